@@ -1,0 +1,53 @@
+#pragma once
+// The `vorlix` command line. A subcommand lives in its own file and registers itself:
+//
+//   static vx::cli::Registrar reg{{"texts", "texts dump FILE: print a texts file as JSON", RunTexts}};
+//
+// Options shared by every run are parsed before the subcommand sees its arguments.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx::cli {
+
+struct Options {
+    std::optional<uint64_t> seed;        // --seed S
+    std::string dataDir;                 // --data-dir DIR
+    std::string screen;                  // --screen NAME
+    int frames = -1;                     // --frames N (-1: run until closed)
+    bool headless = false;               // --headless
+    std::vector<std::string> extra;      // --key value pairs no shared option claimed
+};
+
+using Handler = int (*)(const std::vector<std::string>& args, const Options& options);
+
+struct Command {
+    const char* name;
+    const char* usage;  // one line for --help
+    Handler run;
+};
+
+void Register(const Command& command);
+const std::vector<Command>& Commands();
+
+struct Registrar {
+    explicit Registrar(const Command& command) { Register(command); }
+};
+
+// Splits argv into the shared options and the remaining arguments. Returns an error text
+// when an option is malformed.
+std::optional<std::string> ParseOptions(const std::vector<std::string>& argv, Options& options,
+                                        std::vector<std::string>& rest);
+
+// Finds `--name VALUE` among a subcommand's own arguments (and removes both).
+std::optional<std::string> TakeFlag(std::vector<std::string>& args, const std::string& name);
+
+// The program's entry point: dispatches to a subcommand, or runs the game.
+int Main(int argc, char** argv);
+
+// Runs the game itself (a screen, with a window or headless). Set by the app layer.
+using GameRunner = int (*)(const Options& options);
+void SetGameRunner(GameRunner runner);
+
+}  // namespace vx::cli

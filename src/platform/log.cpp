@@ -1,0 +1,72 @@
+#include "platform/log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+namespace vx {
+namespace {
+// The analytics client may log from its worker thread, so writes are serialised.
+std::mutex g_mutex;
+Log::Capture* g_capture = nullptr;
+bool g_echo = true;
+std::ofstream g_file;
+}  // namespace
+
+void Log::Line(std::string_view text) { Write(LogLevel::Normal, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(g_mutex);
+    if (g_capture) g_capture->lines_.push_back({level, std::string(text)});
+    const char* prefix = level == LogLevel::Error ? "error: " : "";
+    if (g_echo) std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
+    if (g_file.is_open()) {
+        g_file << prefix << text << '\n';
+        g_file.flush();
+    }
+}
+
+void Log::SetFile(const std::filesystem::path& path) {
+    std::lock_guard lock(g_mutex);
+    if (g_file.is_open()) g_file.close();
+    if (!path.empty()) g_file.open(path, std::ios::app);
+}
+
+void Log::SetEcho(bool on) {
+    std::lock_guard lock(g_mutex);
+    g_echo = on;
+}
+
+Log::Capture::Capture() {
+    std::lock_guard lock(g_mutex);
+    outer_ = g_capture;
+    echo_ = g_echo;
+    g_capture = this;
+    g_echo = false;
+}
+
+Log::Capture::~Capture() {
+    std::lock_guard lock(g_mutex);
+    g_capture = outer_;
+    g_echo = echo_;
+}
+
+std::vector<std::string> Log::Capture::texts() const {
+    std::lock_guard lock(g_mutex);
+    std::vector<std::string> out;
+    for (const auto& l : lines_) out.push_back(l.text);
+    return out;
+}
+
+bool Log::Capture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+
+size_t Log::Capture::Count(std::string_view fragment) const {
+    std::lock_guard lock(g_mutex);
+    size_t n = 0;
+    for (const auto& l : lines_)
+        if (l.text.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace vx

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, when any is missing. Sourced by ./run and
+# ./test. As root it runs apt-get itself; otherwise it prints the command to run and stops.
+VORLIX_PACKAGES=(build-essential cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core)
+
+vorlix_missing_packages() {
+  local p
+  for p in "${VORLIX_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+vorlix_setup() {
+  local missing
+  missing=$(vorlix_missing_packages | tr '\n' ' ')
+  [ -z "${missing// /}" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Install them with:"
+    echo "  sudo apt-get install -y --no-install-recommends $missing"
+    exit 1
+  fi
+  echo "Installing: $missing"
+  export DEBIAN_FRONTEND=noninteractive
+  # A fresh machine has empty package lists; refresh them when the install cannot proceed.
+  # shellcheck disable=SC2086
+  apt-get install -y --no-install-recommends $missing || {
+    apt-get update && apt-get install -y --no-install-recommends $missing
+  } || { echo "apt-get failed"; exit 1; }
+}
+
+vorlix_jobs() { nproc 2>/dev/null || echo 2; }
