@@ -1,0 +1,51 @@
+#pragma once
+// Types shared by the board, the match flow and the computer opponent.
+//
+// The board matrix is addressed [x, y]: x is the column, 0 at the left; y is the row, 0 at
+// the bottom. Cells hold 0 (empty), 1 (player 1) or 2 (player 2).
+//
+//      y=5  . . . . . . .
+//      y=4  . . . . . . .
+//      y=3  . . . . . . .
+//      y=2  . . . 2 . . .
+//      y=1  . . 1 2 . . .
+//      y=0  . 1 2 1 . . .
+//           0 1 2 3 4 5 6  = x
+#include <cassert>
+#include <vector>
+
+namespace vorlix {
+
+// Kind of a piece, and of a move (`Sacar` names a pull-out move; no such piece exists).
+enum class TipoFicha { Normal = 0, Bomba = 1, Martillo = 2, Sacar = 3 };
+
+// Kind of a turn in the crazy rules' queue. The queue never draws `torcido`.
+enum class TipoTurno { normal = 0, bomba = 1, martillo = 2, sacar = 3, torcido = 4 };
+
+// An integer matrix addressed [x, y] with a fixed size chosen at construction.
+class MatrizInt {
+public:
+    MatrizInt() = default;
+    MatrizInt(int columnas, int filas) : w_(columnas), h_(filas), cells_(size_t(columnas * filas), 0) {}
+
+    int columnas() const { return w_; }
+    int filas() const { return h_; }
+    bool Dentro(int x, int y) const { return x >= 0 && x < w_ && y >= 0 && y < h_; }
+
+    int& operator()(int x, int y) {
+        assert(Dentro(x, y));
+        return cells_[size_t(x * h_ + y)];
+    }
+    int operator()(int x, int y) const {
+        assert(Dentro(x, y));
+        return cells_[size_t(x * h_ + y)];
+    }
+    bool operator==(const MatrizInt&) const = default;
+
+private:
+    int w_ = 0;
+    int h_ = 0;
+    std::vector<int> cells_;
+};
+
+}  // namespace vorlix
