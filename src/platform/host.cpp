@@ -12,7 +12,9 @@
 namespace vx {
 namespace {
 WindowLoop g_window;
+WindowStart g_windowStart;
 std::filesystem::path g_dataDir;
+std::filesystem::path g_platformDataDir;  // offered by the window backend
 
 std::filesystem::path DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
@@ -33,9 +35,11 @@ int RunHeadless(Engine& engine, const HostConfig& config) {
 
 void SetWindowLoop(WindowLoop loop) { g_window = std::move(loop); }
 bool HasWindowLoop() { return bool(g_window); }
+void SetWindowStart(WindowStart start) { g_windowStart = std::move(start); }
 
 std::filesystem::path DataDir() {
-    if (g_dataDir.empty()) g_dataDir = DefaultDataDir();
+    if (g_dataDir.empty())
+        g_dataDir = g_platformDataDir.empty() ? DefaultDataDir() : g_platformDataDir;
     std::error_code ec;
     std::filesystem::create_directories(g_dataDir, ec);
     return g_dataDir;
@@ -58,6 +62,8 @@ void StartPlatform(const cli::Options& options) {
 }
 
 int RunGame(const cli::Options& options) {
+    const bool windowed = !options.headless && g_window;
+    if (windowed && g_windowStart) g_platformDataDir = g_windowStart();
     StartPlatform(options);
     HostConfig config;
     config.firstScreen =
@@ -68,7 +74,6 @@ int RunGame(const cli::Options& options) {
         Log::Error("no screen named '" + config.firstScreen + "'");
         return 1;
     }
-    const bool windowed = !options.headless && g_window;
     if (!options.headless && !g_window)
         Log::Line("this build has no window backend; running headless");
     Engine engine;
