@@ -11,8 +11,16 @@
 
 namespace vx {
 namespace {
-WindowLoop g_window;
-WindowStart g_windowStart;
+// Backends register from static initialisers of other files, so these live in functions
+// (constructed on first use) rather than as globals of unknown initialisation order.
+WindowLoop& WindowLoopSlot() {
+    static WindowLoop loop;
+    return loop;
+}
+WindowStart& WindowStartSlot() {
+    static WindowStart start;
+    return start;
+}
 std::filesystem::path g_dataDir;
 std::filesystem::path g_platformDataDir;  // offered by the window backend
 
@@ -33,9 +41,9 @@ int RunHeadless(Engine& engine, const HostConfig& config) {
 }
 }  // namespace
 
-void SetWindowLoop(WindowLoop loop) { g_window = std::move(loop); }
-bool HasWindowLoop() { return bool(g_window); }
-void SetWindowStart(WindowStart start) { g_windowStart = std::move(start); }
+void SetWindowLoop(WindowLoop loop) { WindowLoopSlot() = std::move(loop); }
+bool HasWindowLoop() { return bool(WindowLoopSlot()); }
+void SetWindowStart(WindowStart start) { WindowStartSlot() = std::move(start); }
 
 std::filesystem::path DataDir() {
     if (g_dataDir.empty())
@@ -62,8 +70,9 @@ void StartPlatform(const cli::Options& options) {
 }
 
 int RunGame(const cli::Options& options) {
-    const bool windowed = !options.headless && g_window;
-    if (windowed && g_windowStart) g_platformDataDir = g_windowStart();
+    const WindowLoop& window = WindowLoopSlot();
+    const bool windowed = !options.headless && window;
+    if (windowed && WindowStartSlot()) g_platformDataDir = WindowStartSlot()();
     StartPlatform(options);
     HostConfig config;
     config.firstScreen =
@@ -74,11 +83,11 @@ int RunGame(const cli::Options& options) {
         Log::Error("no screen named '" + config.firstScreen + "'");
         return 1;
     }
-    if (!options.headless && !g_window)
+    if (!options.headless && !window)
         Log::Line("this build has no window backend; running headless");
     Engine engine;
     engine.LoadScreen(config.firstScreen);
-    const int rc = windowed ? g_window(engine, config) : RunHeadless(engine, config);
+    const int rc = windowed ? window(engine, config) : RunHeadless(engine, config);
     Prefs::Save();
     return rc;
 }
