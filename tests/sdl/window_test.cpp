@@ -288,6 +288,32 @@ TEST_F(SdlWindow, UnchangedFrameIsNotDrawnAgainAndTextRasterisesOncePerChange) {
     win->Detach(engine);
 }
 
+TEST_F(SdlWindow, TurnedAndScaledImagesKeepTheirTintAndOpacity) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    auto& parent = engine.Create("parent");
+    parent.localRotation.z = 30;
+    parent.scale = 2;
+    parent.Add<vx::CanvasGroup>().alpha = 0.5f;
+    auto& child = engine.Create("child", &parent);
+    child.localRotation.z = 15;
+    child.size = {100, 100};
+    auto& image = child.Add<vx::Image>();
+    image.sprite = "test_white";
+    image.color = {1, 0.5f, 0, 1};
+    Run(*win, engine);
+    const Picture pic = Read(*win);
+    EXPECT_TRUE(Near(pic.AtWorld({0, 0, 0}), 128, 64, 0));
+    // 200 wide after scaling, and turned 45°: a diamond, reaching 141 along the axes.
+    EXPECT_TRUE(Near(pic.AtWorld({85, 85, 0}), 0, 0, 0));
+    EXPECT_TRUE(Near(pic.AtWorld({130, 0, 0}), 128, 64, 0));
+    EXPECT_TRUE(Near(pic.AtWorld({0, -130, 0}), 128, 64, 0));
+    EXPECT_TRUE(Near(pic.AtWorld({150, 0, 0}), 0, 0, 0));
+    win->Detach(engine);
+}
+
 TEST_F(SdlWindow, LandscapeWindowShowsTheWholeCanvas) {
     auto win = Open(1000, 600);
     ASSERT_TRUE(win);

@@ -95,9 +95,11 @@ void Renderer::Collect(const Object& o, float alpha, bool dimmed) {
 void Renderer::AddQuad(const Texture& t, SDL_Rect src, const Placement& p, float ox, float oy,
                        float w, float h, SDL_Color c) {
     if (c.a == 0 || w <= 0 || h <= 0) return;
+    if (src.w <= 0) src = {0, 0, t.width(), t.height()};
     DrawItem d;
     d.texture = t.id();
     d.handle = t.handle();
+    d.opaque = t.opaque();
     d.sx = src.x;
     d.sy = src.y;
     d.sw = src.w;
@@ -127,12 +129,19 @@ void Renderer::AddRawImage(const RawImage& image, const Placement& p, float alph
     const RawImage::Rect uv = image.uvRect;
     if (!(uv.w > 0) || !(uv.h > 0)) return;
     // One repetition of the texture, in pixels.
-    const float tileW = p.w / uv.w, tileH = p.h / uv.h;
+    float tileW = p.w / uv.w, tileH = p.h / uv.h;
     const Texture* t = image.texture.empty() ? &sprites_.White()
                                              : sprites_.Get(image.texture, tileW, tileH, frame_);
     if (!t || !*t) return;
     const SDL_Color c = Shade(image.color, alpha, dimmed);
     const float TW = float(t->width()), TH = float(t->height());
+    // Unturned, repetitions a whole number of pixels wide draw pixel for pixel and meet
+    // without seams; the picture may then be a pixel or so off its rectangle's size.
+    if (std::fmod(p.angle, 360.0f) == 0.0f) {
+        tileW = TW;
+        tileH = TH;
+    }
+    const float width = uv.w * tileW, height = uv.h * tileH;
     const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
     const int i0 = int(std::floor(u0)), i1 = std::min(int(std::ceil(u1)), i0 + kMaxTiles);
     const int j0 = int(std::floor(v0)), j1 = std::min(int(std::ceil(v1)), j0 + kMaxTiles);
@@ -142,14 +151,14 @@ void Renderer::AddRawImage(const RawImage& image, const Placement& p, float alph
         if (c1 - c0 <= 1e-4f) continue;
         const int sy0 = int(std::lround((float(j + 1) - c1) * TH));
         const int sy1 = int(std::lround((float(j + 1) - c0) * TH));
-        const float oy = (v1 - c1) * tileH - p.h * 0.5f;
+        const float oy = (v1 - c1) * tileH - height * 0.5f;
         for (int i = i0; i < i1; ++i) {
             const float a0 = std::max(u0, float(i)), a1 = std::min(u1, float(i + 1));
             if (a1 - a0 <= 1e-4f) continue;
             const int sx0 = int(std::lround((a0 - float(i)) * TW));
             const int sx1 = int(std::lround((a1 - float(i)) * TW));
             if (sx1 <= sx0 || sy1 <= sy0) continue;
-            const float ox = (a0 - u0) * tileW - p.w * 0.5f;
+            const float ox = (a0 - u0) * tileW - width * 0.5f;
             AddQuad(*t, {sx0, sy0, sx1 - sx0, sy1 - sy0}, p, ox, oy, (a1 - a0) * tileW,
                     (c1 - c0) * tileH, c);
         }
@@ -192,17 +201,56 @@ void Renderer::AddText(Label& label, bool rich, const Placement& p, float alpha)
     }
 }
 
+namespace {
+// A turned quad as two textured triangles: on the software renderer much cheaper than a
+// turned copy, which makes a turned picture of the texture each time.
+void DrawTurned(SDL_Renderer* renderer, const DrawItem& d) {
+    int tw = 1, th = 1;
+    SDL_QueryTexture(d.handle, nullptr, nullptr, &tw, &th);
+    const float c = std::cos(d.angle * kDegToRad), s = std::sin(d.angle * kDegToRad);
+    const float px = d.x + d.cx, py = d.y + d.cy;  // the turning point
+    const float u0 = float(d.sx) / float(tw), u1 = float(d.sx + d.sw) / float(tw);
+    const float v0 = float(d.sy) / float(th), v1 = float(d.sy + d.sh) / float(th);
+    const float corners[4][4] = {{d.x, d.y, u0, v0},
+                                 {d.x + d.w, d.y, u1, v0},
+                                 {d.x + d.w, d.y + d.h, u1, v1},
+                                 {d.x, d.y + d.h, u0, v1}};
+    SDL_Vertex v[4];
+    for (int k = 0; k < 4; ++k) {
+        const float dx = corners[k][0] - px, dy = corners[k][1] - py;
+        v[k].position = {px + dx * c - dy * s, py + dx * s + dy * c};
+        v[k].color = {d.r, d.g, d.b, d.a};
+        v[k].tex_coord = {corners[k][2], corners[k][3]};
+    }
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, d.handle, v, 4, kIndices, 6);
+}
+}  // namespace
+
 void Renderer::Draw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     for (const DrawItem& d : items_) {
+        SDL_SetTextureBlendMode(d.handle, d.opaque && d.a == 255 ? SDL_BLENDMODE_NONE
+                                                                 : SDL_BLENDMODE_BLEND);
+        if (d.angle != 0.0f) {
+            // Triangles take their colour from the corners, not from the texture.
+            SDL_SetTextureColorMod(d.handle, 255, 255, 255);
+            SDL_SetTextureAlphaMod(d.handle, 255);
+            DrawTurned(renderer_, d);
+            continue;
+        }
         SDL_SetTextureColorMod(d.handle, d.r, d.g, d.b);
         SDL_SetTextureAlphaMod(d.handle, d.a);
         const SDL_Rect src{d.sx, d.sy, d.sw, d.sh};
-        const SDL_FRect dst{d.x, d.y, d.w, d.h};
-        const SDL_FPoint centre{d.cx, d.cy};
-        SDL_RenderCopyExF(renderer_, d.handle, d.sw > 0 ? &src : nullptr, &dst, double(d.angle),
-                          &centre, SDL_FLIP_NONE);
+        if (std::fabs(d.w - float(d.sw)) < 1.0f && std::fabs(d.h - float(d.sh)) < 1.0f) {
+            // Pixel for pixel: no scaling, the quick copy.
+            const SDL_Rect dst{int(std::lround(d.x)), int(std::lround(d.y)), d.sw, d.sh};
+            SDL_RenderCopy(renderer_, d.handle, &src, &dst);
+        } else {
+            const SDL_FRect dst{d.x, d.y, d.w, d.h};
+            SDL_RenderCopyF(renderer_, d.handle, &src, &dst);
+        }
     }
 }
 

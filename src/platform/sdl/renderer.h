@@ -22,11 +22,12 @@ namespace vx::sdl {
 struct DrawItem {
     uint64_t texture = 0;  // the texture's id: equal ids, equal pixels
     SDL_Texture* handle = nullptr;
-    int sx = 0, sy = 0, sw = 0, sh = 0;  // source rectangle in texels; sw == 0: all of it
+    int sx = 0, sy = 0, sw = 0, sh = 0;  // source rectangle in texels
     float x = 0, y = 0, w = 0, h = 0;    // destination rectangle in pixels
     float angle = 0;                     // degrees, clockwise on screen
     float cx = 0, cy = 0;                // turning point, from the destination's top-left
     uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool opaque = false;  // the texture has no transparent pixel
     friend bool operator==(const DrawItem&, const DrawItem&) = default;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "platform/log.h"
@@ -27,12 +28,35 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {
     white_ = Texture::FromSurface(renderer_, s);
 }
 
-int SpriteCache::RasterSize(float pixels) {
-    const int n = std::max(1, int(std::ceil(pixels - 0.01f)));
-    if (n <= 32) return n;
-    // Steps of 1/16 to 1/32 of the size, a power of two each.
-    const int step = 1 << (int(std::floor(std::log2(float(n)))) - 4);
-    return (n + step - 1) / step * step;
+int SpriteCache::RasterSize(float pixels) { return std::max(1, int(std::lround(pixels))); }
+
+std::string SpriteCache::Stretched(const std::string& svg, int w, int h) {
+    const size_t open = svg.find("<svg");
+    const size_t close = open == std::string::npos ? open : svg.find('>', open);
+    if (close == std::string::npos) return svg;
+    static const std::regex kAttribute(
+        R"re(\s(width|height|viewBox|preserveAspectRatio)\s*=\s*("([^"]*)"|'([^']*)'))re");
+    const std::string tag = svg.substr(open + 4, close - open - 4);
+    std::string others, width, height, viewBox;
+    size_t at = 0;
+    for (std::sregex_iterator it(tag.begin(), tag.end(), kAttribute), end; it != end; ++it) {
+        const auto& m = *it;
+        others += tag.substr(at, size_t(m.position(0)) - at);
+        at = size_t(m.position(0) + m.length(0));
+        const std::string value = m[3].matched ? m[3].str() : m[4].str();
+        if (m[1] == "width") width = value;
+        else if (m[1] == "height") height = value;
+        else if (m[1] == "viewBox") viewBox = value;
+    }
+    others += tag.substr(at);
+    if (viewBox.empty()) {  // the picture's own size is its coordinate system
+        const float fw = std::strtof(width.c_str(), nullptr), fh = std::strtof(height.c_str(), nullptr);
+        if (!(fw > 0) || !(fh > 0)) return svg;
+        viewBox = "0 0 " + std::to_string(fw) + " " + std::to_string(fh);
+    }
+    return svg.substr(0, open) + "<svg width=\"" + std::to_string(w) + "\" height=\"" +
+           std::to_string(h) + "\" viewBox=\"" + viewBox + "\" preserveAspectRatio=\"none\"" +
+           others + svg.substr(close);
 }
 
 const SpriteCache::Source& SpriteCache::SourceOf(const std::string& name) {
@@ -68,9 +92,16 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
     const Source& src = SourceOf(name);
     Texture t;
     if (!src.missing) {
-        SDL_RWops* rw_ops = SDL_RWFromConstMem(src.svg.data(), int(src.svg.size()));
+        const std::string svg = Stretched(src.svg, rw, rh);
+        SDL_RWops* rw_ops = SDL_RWFromConstMem(svg.data(), int(svg.size()));
         SDL_Surface* s = IMG_LoadSizedSVG_RW(rw_ops, rw, rh);
         SDL_RWclose(rw_ops);
+        if (s && (s->w != rw || s->h != rh)) {
+            // Art the stretch could not reach (odd units): stretch the pixels, once.
+            SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, rw, rh, 32, s->format->format);
+            if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) == 0) std::swap(s, exact);
+            if (exact) SDL_FreeSurface(exact);
+        }
         if (!s) {
             Log::Error("sprite '" + name + "': art file " +
                        Resources::PathOf("art/" + name + ".svg").string() +

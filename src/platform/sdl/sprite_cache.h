@@ -1,8 +1,8 @@
 #pragma once
 // SVG sprites rasterised at the size they are drawn. A sprite's file (assets/art/<name>.svg)
-// is read once; each drawn size is rasterised once and kept while it is being drawn. Sizes
-// are rounded up to a few percent so that an object growing over a few frames does not
-// rasterise at every frame.
+// is read once; each drawn size (in whole pixels) is rasterised once and kept while it is
+// being drawn. The art is stretched to the object's rectangle, as an image element does, but
+// in the vector data, so the raster is sharp and draws pixel for pixel.
 #include <SDL.h>
 
 #include <string>
@@ -28,6 +28,8 @@ public:
 
     // The raster size used for a drawn size of `pixels`.
     static int RasterSize(float pixels);
+    // The SVG with its root sized `w` × `h` and its picture stretched to fill that exactly.
+    static std::string Stretched(const std::string& svg, int w, int h);
     size_t rasterised() const { return rasterised_; }
     size_t bytes() const { return bytes_; }
 

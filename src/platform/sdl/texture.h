@@ -12,7 +12,7 @@ public:
     Texture() = default;
     // Takes ownership of `handle`.
     explicit Texture(SDL_Texture* handle);
-    // Uploads a surface (and frees it); an empty texture when that fails.
+    // Uploads a 32-bit surface (and frees it); an empty texture when that fails.
     static Texture FromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
     ~Texture();
     Texture(Texture&& o) noexcept;
@@ -25,6 +25,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     uint64_t id() const { return id_; }
+    // Every pixel fully opaque: drawn without blending when not faded.
+    bool opaque() const { return opaque_; }
     // Bytes of pixel memory it holds (for the caches' budgets).
     size_t bytes() const { return size_t(width_) * size_t(height_) * 4; }
 
@@ -32,6 +34,7 @@ private:
     SDL_Texture* handle_ = nullptr;
     int width_ = 0, height_ = 0;
     uint64_t id_ = 0;
+    bool opaque_ = false;
 };
 
 }  // namespace vx::sdl

@@ -88,8 +88,12 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
                 driver + " to run without showing anything";
         return nullptr;
     }
-    if (showsNothing && !Given(SDL_getenv("SDL_RENDER_DRIVER")))
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (showsNothing) {
+        // Nothing is shown, so the window's pixels stay in memory: no GL behind them, and the
+        // software renderer unless another was asked for.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!Given(SDL_getenv("SDL_RENDER_DRIVER"))) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
 
     int width = options.width, height = options.height;
     if (width <= 0 || height <= 0) {
@@ -133,11 +137,11 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         return nullptr;
     }
     w->ttfStarted_ = true;
-    if (!w->fonts_.Load(error)) {
+    if (!w->fonts_->Load(error)) {
         error = "cannot draw text: " + error;
         return nullptr;
     }
-    w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_, w->fonts_);
+    w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_, *w->fonts_);
     w->audio_ = MixerAudio::Open();
 
     int pw = 0, ph = 0;
@@ -153,11 +157,8 @@ GameWindow::~GameWindow() {
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (imageStarted_) IMG_Quit();
-    if (ttfStarted_) {
-        fonts_.~Fonts();  // its fonts must close before TTF_Quit
-        new (&fonts_) Fonts();
-        TTF_Quit();
-    }
+    fonts_.reset();  // its fonts close before TTF_Quit
+    if (ttfStarted_) TTF_Quit();
     if (sdlStarted_) SDL_Quit();
 }
 

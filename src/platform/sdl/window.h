@@ -72,7 +72,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     bool vsync_ = false;
-    Fonts fonts_;
+    std::unique_ptr<Fonts> fonts_ = std::make_unique<Fonts>();
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<MixerAudio> audio_;
     std::chrono::nanoseconds framePeriod_{16'666'667};
