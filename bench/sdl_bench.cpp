@@ -26,14 +26,26 @@ void WriteArt(const std::filesystem::path& root) {
             << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h
             << "\" viewBox=\"0 0 " << w << " " << h << "\">" << body << "</svg>\n";
     };
-    svg("bench_tile", "<rect width='64' height='64' fill='#203050'/><circle cx='32' cy='32' r='20' fill='#284068'/>", 64, 64);
-    svg("bench_board", "<rect width='700' height='600' rx='40' fill='#1a5fd0'/>"
-        "<rect x='20' y='20' width='660' height='560' rx='30' fill='none' stroke='#0b3a8a' stroke-width='12'/>", 700, 600);
-    svg("bench_piece_a", "<circle cx='50' cy='50' r='46' fill='#e03030' stroke='#801010' stroke-width='6'/>"
-        "<circle cx='38' cy='38' r='12' fill='#ff9090' opacity='0.6'/>", 100, 100);
-    svg("bench_piece_b", "<circle cx='50' cy='50' r='46' fill='#f0c020' stroke='#906000' stroke-width='6'/>"
-        "<circle cx='38' cy='38' r='12' fill='#fff0a0' opacity='0.6'/>", 100, 100);
-    svg("bench_card", "<rect width='100' height='140' rx='14' fill='#ffffff' stroke='#333' stroke-width='4'/>", 100, 140);
+    svg("bench_tile",
+        "<rect width='64' height='64' fill='#203050'/><circle cx='32' cy='32' r='20' "
+        "fill='#284068'/>",
+        64, 64);
+    svg("bench_board",
+        "<rect width='700' height='600' rx='40' fill='#1a5fd0'/>"
+        "<rect x='20' y='20' width='660' height='560' rx='30' fill='none' stroke='#0b3a8a' "
+        "stroke-width='12'/>",
+        700, 600);
+    svg("bench_piece_a",
+        "<circle cx='50' cy='50' r='46' fill='#e03030' stroke='#801010' stroke-width='6'/>"
+        "<circle cx='38' cy='38' r='12' fill='#ff9090' opacity='0.6'/>",
+        100, 100);
+    svg("bench_piece_b",
+        "<circle cx='50' cy='50' r='46' fill='#f0c020' stroke='#906000' stroke-width='6'/>"
+        "<circle cx='38' cy='38' r='12' fill='#fff0a0' opacity='0.6'/>",
+        100, 100);
+    svg("bench_card",
+        "<rect width='100' height='140' rx='14' fill='#ffffff' stroke='#333' stroke-width='4'/>",
+        100, 140);
     svg("bench_button", "<rect width='300' height='120' rx='60' fill='#30a050'/>", 300, 120);
     svg("bench_icon", "<path d='M50 5 L95 95 L5 95 Z' fill='#ffffff'/>", 100, 100);
 }
@@ -62,7 +74,8 @@ void BuildFull(vx::Engine& e) {
     Put(e, "board", {0, -100, 0}, {1000, 860}).Add<vx::Image>().sprite = "bench_board";
     for (int x = 0; x < 7; ++x)
         for (int y = 0; y < 6; ++y)
-            Put(e, "piece", {-420.0f + 140.0f * float(x), -450.0f + 140.0f * float(y), 0}, {120, 120})
+            Put(e, "piece", {-420.0f + 140.0f * float(x), -450.0f + 140.0f * float(y), 0},
+                {120, 120})
                 .Add<vx::Image>()
                 .sprite = (x + y) % 2 ? "bench_piece_a" : "bench_piece_b";
     for (int i = 0; i < 8; ++i) {
@@ -89,7 +102,9 @@ void BuildFull(vx::Engine& e) {
     Text(e, "Wins 4 · Losses 2", {0, -620, 0}, 40);
     auto& rich = Put(e, "rich", {0, -960 + 60, 0}, {1000, 100}).Add<vx::RichLabel>();
     rich.fontSize = 32;
-    rich.text = "<color=#ffcc00>Tip:</color> drop four in a row. <link=\"https://example.com\">Rules</link>";
+    rich.text =
+        "<color=#ffcc00>Tip:</color> drop four in a row. "
+        "<link=\"https://example.com\">Rules</link>";
 }
 
 const bool kRegistered = [] {
@@ -144,8 +159,8 @@ BENCHMARK(BM_FullScreenUnchanged)->Unit(benchmark::kMicrosecond);
 void BM_FullScreenOneMoving(benchmark::State& state) {
     Scene s(540, 960);
     vx::Object* piece = s.engine.Find("piece");
-    const size_t rasters = s.window->renderer().sprites().rasterised() +
-                           s.window->renderer().texts().rasterised();
+    const size_t rasters =
+        s.window->renderer().sprites().rasterised() + s.window->renderer().texts().rasterised();
     float t = 0;
     for (auto _ : state) {
         piece->localPosition.y = -450.0f + std::fmod(t += 7.0f, 700.0f);

@@ -55,8 +55,8 @@ inline void Build(vx::Engine& e) {
     turned.Add<vx::Image>().sprite = "test_split";
     auto& label = Put(e, "label", kLabel, kLabelSize).Add<vx::RichLabel>();
     label.fontSize = 80;
-    label.text = std::string("<color=#00FF00>GREEN</color> words<br><link=\"") + kLink +
-                 "\">open</link>";
+    label.text =
+        std::string("<color=#00FF00>GREEN</color> words<br><link=\"") + kLink + "\">open</link>";
     auto& raw = Put(e, "raw", kRaw, {800, 100}).Add<vx::RawImage>();
     raw.texture = "test_halves";
     raw.uvRect = {0, 0, 2, 1};
@@ -81,7 +81,7 @@ struct Rgb {
 
 // A picture read back as RGBA bytes.
 class Picture {
-public:
+  public:
     explicit Picture(SDL_Surface* s)
         : s_(s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr) {
         if (s) SDL_FreeSurface(s);
@@ -120,7 +120,7 @@ public:
         return n;
     }
 
-private:
+  private:
     SDL_Surface* s_;
 };
 
@@ -128,7 +128,11 @@ inline bool Near(Rgb c, int r, int g, int b, int tolerance = 12) {
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance &&
            std::abs(c.b - b) <= tolerance;
 }
-inline bool IsGreenText(Rgb c) { return c.g > 150 && c.r < 100 && c.b < 100; }
-inline bool IsWhiteText(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+inline bool IsGreenText(Rgb c) {
+    return c.g > 150 && c.r < 100 && c.b < 100;
+}
+inline bool IsWhiteText(Rgb c) {
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
 
 }  // namespace smoke

@@ -24,7 +24,7 @@ using vx::sdl::GameWindow;
 constexpr float kFrame = 1.0f / 60.0f;
 
 class SdlWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         smoke::UseTestEnvironment();
         vx::Settings::Clear();
@@ -142,7 +142,11 @@ TEST_F(SdlWindow, ScreenshotShowsEachElementWhereItBelongs) {
     }
     // The enabled button's image at full strength, the disabled one's dimmed.
     EXPECT_TRUE(Near(pic.AtWorld(smoke::kEnabled), 255, 255, 255));
-    const int dim = int(255 * vx::sdl::Renderer::kDisabledShade * vx::sdl::Renderer::kDisabledAlpha);
+    // A square sprite stretched over the button's wide rectangle, to its edges.
+    EXPECT_TRUE(Near(pic.AtWorld(smoke::kEnabled + V{140, 65, 0}), 255, 255, 255));
+    EXPECT_TRUE(Near(pic.AtWorld(smoke::kEnabled + V{160, 0, 0}), 0, 0, 0));
+    const int dim =
+        int(255 * vx::sdl::Renderer::kDisabledShade * vx::sdl::Renderer::kDisabledAlpha);
     EXPECT_TRUE(Near(pic.AtWorld(smoke::kDisabled), dim, dim, dim));
     // The label: a green run and white words inside its rectangle, nothing green around it.
     EXPECT_GT(pic.Count(smoke::kLabel, smoke::kLabelSize, smoke::IsGreenText), 100);
@@ -311,6 +315,25 @@ TEST_F(SdlWindow, TurnedAndScaledImagesKeepTheirTintAndOpacity) {
     EXPECT_TRUE(Near(pic.AtWorld({130, 0, 0}), 128, 64, 0));
     EXPECT_TRUE(Near(pic.AtWorld({0, -130, 0}), 128, 64, 0));
     EXPECT_TRUE(Near(pic.AtWorld({150, 0, 0}), 0, 0, 0));
+    win->Detach(engine);
+}
+
+TEST_F(SdlWindow, ImageWithoutSpriteIsAPlainColourOverWhatIsBelow) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    auto& below = engine.Create("below");
+    below.size = {400, 400};
+    below.Add<vx::Image>().sprite = "test_red";
+    auto& veil = engine.Create("veil");
+    veil.size = {200, 800};
+    veil.Add<vx::Image>().color = {0, 0, 1, 0.5f};
+    Run(*win, engine);
+    const Picture pic = Read(*win);
+    EXPECT_TRUE(Near(pic.AtWorld({0, 0, 0}), 128, 0, 128));
+    EXPECT_TRUE(Near(pic.AtWorld({0, 300, 0}), 0, 0, 128));
+    EXPECT_TRUE(Near(pic.AtWorld({150, 0, 0}), 255, 0, 0));
     win->Detach(engine);
 }
 

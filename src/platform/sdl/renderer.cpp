@@ -11,7 +11,9 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 // A raw image repeats its texture at most this many times in each direction.
 constexpr int kMaxTiles = 64;
 
-uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t Byte(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 SDL_Color Shade(Color c, float alpha, bool dimmed) {
     const float k = dimmed ? Renderer::kDisabledShade : 1.0f;
@@ -68,7 +70,8 @@ Renderer::Placement Renderer::Place(const Object& o) const {
 
 void Renderer::Collect(const Object& o, float alpha, bool dimmed) {
     for (const auto& c : o.components()) {
-        if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get())) alpha *= g->alpha;
+        if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()))
+            alpha *= g->alpha;
         else if (const auto* b = dynamic_cast<const Button*>(c.get()); b && !b->interactable)
             dimmed = true;
     }
@@ -84,9 +87,12 @@ void Renderer::Collect(const Object& o, float alpha, bool dimmed) {
             p = Place(o);
             placed = true;
         }
-        if (image) AddImage(*image, p, alpha, dimmed);
-        else if (raw) AddRawImage(*raw, p, alpha, dimmed);
-        else AddText(*label, dynamic_cast<RichLabel*>(label) != nullptr, p, alpha);
+        if (image)
+            AddImage(*image, p, alpha, dimmed);
+        else if (raw)
+            AddRawImage(*raw, p, alpha, dimmed);
+        else
+            AddText(*label, dynamic_cast<RichLabel*>(label) != nullptr, p, alpha);
     }
     for (const auto& child : o.children())
         if (child->activeSelf() && !child->removed()) Collect(*child, alpha, dimmed);
@@ -119,8 +125,8 @@ void Renderer::AddQuad(const Texture& t, SDL_Rect src, const Placement& p, float
 }
 
 void Renderer::AddImage(const Image& image, const Placement& p, float alpha, bool dimmed) {
-    const Texture* t = image.sprite.empty() ? &sprites_.White()
-                                            : sprites_.Get(image.sprite, p.w, p.h, frame_);
+    const Texture* t =
+        image.sprite.empty() ? &sprites_.White() : sprites_.Get(image.sprite, p.w, p.h, frame_);
     if (!t || !*t) return;
     AddQuad(*t, {}, p, -p.w * 0.5f, -p.h * 0.5f, p.w, p.h, Shade(image.color, alpha, dimmed));
 }
@@ -187,9 +193,11 @@ void Renderer::AddText(Label& label, bool rich, const Placement& p, float alpha)
         }
         const TextRun* run = runs && piece.run < runs->size() ? &(*runs)[piece.run] : nullptr;
         Color color = label.color;
-        if (run && run->hasColor) color = {run->color.r, run->color.g, run->color.b,
-                                           run->color.a * label.color.a};
-        if (t) AddQuad(t, {}, p, ox, oy, float(t.width()), float(t.height()), Shade(color, alpha, false));
+        if (run && run->hasColor)
+            color = {run->color.r, run->color.g, run->color.b, run->color.a * label.color.a};
+        if (t)
+            AddQuad(t, {}, p, ox, oy, float(t.width()), float(t.height()),
+                    Shade(color, alpha, false));
         if (run && !run->link.empty()) {
             // The link's box: the piece's width by one line, turned with the label.
             const float mx = ox + piece.width * 0.5f, my = oy + lineHeight * 0.5f;
@@ -231,13 +239,21 @@ void Renderer::Draw() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     for (const DrawItem& d : items_) {
-        SDL_SetTextureBlendMode(d.handle, d.opaque && d.a == 255 ? SDL_BLENDMODE_NONE
-                                                                 : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(d.handle,
+                                d.opaque && d.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         if (d.angle != 0.0f) {
             // Triangles take their colour from the corners, not from the texture.
             SDL_SetTextureColorMod(d.handle, 255, 255, 255);
             SDL_SetTextureAlphaMod(d.handle, 255);
             DrawTurned(renderer_, d);
+            continue;
+        }
+        if (d.texture == sprites_.White().id()) {  // a plain colour: filled, not stretched
+            SDL_SetRenderDrawBlendMode(renderer_,
+                                       d.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, d.r, d.g, d.b, d.a);
+            const SDL_FRect dst{d.x, d.y, d.w, d.h};
+            SDL_RenderFillRectF(renderer_, &dst);
             continue;
         }
         SDL_SetTextureColorMod(d.handle, d.r, d.g, d.b);

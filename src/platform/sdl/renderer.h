@@ -32,7 +32,7 @@ struct DrawItem {
 };
 
 class Renderer {
-public:
+  public:
     Renderer(SDL_Renderer* renderer, Fonts& fonts);
 
     // The engine's drawing step: builds the draw list and draws it when it changed.
@@ -53,7 +53,7 @@ public:
     static constexpr float kDisabledShade = 0.78f;
     static constexpr float kDisabledAlpha = 0.5f;
 
-private:
+  private:
     // An object's rectangle on screen.
     struct Placement {
         float cx, cy;  // centre

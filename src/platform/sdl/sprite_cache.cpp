@@ -3,9 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "platform/log.h"
@@ -28,29 +28,53 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {
     white_ = Texture::FromSurface(renderer_, s);
 }
 
-int SpriteCache::RasterSize(float pixels) { return std::max(1, int(std::lround(pixels))); }
+int SpriteCache::RasterSize(float pixels) {
+    return std::max(1, int(std::lround(pixels)));
+}
 
 std::string SpriteCache::Stretched(const std::string& svg, int w, int h) {
     const size_t open = svg.find("<svg");
     const size_t close = open == std::string::npos ? open : svg.find('>', open);
     if (close == std::string::npos) return svg;
-    static const std::regex kAttribute(
-        R"re(\s(width|height|viewBox|preserveAspectRatio)\s*=\s*("([^"]*)"|'([^']*)'))re");
+    // The root's attributes: name="value" or name='value', kept as they are but for the size.
     const std::string tag = svg.substr(open + 4, close - open - 4);
     std::string others, width, height, viewBox;
-    size_t at = 0;
-    for (std::sregex_iterator it(tag.begin(), tag.end(), kAttribute), end; it != end; ++it) {
-        const auto& m = *it;
-        others += tag.substr(at, size_t(m.position(0)) - at);
-        at = size_t(m.position(0) + m.length(0));
-        const std::string value = m[3].matched ? m[3].str() : m[4].str();
-        if (m[1] == "width") width = value;
-        else if (m[1] == "height") height = value;
-        else if (m[1] == "viewBox") viewBox = value;
+    size_t i = 0;
+    auto space = [&](size_t k) {
+        return k < tag.size() && std::isspace(static_cast<unsigned char>(tag[k]));
+    };
+    while (i < tag.size()) {
+        const size_t from = i;
+        while (space(i)) ++i;
+        const size_t nameStart = i;
+        while (i < tag.size() && tag[i] != '=' && !space(i) && tag[i] != '/') ++i;
+        const std::string name = tag.substr(nameStart, i - nameStart);
+        while (space(i)) ++i;
+        if (name.empty() || i >= tag.size() || tag[i] != '=') {
+            others += tag.substr(from, std::max(i, from + 1) - from);
+            i = std::max(i, from + 1);
+            continue;
+        }
+        ++i;
+        while (space(i)) ++i;
+        const char quote = i < tag.size() ? tag[i] : '\0';
+        const size_t end =
+            quote == '"' || quote == '\'' ? tag.find(quote, i + 1) : std::string::npos;
+        if (end == std::string::npos) return svg;  // not an attribute list this can read
+        const std::string value = tag.substr(i + 1, end - i - 1);
+        i = end + 1;
+        if (name == "width")
+            width = value;
+        else if (name == "height")
+            height = value;
+        else if (name == "viewBox")
+            viewBox = value;
+        else if (name != "preserveAspectRatio")
+            others += tag.substr(from, i - from);
     }
-    others += tag.substr(at);
     if (viewBox.empty()) {  // the picture's own size is its coordinate system
-        const float fw = std::strtof(width.c_str(), nullptr), fh = std::strtof(height.c_str(), nullptr);
+        const float fw = std::strtof(width.c_str(), nullptr),
+                    fh = std::strtof(height.c_str(), nullptr);
         if (!(fw > 0) || !(fh > 0)) return svg;
         viewBox = "0 0 " + std::to_string(fw) + " " + std::to_string(fh);
     }
@@ -99,7 +123,8 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
         if (s && (s->w != rw || s->h != rh)) {
             // Art the stretch could not reach (odd units): stretch the pixels, once.
             SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, rw, rh, 32, s->format->format);
-            if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) == 0) std::swap(s, exact);
+            if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) == 0)
+                std::swap(s, exact);
             if (exact) SDL_FreeSurface(exact);
         }
         if (!s) {

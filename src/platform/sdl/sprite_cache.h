@@ -13,7 +13,7 @@
 namespace vx::sdl {
 
 class SpriteCache {
-public:
+  public:
     explicit SpriteCache(SDL_Renderer* renderer);
 
     // The sprite rasterised for drawing at about `w` × `h` pixels; null when its file is
@@ -33,7 +33,7 @@ public:
     size_t rasterised() const { return rasterised_; }
     size_t bytes() const { return bytes_; }
 
-private:
+  private:
     struct Source {
         std::string svg;
         bool missing = false;

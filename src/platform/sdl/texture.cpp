@@ -20,7 +20,8 @@ bool AllOpaque(SDL_Surface* s) {
     if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
     bool opaque = true;
     for (int y = 0; y < s->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x)
             if ((row[x] & s->format->Amask) != s->format->Amask) {
                 opaque = false;
@@ -53,7 +54,10 @@ Texture::~Texture() {
 }
 
 Texture::Texture(Texture&& o) noexcept
-    : handle_(std::exchange(o.handle_, nullptr)), width_(o.width_), height_(o.height_), id_(o.id_),
+    : handle_(std::exchange(o.handle_, nullptr)),
+      width_(o.width_),
+      height_(o.height_),
+      id_(o.id_),
       opaque_(o.opaque_) {}
 
 Texture& Texture::operator=(Texture&& o) noexcept {

@@ -8,7 +8,7 @@
 namespace vx::sdl {
 
 class Texture {
-public:
+  public:
     Texture() = default;
     // Takes ownership of `handle`.
     explicit Texture(SDL_Texture* handle);
@@ -30,7 +30,7 @@ public:
     // Bytes of pixel memory it holds (for the caches' budgets).
     size_t bytes() const { return size_t(width_) * size_t(height_) * 4; }
 
-private:
+  private:
     SDL_Texture* handle_ = nullptr;
     int width_ = 0, height_ = 0;
     uint64_t id_ = 0;

@@ -32,9 +32,13 @@ constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
     return true;
 }();
 
-bool Named(const char* value, const char* name) { return value && std::strcmp(value, name) == 0; }
+bool Named(const char* value, const char* name) {
+    return value && std::strcmp(value, name) == 0;
+}
 
-bool Given(const char* value) { return value && *value; }
+bool Given(const char* value) {
+    return value && *value;
+}
 
 // "720x1280" -> 720, 1280.
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -66,7 +70,8 @@ std::filesystem::path StartSdlPlatform() {
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
     std::unique_ptr<GameWindow> w(new GameWindow());
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is the mouse; fingers are read apart
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS,
+                "0");  // the mouse is the mouse; fingers are read apart
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -81,18 +86,21 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     // someone who asked for such a driver, wants that.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool showsNothing = Named(driver, "offscreen") || Named(driver, "dummy");
-    const bool asked = Given(SDL_getenv("SDL_VIDEODRIVER")) || Given(SDL_GetHint(SDL_HINT_VIDEODRIVER));
+    const bool asked =
+        Given(SDL_getenv("SDL_VIDEODRIVER")) || Given(SDL_GetHint(SDL_HINT_VIDEODRIVER));
     if (showsNothing && !asked && !options.screenshot) {
         error = std::string("cannot open a window: no display found (SDL fell back to its '") +
-                driver + "' video driver). Set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=" +
-                driver + " to run without showing anything";
+                driver +
+                "' video driver). Set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=" + driver +
+                " to run without showing anything";
         return nullptr;
     }
     if (showsNothing) {
         // Nothing is shown, so the window's pixels stay in memory: no GL behind them, and the
         // software renderer unless another was asked for.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!Given(SDL_getenv("SDL_RENDER_DRIVER"))) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        if (!Given(SDL_getenv("SDL_RENDER_DRIVER")))
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     }
 
     int width = options.width, height = options.height;
@@ -120,7 +128,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
 
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, flags);
-    if (!w->sdlRenderer_) w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->sdlRenderer_)
+        w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!w->sdlRenderer_) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
@@ -217,13 +226,20 @@ bool GameWindow::HandleEvents(Engine& engine) {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: EnterBackground(); break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        EnterBackground();
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_SHOWN: LeaveBackground(); break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        LeaveBackground();
+                        break;
                     case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: renderer_->Invalidate(); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        renderer_->Invalidate();
+                        break;
+                    default:
+                        break;
                 }
                 break;
             // Mouse and touch drive the one pointer; touches SDL turns into mouse events are
@@ -266,13 +282,16 @@ bool GameWindow::HandleEvents(Engine& engine) {
                     (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                     engine.PressBack();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return true;
 }
 
-void GameWindow::WaitForEvent() { SDL_WaitEvent(nullptr); }
+void GameWindow::WaitForEvent() {
+    SDL_WaitEvent(nullptr);
+}
 
 void GameWindow::Frame(Engine& engine, float dt) {
     int pw = 0, ph = 0;
@@ -301,8 +320,10 @@ bool GameWindow::SaveScreenshot(const std::filesystem::path& file) {
     }
     ok = ok && IMG_SavePNG(s, file.string().c_str()) == 0;
     if (s) SDL_FreeSurface(s);
-    if (ok) Log::Line("screenshot saved: " + file.string());
-    else Log::Error("could not save the screenshot " + file.string() + ": " + SDL_GetError());
+    if (ok)
+        Log::Line("screenshot saved: " + file.string());
+    else
+        Log::Error("could not save the screenshot " + file.string() + ": " + SDL_GetError());
     return ok;
 }
 
@@ -335,9 +356,9 @@ int RunWindow(Engine& engine, const HostConfig& config) {
             continue;
         }
         const Clock::time_point start = Clock::now();
-        const float dt = fixedStep ? 1.0f / 60.0f
-                                   : std::min(std::chrono::duration<float>(start - last).count(),
-                                              kMaxFrameTime);
+        const float dt =
+            fixedStep ? 1.0f / 60.0f
+                      : std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
         last = start;
         const bool lastFrame = config.frames > 0 && frames + 1 >= config.frames;
         if (lastFrame && options.screenshot) window->renderer().Invalidate();

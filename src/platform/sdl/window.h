@@ -30,7 +30,7 @@ struct WindowOptions {
 };
 
 class GameWindow {
-public:
+  public:
     // Starts SDL, opens the window, the renderer, the font and the audio device (missing
     // audio is not an error). Null with `error` set when any of the others fails.
     static std::unique_ptr<GameWindow> Open(const WindowOptions& options, std::string& error);
@@ -63,7 +63,7 @@ public:
     // Window points to output pixels.
     Vec2 ToPixels(float x, float y) const;
 
-private:
+  private:
     GameWindow() = default;
     void EnterBackground();
     void LeaveBackground();
@@ -78,7 +78,7 @@ private:
     std::chrono::nanoseconds framePeriod_{16'666'667};
     bool background_ = false;
     bool appBackground_ = false;  // the system said so (mobile), not just the window
-    SDL_FingerID finger_ = 0;  // the finger that drives the pointer, while one is down
+    SDL_FingerID finger_ = 0;     // the finger that drives the pointer, while one is down
     bool fingerDown_ = false;
     bool mouseDown_ = false;
 };
