@@ -416,6 +416,31 @@ TEST_F(SdlWindow, BackgroundPausesAudioAndFlushesPreferences) {
     win->Detach(engine);
 }
 
+TEST_F(SdlWindow, PlatformFactsComeFromSdlWhereTheEnvironmentHasNone) {
+    const char* vars[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG", "XDG_DATA_HOME"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* v : vars) {
+        if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
+        unsetenv(v);
+    }
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    setenv("LANGUAGE", "pt_BR", 1);  // what SDL reports here
+    setenv("LC_ALL", "es_ES.UTF-8", 1);
+    vx::sdl::StartSdlPlatform();
+    EXPECT_EQ(vx::Device::SystemLanguage(), "Spanish");  // the environment's locale stands
+    unsetenv("LC_ALL");
+    vx::Device::SetLocale("");  // as on a system without locale variables
+    const std::filesystem::path data = vx::sdl::StartSdlPlatform();
+    EXPECT_EQ(vx::Device::SystemLanguage(), "Portuguese");
+    EXPECT_EQ(vx::Device::CountryCode(), "BR");
+    EXPECT_EQ(data.parent_path(), dir / "vorlix");  // the folder, with its closing separator
+    EXPECT_TRUE(std::filesystem::is_directory(data));
+
+    for (const char* v : vars) unsetenv(v);
+    for (const auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
+    vx::Device::SetLocale("en_US");
+}
+
 TEST_F(SdlWindow, ClosingTheWindowEndsTheLoop) {
     auto win = Open();
     ASSERT_TRUE(win);

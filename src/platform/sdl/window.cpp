@@ -47,7 +47,10 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 }  // namespace
 
 std::filesystem::path StartSdlPlatform() {
-    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    // A locale in the environment (LC_ALL, LC_MESSAGES, LANG) stands; phones and desktops
+    // that set none tell SDL their user's languages.
+    SDL_Locale* locales = Device::Locale().empty() ? SDL_GetPreferredLocales() : nullptr;
+    if (locales) {
         if (locales[0].language) {
             std::string locale = locales[0].language;
             if (locales[0].country) locale += std::string("_") + locales[0].country;
@@ -339,7 +342,9 @@ int RunWindow(Engine& engine, const HostConfig& config) {
         Log::Error(error);
         return 1;
     }
-    if (config.frames == 0) return 0;
+    // A screenshot run without a frame count shows one frame, rather than running unseen.
+    const int frameCount = options.screenshot && config.frames < 0 ? 1 : config.frames;
+    if (frameCount == 0) return 0;
     window->Attach(engine);
     // A screenshot run steps 1/60 s a frame as fast as it can: the picture depends only on
     // the number of frames.
@@ -360,7 +365,7 @@ int RunWindow(Engine& engine, const HostConfig& config) {
             fixedStep ? 1.0f / 60.0f
                       : std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
         last = start;
-        const bool lastFrame = config.frames > 0 && frames + 1 >= config.frames;
+        const bool lastFrame = frameCount > 0 && frames + 1 >= frameCount;
         if (lastFrame && options.screenshot) window->renderer().Invalidate();
         window->Frame(engine, dt);
         ++frames;
