@@ -155,9 +155,10 @@ void BM_FullScreenUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenUnchanged)->Unit(benchmark::kMicrosecond);
 
-// One piece moves every frame: list built, drawn, but no text or sprite rasterised.
+// One piece moves every frame: only the part of the window around it is drawn again, and no
+// text or sprite is rasterised.
 void BM_FullScreenOneMoving(benchmark::State& state) {
-    Scene s(540, 960);
+    Scene s(int(state.range(0)), int(state.range(1)));
     vx::Object* piece = s.engine.Find("piece");
     const size_t rasters =
         s.window->renderer().sprites().rasterised() + s.window->renderer().texts().rasterised();
@@ -170,6 +171,9 @@ void BM_FullScreenOneMoving(benchmark::State& state) {
         rasters)
         state.SkipWithError("a moving piece rasterised again");
 }
-BENCHMARK(BM_FullScreenOneMoving)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenOneMoving)
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

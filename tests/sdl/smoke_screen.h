@@ -107,6 +107,15 @@ class Picture {
         return c;
     }
     Rgb AtWorld(vx::Vec3 w) const { return At(Camera().WorldToScreen(w)); }
+    // The first pixel where two pictures differ, or (-1, -1).
+    SDL_Point FirstDifference(const Picture& o) const {
+        for (int y = 0; y < s_->h; ++y)
+            for (int x = 0; x < s_->w; ++x) {
+                const Rgb a = At({float(x), float(y)}), b = o.At({float(x), float(y)});
+                if (a.r != b.r || a.g != b.g || a.b != b.b) return {x, y};
+            }
+        return {-1, -1};
+    }
     // How many pixels inside a world rectangle (centre, size) pass `test`.
     template <class F>
     int Count(vx::Vec3 centre, vx::Vec2 size, F test) const {

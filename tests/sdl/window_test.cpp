@@ -292,6 +292,54 @@ TEST_F(SdlWindow, UnchangedFrameIsNotDrawnAgainAndTextRasterisesOncePerChange) {
     win->Detach(engine);
 }
 
+// Redrawing only around what changed leaves the same picture as drawing everything.
+TEST_F(SdlWindow, PartialRedrawEqualsAFullOne) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    engine.LoadScreen(smoke::kScreen);
+    auto& r = win->renderer();
+    Run(*win, engine);
+    vx::Object* sprite = engine.Find("sprite");
+    vx::Object* turned = engine.Find("turned");
+    const std::function<void()> changes[] = {
+        [&] {
+            sprite->localPosition = {250, 550, 0};
+        },  // onto the turned image
+        [&] {
+            sprite->localPosition = {100, 150, 0};
+        },  // onto the label
+        [&] { turned->localRotation.z = 63; },
+        [&] {
+            sprite->Get<vx::Image>()->color = {0, 1, 0, 0.5f};
+        },
+        [&] {
+            engine.Find("raw")->Get<vx::RawImage>()->color = {1, 1, 1, 0.4f};
+        },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        const long long partial = r.partialFrames();
+        Run(*win, engine);
+        EXPECT_EQ(r.partialFrames(), partial + 1);
+        const Picture part = Read(*win);
+        r.Invalidate();
+        Run(*win, engine);
+        EXPECT_EQ(r.partialFrames(), partial + 1);
+        const SDL_Point d = part.FirstDifference(Read(*win));
+        EXPECT_EQ(d.x, -1) << "differs at " << d.x << ", " << d.y;
+    }
+    // An object that comes or goes redraws everything.
+    engine.Remove(sprite);
+    const long long partial = r.partialFrames(), drawn = r.framesDrawn();
+    Run(*win, engine);
+    EXPECT_EQ(r.framesDrawn(), drawn + 1);
+    EXPECT_EQ(r.partialFrames(), partial);
+    win->Detach(engine);
+}
+
 TEST_F(SdlWindow, TurnedAndScaledImagesKeepTheirTintAndOpacity) {
     auto win = Open();
     ASSERT_TRUE(win);

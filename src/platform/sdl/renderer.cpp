@@ -23,7 +23,11 @@ SDL_Color Shade(Color c, float alpha, bool dimmed) {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, Fonts& fonts)
-    : renderer_(renderer), sprites_(renderer), texts_(renderer, fonts) {}
+    : renderer_(renderer), sprites_(renderer), texts_(renderer, fonts) {
+    SDL_RendererInfo info{};
+    keepsPicture_ =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 void Renderer::Frame(Engine& engine) {
     engine_ = &engine;
@@ -35,12 +39,21 @@ void Renderer::Frame(Engine& engine) {
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    drew_ = invalid_ || w != outputW_ || h != outputH_ || items_ != previous_;
+    const bool resized = w != outputW_ || h != outputH_;
+    drew_ = invalid_ || resized || items_ != previous_;
     if (drew_) {
         outputW_ = w;
         outputH_ = h;
+        SDL_Rect area;
+        // A small change on a picture that is still there: redraw around it only.
+        if (keepsPicture_ && !invalid_ && !resized && ChangedArea(area) &&
+            area.w * area.h * 2 < w * h) {
+            Draw(&area);
+            ++partialFrames_;
+        } else {
+            Draw();
+        }
         invalid_ = false;
-        Draw();
         ++framesDrawn_;
     }
     sprites_.Evict(frame_);
@@ -233,40 +246,95 @@ void DrawTurned(SDL_Renderer* renderer, const DrawItem& d) {
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer, d.handle, v, 4, kIndices, 6);
 }
+
+// The pixels a quad may touch, with a pixel of margin for rounding and filtering.
+SDL_Rect Bounds(const DrawItem& d) {
+    float x0 = d.x, y0 = d.y, x1 = d.x + d.w, y1 = d.y + d.h;
+    if (d.angle != 0.0f) {
+        const float c = std::cos(d.angle * kDegToRad), s = std::sin(d.angle * kDegToRad);
+        const float px = d.x + d.cx, py = d.y + d.cy;
+        x0 = y0 = 1e9f;
+        x1 = y1 = -1e9f;
+        for (const float cx : {d.x, d.x + d.w})
+            for (const float cy : {d.y, d.y + d.h}) {
+                const float x = px + (cx - px) * c - (cy - py) * s;
+                const float y = py + (cx - px) * s + (cy - py) * c;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    const int l = int(std::floor(x0)) - 1, t = int(std::floor(y0)) - 1;
+    return {l, t, int(std::ceil(x1)) + 1 - l, int(std::ceil(y1)) + 1 - t};
+}
 }  // namespace
 
-void Renderer::Draw() {
+bool Renderer::ChangedArea(SDL_Rect& area) const {
+    if (items_.size() != previous_.size()) return false;
+    bool any = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i] == previous_[i]) continue;
+        for (const DrawItem* d : {&items_[i], &previous_[i]}) {
+            const SDL_Rect b = Bounds(*d);
+            if (any)
+                SDL_UnionRect(&area, &b, &area);
+            else
+                area = b;
+            any = true;
+        }
+    }
+    const SDL_Rect screen{0, 0, outputW_, outputH_};
+    return any && SDL_IntersectRect(&area, &screen, &area);
+}
+
+void Renderer::Draw(const SDL_Rect* area) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (area) {
+        SDL_RenderSetClipRect(renderer_, area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, area);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     for (const DrawItem& d : items_) {
-        SDL_SetTextureBlendMode(d.handle,
-                                d.opaque && d.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        if (d.angle != 0.0f) {
-            // Triangles take their colour from the corners, not from the texture.
-            SDL_SetTextureColorMod(d.handle, 255, 255, 255);
-            SDL_SetTextureAlphaMod(d.handle, 255);
-            DrawTurned(renderer_, d);
-            continue;
+        if (area) {
+            const SDL_Rect b = Bounds(d);
+            if (!SDL_HasIntersection(&b, area)) continue;
         }
-        if (d.texture == sprites_.White().id()) {  // a plain colour: filled, not stretched
-            SDL_SetRenderDrawBlendMode(renderer_,
-                                       d.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer_, d.r, d.g, d.b, d.a);
-            const SDL_FRect dst{d.x, d.y, d.w, d.h};
-            SDL_RenderFillRectF(renderer_, &dst);
-            continue;
-        }
-        SDL_SetTextureColorMod(d.handle, d.r, d.g, d.b);
-        SDL_SetTextureAlphaMod(d.handle, d.a);
-        const SDL_Rect src{d.sx, d.sy, d.sw, d.sh};
-        if (std::fabs(d.w - float(d.sw)) < 1.0f && std::fabs(d.h - float(d.sh)) < 1.0f) {
-            // Pixel for pixel: no scaling, the quick copy.
-            const SDL_Rect dst{int(std::lround(d.x)), int(std::lround(d.y)), d.sw, d.sh};
-            SDL_RenderCopy(renderer_, d.handle, &src, &dst);
-        } else {
-            const SDL_FRect dst{d.x, d.y, d.w, d.h};
-            SDL_RenderCopyF(renderer_, d.handle, &src, &dst);
-        }
+        DrawOne(d);
+    }
+    if (area) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::DrawOne(const DrawItem& d) {
+    SDL_SetTextureBlendMode(d.handle,
+                            d.opaque && d.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (d.angle != 0.0f) {
+        // Triangles take their colour from the corners, not from the texture.
+        SDL_SetTextureColorMod(d.handle, 255, 255, 255);
+        SDL_SetTextureAlphaMod(d.handle, 255);
+        DrawTurned(renderer_, d);
+        return;
+    }
+    if (d.texture == sprites_.White().id()) {  // a plain colour: filled, not stretched
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   d.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, d.r, d.g, d.b, d.a);
+        const SDL_FRect dst{d.x, d.y, d.w, d.h};
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
+    SDL_SetTextureColorMod(d.handle, d.r, d.g, d.b);
+    SDL_SetTextureAlphaMod(d.handle, d.a);
+    const SDL_Rect src{d.sx, d.sy, d.sw, d.sh};
+    if (std::fabs(d.w - float(d.sw)) < 1.0f && std::fabs(d.h - float(d.sh)) < 1.0f) {
+        // Pixel for pixel: no scaling, the quick copy.
+        const SDL_Rect dst{int(std::lround(d.x)), int(std::lround(d.y)), d.sw, d.sh};
+        SDL_RenderCopy(renderer_, d.handle, &src, &dst);
+    } else {
+        const SDL_FRect dst{d.x, d.y, d.w, d.h};
+        SDL_RenderCopyF(renderer_, d.handle, &src, &dst);
     }
 }
 
