@@ -40,6 +40,11 @@ bool Given(const char* value) {
     return value && *value;
 }
 
+void KeepGlAway() {
+    if (!Given(SDL_getenv("SDL_FRAMEBUFFER_ACCELERATION")))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 // "720x1280" -> 720, 1280.
 bool ParseSize(const std::string& text, int& w, int& h) {
     return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0;
@@ -98,13 +103,12 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
                 " to run without showing anything";
         return nullptr;
     }
-    if (showsNothing) {
-        // Nothing is shown, so the window's pixels stay in memory: no GL behind them, and the
-        // software renderer unless another was asked for.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!Given(SDL_getenv("SDL_RENDER_DRIVER")))
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    }
+    if (!options.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
+    else if (showsNothing && !Given(SDL_getenv("SDL_RENDER_DRIVER")))
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // nothing is shown: no GPU needed
+    // The software renderer's picture reaches the window without GL in between (SDL would
+    // otherwise load GL, which without a GPU costs a hundred milliseconds and megabytes).
+    if (Named(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software")) KeepGlAway();
 
     int width = options.width, height = options.height;
     if (width <= 0 || height <= 0) {
@@ -131,8 +135,12 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
 
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, flags);
-    if (!w->sdlRenderer_)
+    if (!w->sdlRenderer_) {
+        Log::Line(std::string("no accelerated renderer (") + SDL_GetError() +
+                  "); drawing in software");
+        KeepGlAway();
         w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!w->sdlRenderer_) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
@@ -336,6 +344,7 @@ int RunWindow(Engine& engine, const HostConfig& config) {
     if (Settings::Has("window_size") &&
         !ParseSize(Settings::Get("window_size"), options.width, options.height))
         Log::Error("window_size '" + Settings::Get("window_size") + "' is not WIDTHxHEIGHT");
+    options.renderer = Settings::Get("renderer");
     std::string error;
     auto window = GameWindow::Open(options, error);
     if (!window) {

@@ -27,6 +27,9 @@ struct WindowOptions {
     // drivers are only accepted when asked for by SDL_VIDEODRIVER.
     bool screenshot = false;
     bool vsync = true;
+    // The SDL render driver to use ("software", "opengl", ...); empty: SDL's choice, the GPU
+    // where there is one.
+    std::string renderer;
 };
 
 class GameWindow {
