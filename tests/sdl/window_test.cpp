@@ -154,6 +154,38 @@ TEST_F(SdlWindow, ScreenshotShowsEachElementWhereItBelongs) {
     EXPECT_EQ(pic.Count(smoke::kLabel + V{0, -275, 0}, {1000, 150}, smoke::IsGreenText), 0);
 }
 
+// A player that starts its sound as soon as its screen is built, as music does.
+struct EarlySound : vx::Component {
+    static inline bool onMixer = false, playing = false;
+    vx::AudioSource* source = nullptr;
+    void Awake() override {
+        source = &object().Add<vx::AudioSource>();
+        auto clip = std::make_shared<vx::AudioClip>();
+        clip->samples.assign(44100, 500);
+        source->clip = clip;
+        source->loop = true;
+        source->Play();
+    }
+    void Update() override {
+        onMixer = dynamic_cast<vx::sdl::MixerAudio*>(&engine().audio()) != nullptr;
+        playing = onMixer && source->isPlaying();
+    }
+};
+
+TEST_F(SdlWindow, FirstScreenIsBuiltWithTheWindowsAudioInPlace) {
+    vx::Engine::RegisterScreen("SdlEarlySound",
+                               [](vx::Engine& e) { e.Create("music").Add<EarlySound>(); });
+    vx::Engine engine;
+    vx::HostConfig config;
+    config.firstScreen = "SdlEarlySound";
+    config.frames = 2;
+    config.screenshot = (dir / "sound.png").string();
+    ASSERT_EQ(vx::sdl::RunWindow(engine, config), 0);
+    EXPECT_EQ(engine.activeScreen(), "SdlEarlySound");
+    EXPECT_TRUE(EarlySound::onMixer);
+    EXPECT_TRUE(EarlySound::playing);
+}
+
 TEST_F(SdlWindow, TapOnALinkOpensItsAddress) {
     auto win = Open();
     ASSERT_TRUE(win);

@@ -103,7 +103,8 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
                 " to run without showing anything";
         return nullptr;
     }
-    if (!options.renderer.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
+    if (!options.renderer.empty())
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
     else if (showsNothing && !Given(SDL_getenv("SDL_RENDER_DRIVER")))
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // nothing is shown: no GPU needed
     // The software renderer's picture reaches the window without GL in between (SDL would
@@ -353,8 +354,12 @@ int RunWindow(Engine& engine, const HostConfig& config) {
     }
     // A screenshot run without a frame count shows one frame, rather than running unseen.
     const int frameCount = options.screenshot && config.frames < 0 ? 1 : config.frames;
-    if (frameCount == 0) return 0;
     window->Attach(engine);
+    if (!config.firstScreen.empty()) engine.LoadScreen(config.firstScreen);
+    if (frameCount == 0) {
+        window->Detach(engine);
+        return 0;
+    }
     // A screenshot run steps 1/60 s a frame as fast as it can: the picture depends only on
     // the number of frames.
     const bool fixedStep = options.screenshot;
