@@ -3,6 +3,7 @@
 // The generator is our own (xoshiro256**), so a seed gives the same game on every platform.
 // Tests may script the next values: each scripted value is returned by the next Range call and
 // must lie inside that call's bounds.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
