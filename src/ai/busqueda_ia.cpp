@@ -1,16 +1,6 @@
 #include "ai/busqueda_ia.h"
 
-#include "ai/evaluacion_ia.h"
-
 namespace vorlix {
-namespace {
-
-// Half of a four's value: a reply reaching it ends the search of its node at once.
-bool Decide(int turno, int valor) {
-    return turno == 1 ? valor <= -kValorCuatro / 2 : valor >= kValorCuatro / 2;
-}
-
-}  // namespace
 
 int BusquedaIA::Valor(const TableroIA& b, int p, int turno, const TipoTurno* tipos) {
     if (p == 0) {
@@ -30,7 +20,7 @@ int BusquedaIA::Valor(const TableroIA& b, int p, int turno, const TipoTurno* tip
             const ValoracionIA v = ValorarTablero(replicas.movs[size_t(i)].resultado);
             ++evaluaciones_;
             const int a = v.Valor(turno);
-            if (Decide(turno, a)) return a;
+            if (AlcanzaUmbralVictoria(turno, a)) return a;
             valores[i] = v.Valor(otro);
         }
         evaluaciones_ += n;
@@ -38,7 +28,7 @@ int BusquedaIA::Valor(const TableroIA& b, int p, int turno, const TipoTurno* tip
         for (int i = 0; i < n; ++i) {
             ++evaluaciones_;
             const int a = ValorarTablero(replicas.movs[size_t(i)].resultado).Valor(turno);
-            if (Decide(turno, a)) return a;
+            if (AlcanzaUmbralVictoria(turno, a)) return a;
         }
         for (int i = 0; i < n; ++i)
             valores[i] = Valor(replicas.movs[size_t(i)].resultado, p - 1, otro, tipos + 1);

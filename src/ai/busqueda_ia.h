@@ -3,6 +3,7 @@
 // as IA4Raya::CalcularHValor describes them; it allocates nothing.
 #include <cstdint>
 
+#include "ai/evaluacion_ia.h"
 #include "ai/tablero_ia.h"
 #include "platform/random.h"
 
@@ -30,6 +31,12 @@ int IndiceMinimo(int n, Valor valor) {
     for (int i = 1; i < n; ++i)
         if (valor(i) < valor(mejor)) mejor = i;
     return mejor;
+}
+
+// Whether a reply's value, for the player turno to move, reaches half a four's value: a win for
+// that player, which ends the search of the node at once (equality included).
+constexpr bool AlcanzaUmbralVictoria(int turno, int valor) {
+    return turno == 1 ? valor <= -kValorCuatro / 2 : valor >= kValorCuatro / 2;
 }
 
 class BusquedaIA {
