@@ -3,13 +3,14 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/host.h"
+
 namespace vx::cli {
 namespace {
 std::vector<Command>& Registry() {
     static std::vector<Command> commands;
     return commands;
 }
-GameRunner g_runner = nullptr;
 
 bool ParseInt(const std::string& s, long long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -35,7 +36,6 @@ void PrintHelp() {
 
 void Register(const Command& command) { Registry().push_back(command); }
 const std::vector<Command>& Commands() { return Registry(); }
-void SetGameRunner(GameRunner runner) { g_runner = runner; }
 
 std::optional<std::string> ParseOptions(const std::vector<std::string>& argv, Options& options,
                                         std::vector<std::string>& rest) {
@@ -100,11 +100,7 @@ int Main(int argc, char** argv) {
     }
     // Options that only the game itself knows, such as --analytics-fail, pass through.
     options.extra = rest;
-    if (!g_runner) {
-        std::fprintf(stderr, "vorlix: no game runner\n");
-        return 1;
-    }
-    return g_runner(options);
+    return RunGame(options);
 }
 
 }  // namespace vx::cli

@@ -46,8 +46,4 @@ std::optional<std::string> TakeFlag(std::vector<std::string>& args, const std::s
 // The program's entry point: dispatches to a subcommand, or runs the game.
 int Main(int argc, char** argv);
 
-// Runs the game itself (a screen, with a window or headless). Set by the app layer.
-using GameRunner = int (*)(const Options& options);
-void SetGameRunner(GameRunner runner);
-
 }  // namespace vx::cli

@@ -1,0 +1,92 @@
+#include "platform/device.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/log.h"
+#include "platform/settings.h"
+
+#ifndef VORLIX_VERSION
+#define VORLIX_VERSION "0.0.0"
+#endif
+
+namespace vx {
+namespace {
+std::optional<std::string> g_locale;
+std::function<void(const std::string&)> g_opener;
+
+std::string EnvLocale() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return v;
+    }
+    return "";
+}
+
+// "es_ES.UTF-8@euro" -> language "es", country "ES".
+void SplitLocale(const std::string& locale, std::string& lang, std::string& country) {
+    std::string s = locale.substr(0, locale.find_first_of(".@"));
+    const size_t sep = s.find_first_of("_-");
+    lang = s.substr(0, sep);
+    country = sep == std::string::npos ? "" : s.substr(sep + 1);
+    for (auto& c : lang) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : country) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (lang == "c" || lang == "posix") lang.clear();
+}
+}  // namespace
+
+void Device::SetLocale(const std::string& locale) { g_locale = locale; }
+std::string Device::Locale() { return g_locale ? *g_locale : EnvLocale(); }
+
+std::string Device::SystemLanguage() {
+    std::string lang, country;
+    SplitLocale(Locale(), lang, country);
+    return lang.empty() ? "English" : LanguageName(lang);
+}
+
+std::string Device::CountryCode() {
+    std::string lang, country;
+    SplitLocale(Locale(), lang, country);
+    return country;
+}
+
+std::string Device::Version() { return VORLIX_VERSION; }
+
+std::string Device::PackageId() { return Settings::Get("package_id", "com.vorlix.game"); }
+
+bool Device::OpenURL(const std::string& url) {
+    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
+    if (!starts("http://") && !starts("https://")) {
+        Log::Error("refused to open '" + url + "': only http and https addresses are opened");
+        return false;
+    }
+    if (g_opener) g_opener(url);
+    else Log::Line("open address: " + url);
+    return true;
+}
+
+void Device::SetOpener(std::function<void(const std::string&)> opener) {
+    g_opener = std::move(opener);
+}
+
+std::string Device::LanguageName(const std::string& code) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"af", "Afrikaans"}, {"ar", "Arabic"},      {"eu", "Basque"},     {"be", "Belarusian"},
+        {"bg", "Bulgarian"}, {"ca", "Catalan"},     {"zh", "Chinese"},    {"cs", "Czech"},
+        {"da", "Danish"},    {"nl", "Dutch"},       {"en", "English"},    {"et", "Estonian"},
+        {"fo", "Faroese"},   {"fi", "Finnish"},     {"fr", "French"},     {"de", "German"},
+        {"el", "Greek"},     {"he", "Hebrew"},      {"hu", "Hungarian"},  {"is", "Icelandic"},
+        {"id", "Indonesian"}, {"it", "Italian"},    {"ja", "Japanese"},   {"ko", "Korean"},
+        {"lv", "Latvian"},   {"lt", "Lithuanian"},  {"nb", "Norwegian"},  {"no", "Norwegian"},
+        {"pl", "Polish"},    {"pt", "Portuguese"},  {"ro", "Romanian"},   {"ru", "Russian"},
+        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
+        {"es", "Spanish"},   {"sv", "Swedish"},     {"th", "Thai"},       {"tr", "Turkish"},
+        {"uk", "Ukrainian"}, {"vi", "Vietnamese"},  {"hi", "Hindi"},      {"ms", "Malay"},
+    };
+    for (const auto& [c, n] : kNames)
+        if (code == c) return n;
+    return "Unknown";
+}
+
+}  // namespace vx

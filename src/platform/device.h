@@ -1,0 +1,33 @@
+#pragma once
+// Facts about the device and the application, and opening addresses.
+#include <functional>
+#include <string>
+
+namespace vx {
+
+class Device {
+public:
+    // The system language as an English word ("Spanish"), from the locale.
+    static std::string SystemLanguage();
+    // The country code of the default locale ("ES"), or empty when the locale has none.
+    static std::string CountryCode();
+    // Sets the locale ("es_ES.UTF-8", "pt-BR"); by default it comes from the environment
+    // (LC_ALL, LC_MESSAGES, LANG) or from the backend.
+    static void SetLocale(const std::string& locale);
+    static std::string Locale();
+
+    static std::string Version();
+    // The package identifier, from the setting "package_id".
+    static std::string PackageId();
+
+    // Opens an http or https address in the system browser; anything else is refused and
+    // logged. Returns whether it was handed on.
+    static bool OpenURL(const std::string& url);
+    // How addresses are opened (the backend's browser call); tests record them.
+    static void SetOpener(std::function<void(const std::string&)> opener);
+
+    // English name of an ISO 639 language code ("es" -> "Spanish"); "Unknown" otherwise.
+    static std::string LanguageName(const std::string& code);
+};
+
+}  // namespace vx

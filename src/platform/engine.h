@@ -1,0 +1,330 @@
+#pragma once
+// The engine layer's object model.
+//
+// Life of a component, in the order the engine calls it:
+//   Awake    once, when its object tree has been built (end of a screen build or a template
+//            copy; at once for a component added outside any build);
+//   Start    once, before its first Update, in the first frame its object is shown;
+//   Update   every frame while its object is shown (it and all its parents active);
+//   removed  marked at once by Remove (hidden, no more calls, references read as none) and
+//            freed at the end of that frame, together with its timed sequences.
+//
+// A frame (Engine::Step): clock advances, input snapshot (and button clicks), Start calls,
+// Update calls, timed sequences whose wait has elapsed, removals due this frame, a requested
+// screen load, then drawing.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/sequence.h"
+
+namespace vx {
+
+class Engine;
+class Object;
+class Component;
+class AudioBackend;
+
+// A reference that reads as none once its target has been removed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p);  // defined below, needs the object's life token
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) : alive_(o.token()), p_(o.raw()) {}
+
+    T* get() const { return (p_ && *alive_) ? p_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+
+    const std::shared_ptr<const bool>& token() const { return alive_; }
+    T* raw() const { return p_; }
+
+private:
+    std::shared_ptr<const bool> alive_;
+    T* p_ = nullptr;
+};
+
+// A template: a factory that builds an object tree under `parent` (none: a root) and returns
+// its root. Copying a template calls it inside a build, so Awake comes after the whole copy.
+using Template = std::function<Object&(Engine&, Object* parent)>;
+
+// Where a root object's position is measured from: the centre of the visible canvas, or one
+// of its edges or corners, so that layouts fit portrait and landscape windows alike.
+enum class Anchor { Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight };
+
+class Component {
+public:
+    virtual ~Component() = default;
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+
+    Object& object() const { return *object_; }
+    Engine& engine() const;
+    bool removed() const;
+    bool started() const { return started_; }
+
+    // Starts a timed sequence owned by this component: it runs up to its first wait here.
+    void StartSequence(Sequence sequence);
+    // Ends every sequence of this component (those running now end at their next wait).
+    void StopSequences();
+
+private:
+    friend class Object;
+    friend class Engine;
+    Object* object_ = nullptr;
+    bool awake_ = false;
+    bool started_ = false;
+};
+
+class Object {
+public:
+    ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const std::string& name() const { return name_; }
+    Object* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+    Engine& engine() const { return *engine_; }
+
+    // Position relative to the parent (or to the anchor, for a root) and in the world.
+    Vec3 localPosition{};
+    // Rotation angles in degrees about x, y and z (z turns counter-clockwise on screen).
+    Vec3 localRotation{};
+    // Size of the object's rectangle in world units (images, labels, buttons).
+    Vec2 size{100, 100};
+    // Uniform scale of the object's own drawing and its children.
+    float scale = 1.0f;
+    Anchor anchor = Anchor::Center;
+
+    Vec3 position() const;
+    void SetPosition(Vec3 world);
+    float WorldScale() const;
+    float WorldRotationZ() const;
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active) { active_ = active; }
+    bool removed() const { return !*alive_; }
+    bool persistent() const { return persistent_; }
+
+    void SetParent(Object* parent);
+
+    template <class T, class... Args>
+    T& Add(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* Get() const {
+        for (const auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    template <class T>
+    T* GetInChildren() const {
+        if (auto* p = Get<T>()) return p;
+        for (const auto& ch : children_)
+            if (auto* p = ch->GetInChildren<T>()) return p;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // The first descendant with this name, in tree order.
+    Object* Find(std::string_view name) const;
+
+    const std::shared_ptr<const bool>& token() const { return aliveConst_; }
+
+private:
+    friend class Engine;
+    Object(Engine& engine, std::string name);
+    void Attach(std::unique_ptr<Component> c);
+    void MarkRemoved();
+
+    Engine* engine_;
+    std::string name_;
+    Object* parent_ = nullptr;
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool active_ = true;
+    bool persistent_ = false;
+    std::shared_ptr<bool> alive_;
+    std::shared_ptr<const bool> aliveConst_;
+};
+
+template <class T>
+Ref<T>::Ref(T* p) : p_(p) {
+    if (!p) return;
+    if constexpr (std::is_base_of_v<Object, T>) alive_ = p->token();
+    else alive_ = p->object().token();
+}
+
+// The primary pointer (first finger or the mouse), as seen by this frame.
+struct Pointer {
+    Vec2 position{};        // screen pixels
+    bool held = false;      // down at the end of the input snapshot
+    bool pressed = false;   // went down this frame
+    bool released = false;  // went up this frame
+};
+
+// Maps world positions to screen pixels and back. The backend sets the screen size; the
+// reference canvas is fitted inside it without distortion.
+struct Camera {
+    Vec2 referenceSize{1080, 1920};
+    Vec2 screenSize{1080, 1920};
+    Vec3 position{};  // world point shown at the screen's centre
+
+    float PixelsPerUnit() const;
+    // Half the visible world width and height.
+    Vec2 VisibleHalfSize() const;
+    Vec2 WorldToScreen(Vec3 world) const;
+    Vec3 ScreenToWorld(Vec2 screen) const;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The running engine; the game has one at a time.
+    static Engine* Current();
+
+    // --- objects
+    Object& Create(std::string name, Object* parent = nullptr);
+    // Runs `build` as one construction: Awake calls come after it, in creation order.
+    void Build(const std::function<void()>& build);
+    Object& Copy(const Template& t, Object* parent);
+    Object& CopyAt(const Template& t, Vec3 worldPosition, Object* parent = nullptr);
+    // Removes at once (delay 0) or at the first frame `delay` seconds later.
+    void Remove(Object* object, float delay = 0);
+    void MakePersistent(Object* root);
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    Object* Find(std::string_view name) const;
+    template <class T>
+    T* FindComponent() const {
+        for (const auto& r : roots_)
+            if (!r->removed())
+                if (auto* p = r->GetInChildren<T>()) return p;
+        return nullptr;
+    }
+
+    // --- screens
+    using ScreenBuilder = std::function<void(Engine&)>;
+    static void RegisterScreen(std::string name, ScreenBuilder builder);
+    static bool HasScreen(std::string_view name);
+    static std::vector<std::string> ScreenNames();
+    // Loads after the current frame (or at the next Step when called outside a frame).
+    void LoadScreen(std::string name);
+    const std::string& activeScreen() const { return activeScreen_; }
+    // Called after each screen load, after the new objects' Awake and before their Start.
+    void OnScreenLoaded(Component* owner, std::function<void(const std::string&)> handler);
+
+    // --- the frame
+    void Step(float deltaTime);
+    float deltaTime() const { return deltaTime_; }
+    double time() const { return time_; }
+    long long frame() const { return frame_; }
+
+    // Input: the backend queues pointer events; Step takes a snapshot of them.
+    void PointerDown(Vec2 screen);
+    void PointerMove(Vec2 screen);
+    void PointerUp(Vec2 screen);
+    const Pointer& pointer() const { return pointer_; }
+    // Back (Escape, Android back): handlers run in the input step, newest first, until one
+    // returns true.
+    void PressBack() { backPressed_ = true; }
+    void OnBack(Component* owner, std::function<bool()> handler);
+
+    Camera& camera() { return camera_; }
+    const Camera& camera() const { return camera_; }
+
+    AudioBackend& audio() const { return *audio_; }
+    void SetAudio(AudioBackend* backend);
+
+    // Drawing, done by the backend at the end of each frame.
+    void SetDrawer(std::function<void(Engine&)> drawer) { drawer_ = std::move(drawer); }
+
+private:
+    friend class Component;
+    friend class Object;
+    struct SequenceEntry {
+        Component* owner;
+        std::shared_ptr<const bool> alive;
+        Sequence sequence;
+        bool cancelled = false;
+    };
+    struct Delayed {
+        std::shared_ptr<const bool> alive;
+        Object* object;
+        double due;
+    };
+    template <class F>
+    struct Owned {
+        std::shared_ptr<const bool> alive;
+        F fn;
+    };
+
+    void Adopt(Object* o);  // registers new components of `o` for Awake/Start
+    void AwakePending();
+    void RunStarts();
+    void RunUpdates();
+    void RunSequences();
+    void RunRemovals();
+    void RunScreenLoad();
+    void HandleInput();
+    void FreeRemoved(std::vector<std::unique_ptr<Object>>& list);
+    void CollectActive(Object& o, std::vector<Component*>& out);
+
+    std::vector<std::unique_ptr<Object>> roots_;
+    std::vector<std::pair<std::shared_ptr<const bool>, Component*>> toAwake_;
+    std::vector<std::pair<std::shared_ptr<const bool>, Component*>> toStart_;
+    std::vector<SequenceEntry> sequences_;
+    std::vector<Delayed> delayed_;
+    std::vector<Owned<std::function<void(const std::string&)>>> screenLoaded_;
+    std::vector<Owned<std::function<bool()>>> backHandlers_;
+    int buildDepth_ = 0;
+    bool anyRemoved_ = false;
+    std::string pendingScreen_;
+    std::string activeScreen_;
+    std::function<void(Engine&)> drawer_;
+
+    float deltaTime_ = 0;
+    double time_ = 0;
+    long long frame_ = 0;
+    bool inFrame_ = false;
+
+    struct PointerEvent {
+        int kind;  // 0 down, 1 move, 2 up
+        Vec2 position;
+    };
+    std::vector<PointerEvent> pointerEvents_;
+    Pointer pointer_;
+    bool backPressed_ = false;
+    Ref<Object> pressedTarget_;
+
+    Camera camera_;
+    std::unique_ptr<AudioBackend> ownAudio_;
+    AudioBackend* audio_;
+};
+
+}  // namespace vx

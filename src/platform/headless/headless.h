@@ -1,0 +1,46 @@
+#pragma once
+// The headless backend: an engine stepped at a fixed frame time, with scripted pointer input,
+// silent audio that still reports playing, and in-memory preferences. Every game test runs
+// on it, and `vorlix --headless` uses it.
+#include "platform/engine.h"
+
+namespace vx {
+
+class Headless {
+public:
+    explicit Headless(float frameTime = 1.0f / 60.0f);
+
+    Engine& engine() { return engine_; }
+    float frameTime() const { return frameTime_; }
+
+    // One frame of the fixed frame time, or of `dt`.
+    void Step() { engine_.Step(frameTime_); }
+    void Step(float dt) { engine_.Step(dt); }
+    void StepFrames(int n);
+    // Steps whole frames until at least `seconds` of game time have passed.
+    void StepSeconds(double seconds);
+    // Steps until `done` is true or `maxFrames` have run; returns whether it became true.
+    template <class F>
+    bool StepUntil(F done, int maxFrames = 100000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+
+    // Pointer input, in screen pixels; it takes effect at the next frame.
+    void Press(Vec2 screen) { engine_.PointerDown(screen); }
+    void Move(Vec2 screen) { engine_.PointerMove(screen); }
+    void Release(Vec2 screen) { engine_.PointerUp(screen); }
+    // Press and release at one point within one frame.
+    void Tap(Vec2 screen);
+    // The screen position of a world position.
+    Vec2 ScreenOf(Vec3 world) const { return engine_.camera().WorldToScreen(world); }
+
+private:
+    Engine engine_;
+    float frameTime_;
+};
+
+}  // namespace vx

@@ -1,0 +1,81 @@
+#include "platform/host.h"
+
+#include <cstdlib>
+
+#include "platform/headless/headless.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/settings.h"
+
+namespace vx {
+namespace {
+WindowLoop g_window;
+std::filesystem::path g_dataDir;
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        return std::filesystem::path(x) / "vorlix";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::filesystem::path(h) / ".local" / "share" / "vorlix";
+    return std::filesystem::current_path() / "vorlix-data";
+}
+
+int RunHeadless(Engine& engine, const HostConfig& config) {
+    const int frames = config.frames < 0 ? 600 : config.frames;
+    for (int i = 0; i < frames; ++i) engine.Step(1.0f / 60.0f);
+    Log::Line("headless run: " + std::to_string(frames) + " frames of screen '" +
+              engine.activeScreen() + "'");
+    return 0;
+}
+}  // namespace
+
+void SetWindowLoop(WindowLoop loop) { g_window = std::move(loop); }
+bool HasWindowLoop() { return bool(g_window); }
+
+std::filesystem::path DataDir() {
+    if (g_dataDir.empty()) g_dataDir = DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(g_dataDir, ec);
+    return g_dataDir;
+}
+
+void SetDataDir(const std::filesystem::path& dir) { g_dataDir = dir; }
+
+void StartPlatform(const cli::Options& options) {
+    if (options.seed) Random::Seed(*options.seed);
+    else Random::SeedFromClock();
+    Settings::Load(Resources::PathOf("settings.ini"));
+    // --key value pairs of the command line override the settings file.
+    for (size_t i = 0; i + 1 < options.extra.size(); i += 2)
+        if (options.extra[i].rfind("--", 0) == 0)
+            Settings::Set(options.extra[i].substr(2), options.extra[i + 1]);
+    if (Settings::Has("log_file")) Log::SetFile(Settings::Get("log_file"));
+    if (!options.dataDir.empty()) SetDataDir(options.dataDir);
+    else if (Settings::Has("data_dir")) SetDataDir(Settings::Get("data_dir"));
+    Prefs::UseFile(DataDir() / "prefs.txt");
+}
+
+int RunGame(const cli::Options& options) {
+    StartPlatform(options);
+    HostConfig config;
+    config.firstScreen =
+        options.screen.empty() ? Settings::Get("first_screen", "Splash") : options.screen;
+    config.frames = options.frames;
+    config.screenshot = Settings::Get("screenshot");
+    if (!Engine::HasScreen(config.firstScreen)) {
+        Log::Error("no screen named '" + config.firstScreen + "'");
+        return 1;
+    }
+    const bool windowed = !options.headless && g_window;
+    if (!options.headless && !g_window)
+        Log::Line("this build has no window backend; running headless");
+    Engine engine;
+    engine.LoadScreen(config.firstScreen);
+    const int rc = windowed ? g_window(engine, config) : RunHeadless(engine, config);
+    Prefs::Save();
+    return rc;
+}
+
+}  // namespace vx

@@ -1,0 +1,34 @@
+#pragma once
+// Running the game: start-up of the platform services, the first screen, and the frame loop
+// of a backend (a window, or headless).
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "cli/command.h"
+#include "platform/engine.h"
+
+namespace vx {
+
+struct HostConfig {
+    std::string firstScreen;
+    int frames = -1;  // stop after this many frames; -1 until the window closes
+    std::string screenshot;  // save the last frame here (window backend)
+};
+
+// A window backend's loop: runs `engine` until closed or `config.frames` have run; returns
+// the process exit code.
+using WindowLoop = std::function<int(Engine& engine, const HostConfig& config)>;
+void SetWindowLoop(WindowLoop loop);
+bool HasWindowLoop();
+
+// Prepares everything a game run needs: seed, settings, assets, data folder, preferences.
+void StartPlatform(const cli::Options& options);
+// The data folder (preferences, analytics); created when needed.
+std::filesystem::path DataDir();
+void SetDataDir(const std::filesystem::path& dir);
+
+// Runs the game with the options of the command line.
+int RunGame(const cli::Options& options);
+
+}  // namespace vx

@@ -1,0 +1,60 @@
+#include "platform/resources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/log.h"
+
+namespace vx {
+namespace {
+std::optional<std::filesystem::path> g_root;
+
+std::filesystem::path ExeDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path(ec) : exe.parent_path();
+}
+}  // namespace
+
+std::filesystem::path Resources::FindRoot() {
+    if (const char* env = std::getenv("VORLIX_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    const auto dir = ExeDir();
+    for (const auto& c : {dir / "assets", dir.parent_path() / "assets",
+                          std::filesystem::current_path(ec) / "assets"})
+        if (std::filesystem::is_directory(c, ec)) return c;
+    return {};
+}
+
+std::filesystem::path Resources::Root() {
+    if (!g_root) g_root = FindRoot();
+    return *g_root;
+}
+
+void Resources::SetRoot(const std::filesystem::path& root) { g_root = root; }
+
+std::filesystem::path Resources::PathOf(const std::string& relative) { return Root() / relative; }
+
+std::optional<std::string> Resources::LoadText(const std::string& name) {
+    const auto root = Root();
+    if (root.empty()) {
+        Log::Error("no assets folder found for resource '" + name +
+                   "' (set VORLIX_ASSETS or place assets/ next to the program)");
+        return std::nullopt;
+    }
+    std::error_code ec;
+    for (const char* ext : {".csv", ".txt", ""}) {
+        const auto p = root / (name + ext);
+        if (!std::filesystem::is_regular_file(p, ec)) continue;
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (in.bad()) break;
+        return ss.str();
+    }
+    Log::Error("resource '" + name + "' not found: no " + (root / (name + ".csv")).string());
+    return std::nullopt;
+}
+
+}  // namespace vx

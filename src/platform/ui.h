@@ -1,0 +1,102 @@
+#pragma once
+// User-interface elements: data on objects that the backend draws. Each element fills its
+// object's rectangle (Object::size, centred on the object's position).
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace vx {
+
+// An image showing a sprite (the name of an art file, without folder or extension).
+struct Image : Component {
+    std::string sprite;
+    Color color = Color::White();
+};
+
+// An image showing part of a texture: uvRect is (x, y, width, height) in texture units, where
+// the whole texture is (0, 0, 1, 1); widths above 1 repeat it.
+struct RawImage : Component {
+    struct Rect {
+        float x = 0, y = 0, w = 1, h = 1;
+        friend bool operator==(Rect, Rect) = default;
+    };
+    std::string texture;
+    Rect uvRect;
+    Color color = Color::White();
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// A plain text label.
+struct Label : Component {
+    std::string text;
+    float fontSize = 48;
+    Color color = Color::White();
+    TextAlign align = TextAlign::Center;
+};
+
+// One piece of rich text with a single look. A run with `lineBreak` set ends its line.
+struct TextRun {
+    std::string text;
+    Color color;
+    bool hasColor = false;
+    std::string link;  // address, when the run is inside a link
+    bool lineBreak = false;
+    friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+
+// Splits rich text into runs. Understands <br>, <link="...">...</link> and
+// <color=#RRGGBB[AA]> or <color=name>...</color>; other tags stay as text.
+std::vector<TextRun> ParseRichText(const std::string& text, Color base);
+
+// A label that understands line breaks, links and colours.
+struct RichLabel : Label {
+    // The runs of the current text.
+    const std::vector<TextRun>& runs();
+    // Where the backend drew each link run, in world coordinates (centre and size).
+    struct LinkBox {
+        Vec2 center, size;
+        std::string link;
+    };
+    std::vector<LinkBox> linkBoxes;
+    // The link under a world point, or empty.
+    std::string LinkAt(Vec2 world) const;
+    // What a tap on a link does; by default it opens the address.
+    std::function<void(const std::string&)> onLink;
+
+private:
+    std::string parsedText_;
+    Color parsedColor_{};
+    std::vector<TextRun> runs_;
+    bool parsed_ = false;
+};
+
+// A button over its object's rectangle. A click is a press and a release both on the button
+// while it is enabled and shown.
+struct Button : Component {
+    bool interactable = true;
+    std::function<void()> onClick;
+    bool Contains(Vec2 world) const;
+};
+
+// Opacity of an object and everything under it.
+struct CanvasGroup : Component {
+    float alpha = 1.0f;
+};
+
+// Combined opacity of an object from its own and its parents' groups.
+float GroupAlpha(const Object& o);
+
+// Named triggers that start named animations. An animation is a sequence run by the animator.
+struct Animator : Component {
+    using Animation = std::function<Sequence(Animator&)>;
+    std::map<std::string, Animation> animations;
+    std::vector<std::string> fired;  // every trigger set so far, in order
+
+    void SetTrigger(const std::string& name);
+};
+
+}  // namespace vx

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/headless/headless.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TempDir(const std::string& name) {
+    fs::path d = fs::temp_directory_path() / ("vorlix-test-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+TEST(Prefs, ValuesSurviveARestartThroughTheFile) {
+    const fs::path file = TempDir("prefs") / "prefs.txt";
+    vx::Prefs::UseFile(file);
+    vx::Prefs::SetInt("IA_nivel", 4);
+    vx::Prefs::SetString("idioma", "Spanish\nwith\\escapes");
+    ASSERT_TRUE(vx::Prefs::Save());
+    vx::Prefs::UseMemory();
+    EXPECT_FALSE(vx::Prefs::HasKey("IA_nivel"));
+    vx::Prefs::UseFile(file);
+    EXPECT_EQ(vx::Prefs::GetInt("IA_nivel", 2), 4);
+    EXPECT_EQ(vx::Prefs::GetString("idioma"), "Spanish\nwith\\escapes");
+    EXPECT_EQ(vx::Prefs::GetInt("idioma", 7), 7);  // a string is no integer
+    vx::Prefs::UseMemory();
+}
+
+TEST(Prefs, DamagedFileGivesDefaultsAndOneLogLine) {
+    const fs::path file = TempDir("damaged") / "prefs.txt";
+    for (const char* text : {"garbage\x01\x02", "vorlix-prefs 1\ni IA_nivel notanumber\n",
+                             "vorlix-prefs 1\nx key 1\n", "vorlix-prefs 1\ns key bad\\q\n"}) {
+        std::ofstream(file, std::ios::binary) << text;
+        vx::Log::Capture cap;
+        vx::Prefs::UseFile(file);
+        EXPECT_EQ(cap.lines().size(), 1u) << text;
+        EXPECT_TRUE(cap.Contains("damaged")) << text;
+        EXPECT_FALSE(vx::Prefs::HasKey("IA_nivel"));
+        vx::Prefs::SetInt("IA_nivel", 3);
+        ASSERT_TRUE(vx::Prefs::Save());
+        vx::Prefs::UseFile(file);
+        EXPECT_EQ(vx::Prefs::GetInt("IA_nivel"), 3);
+    }
+    vx::Prefs::UseMemory();
+}
+
+TEST(Prefs, InterruptedWriteLeavesThePreviousState) {
+    const fs::path dir = TempDir("interrupted");
+    const fs::path file = dir / "prefs.txt";
+    vx::Prefs::UseFile(file);
+    vx::Prefs::SetInt("Launched", 1);
+    ASSERT_TRUE(vx::Prefs::Save());
+    // A crash in the middle of a save leaves a half-written new file beside the old one.
+    std::ofstream(file.string() + ".tmp") << "vorlix-prefs 1\ni Laun";
+    vx::Log::Capture cap;
+    vx::Prefs::UseFile(file);
+    EXPECT_EQ(vx::Prefs::GetInt("Launched"), 1);
+    EXPECT_TRUE(cap.lines().empty());
+    // The next save replaces the leftover and the file.
+    vx::Prefs::SetInt("Launched", 2);
+    ASSERT_TRUE(vx::Prefs::Save());
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    vx::Prefs::UseFile(file);
+    EXPECT_EQ(vx::Prefs::GetInt("Launched"), 2);
+    vx::Prefs::UseMemory();
+}
+
+TEST(Random, RangeStaysInsideItsBoundsAndCoversThem) {
+    vx::Random::Seed(42);
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = vx::Random::Range(-3, 4);
+        ASSERT_GE(v, -3);
+        ASSERT_LT(v, 4);
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), 7u);
+    EXPECT_EQ(vx::Random::Range(5, 5), 5);
+    EXPECT_EQ(vx::Random::Range(0, 1), 0);
+}
+
+TEST(Random, SameSeedSameStreamAndScriptedValuesComeFirst) {
+    vx::Random::Seed(7);
+    const int a = vx::Random::Range(0, 1000), b = vx::Random::Range(0, 1000);
+    vx::Random::Seed(7);
+    vx::Random::Script({51, 3});
+    EXPECT_EQ(vx::Random::Range(0, 100), 51);
+    EXPECT_EQ(vx::Random::Range(0, 7), 3);
+    EXPECT_EQ(vx::Random::Range(0, 1000), a);
+    EXPECT_EQ(vx::Random::Range(0, 1000), b);
+    vx::Random::Script({100});
+    EXPECT_THROW(vx::Random::Range(0, 100), std::logic_error);
+}
+
+TEST(RichText, ParsesBreaksLinksAndColours) {
+    const vx::Color base{1, 1, 1, 1};
+    const auto runs = vx::ParseRichText(
+        "Read our <link=\"https://example.org/privacy\"><color=#FF0000>policy</color></link><br>now <b>",
+        base);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].text, "Read our ");
+    EXPECT_TRUE(runs[0].link.empty());
+    EXPECT_EQ(runs[1].text, "policy");
+    EXPECT_EQ(runs[1].link, "https://example.org/privacy");
+    EXPECT_TRUE(runs[1].hasColor);
+    EXPECT_EQ(runs[1].color, (vx::Color{1, 0, 0, 1}));
+    EXPECT_TRUE(runs[2].lineBreak);
+    EXPECT_EQ(runs[2].text, "");
+    EXPECT_EQ(runs[3].text, "now <b>");  // unknown tags stay as text
+}
+
+TEST(Button, ClicksOnPressAndReleaseInsideWhileEnabled) {
+    vx::Headless h;
+    auto& o = h.engine().Create("button");
+    o.size = {200, 100};
+    auto& b = o.Add<vx::Button>();
+    int clicks = 0;
+    b.onClick = [&] { ++clicks; };
+    const vx::Vec2 inside = h.ScreenOf({50, 20, 0}), outside = h.ScreenOf({150, 0, 0});
+    h.Tap(inside);
+    h.Step();
+    EXPECT_EQ(clicks, 1);
+    h.Press(inside);
+    h.Release(outside);  // slid off before letting go
+    h.Step();
+    h.Press(outside);
+    h.Release(inside);
+    h.Step();
+    b.interactable = false;
+    h.Tap(inside);
+    h.Step();
+    EXPECT_EQ(clicks, 1);
+    b.interactable = true;
+    o.SetActive(false);
+    h.Tap(inside);
+    h.Step();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Pointer, SnapshotKnowsHeldAndReleasedThisFrame) {
+    vx::Headless h;
+    h.Press({10, 10});
+    h.Step();
+    EXPECT_TRUE(h.engine().pointer().held);
+    EXPECT_TRUE(h.engine().pointer().pressed);
+    h.Move({30, 40});
+    h.Step();
+    EXPECT_FALSE(h.engine().pointer().pressed);
+    EXPECT_EQ(h.engine().pointer().position, (vx::Vec2{30, 40}));
+    h.Release({30, 40});
+    h.Step();
+    EXPECT_FALSE(h.engine().pointer().held);
+    EXPECT_TRUE(h.engine().pointer().released);
+    h.Step();
+    EXPECT_FALSE(h.engine().pointer().released);
+}
+
+TEST(Audio, SilentPlayerReportsPlayingForTheClipsLength) {
+    vx::Headless h(0.1f);
+    auto clip = std::make_shared<vx::AudioClip>();
+    clip->sampleRate = 1000;
+    clip->samples.resize(500);  // half a second
+    auto& src = h.engine().Create("sound").Add<vx::AudioSource>();
+    src.clip = clip;
+    EXPECT_FALSE(src.isPlaying());
+    src.Play();
+    h.StepFrames(4);
+    EXPECT_TRUE(src.isPlaying());
+    h.StepFrames(1);
+    EXPECT_FALSE(src.isPlaying());
+    src.loop = true;
+    src.Play();
+    h.StepFrames(50);
+    EXPECT_TRUE(src.isPlaying());
+    src.Stop();
+    EXPECT_FALSE(src.isPlaying());
+    src.SetVolume(3);
+    EXPECT_EQ(src.volume(), 1.0f);
+}
+
+TEST(Device, OpensOnlyWebAddressesAndNamesTheLanguage) {
+    std::vector<std::string> opened;
+    vx::Device::SetOpener([&](const std::string& u) { opened.push_back(u); });
+    vx::Log::Capture cap;
+    EXPECT_TRUE(vx::Device::OpenURL("https://example.org/a"));
+    EXPECT_TRUE(vx::Device::OpenURL("http://example.org/b"));
+    EXPECT_FALSE(vx::Device::OpenURL("file:///etc/passwd"));
+    EXPECT_FALSE(vx::Device::OpenURL("javascript:alert(1)"));
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(cap.Count("refused"), 2u);
+    vx::Device::SetOpener(nullptr);
+
+    vx::Device::SetLocale("es_ES.UTF-8");
+    EXPECT_EQ(vx::Device::SystemLanguage(), "Spanish");
+    EXPECT_EQ(vx::Device::CountryCode(), "ES");
+    vx::Device::SetLocale("pt-BR");
+    EXPECT_EQ(vx::Device::SystemLanguage(), "Portuguese");
+    EXPECT_EQ(vx::Device::CountryCode(), "BR");
+    vx::Device::SetLocale("C");
+    EXPECT_EQ(vx::Device::SystemLanguage(), "English");
+    EXPECT_EQ(vx::Device::CountryCode(), "");
+}
+
+}  // namespace
