@@ -60,18 +60,20 @@ constexpr bool HayCuatro(unsigned linea) {
 }
 
 // For one line: j = the player's pieces, r = the reachable cells (bit i = i-th cell). Holds
-// (cells that complete a four) << 8 | (run count), the run count scanning the line in order:
-// a cell continues the run when it is the player's or, once per run, reachable; every cell that
-// brings the run to three or more counts; any other cell ends the run without starting one.
-constexpr uint16_t Rachas(unsigned j, unsigned r) {
+// (cells that complete a four) << 16 | (run count) << 8 | (pieces), the run count scanning the
+// line in order: a cell continues the run when it is the player's or, once per run, reachable;
+// every cell that brings the run to three or more counts; any other cell ends the run without
+// starting one. Summed over the 25 lines every field stays below 256.
+constexpr uint32_t Linea(unsigned j, unsigned r) {
     int completan = 0;
     for (int i = 0; i < 7; ++i)
         if ((r & (1u << i)) && HayCuatro(j | (1u << i))) ++completan;
-    int racha = 0, cuenta = 0;
+    int racha = 0, cuenta = 0, piezas = 0;
     bool hueco = false;
     for (int i = 0; i < 7; ++i) {
         const bool suya = j & (1u << i);
         const bool libre = r & (1u << i);
+        piezas += suya;
         if (suya || (libre && !hueco)) {
             ++racha;
             if (racha > 2) ++cuenta;
@@ -81,19 +83,19 @@ constexpr uint16_t Rachas(unsigned j, unsigned r) {
             hueco = false;
         }
     }
-    return uint16_t(completan << 8 | cuenta);
+    return uint32_t(completan << 16 | cuenta << 8 | piezas);
 }
 
-constexpr std::array<uint16_t, 1 << 14> CrearTablaRachas() {
-    std::array<uint16_t, 1 << 14> t{};
+constexpr std::array<uint32_t, 1 << 14> CrearTablaLineas() {
+    std::array<uint32_t, 1 << 14> t{};
     for (unsigned r = 0; r < 128; ++r)
         for (unsigned j = 0; j < 128; ++j)
-            if ((j & r) == 0) t[j | r << 7] = Rachas(j, r);
+            if ((j & r) == 0) t[j | r << 7] = Linea(j, r);
     return t;
 }
 
 constexpr TablaColumnas kColumnas = CrearTablaColumnas();
-constexpr std::array<uint16_t, 1 << 14> kRachas = CrearTablaRachas();
+constexpr std::array<uint32_t, 1 << 14> kLineas = CrearTablaLineas();
 constexpr uint64_t kFila0Horizontal = Fila0(kHorizontal);
 constexpr uint64_t kFila0Descendente = Fila0(kDescendente);
 constexpr uint64_t kFila0Ascendente = Fila0(kAscendente);
@@ -121,45 +123,67 @@ inline uint64_t Cuatros(uint64_t p) {
     return p & (p >> 1) & (p >> 2) & (p >> 3);
 }
 
-// Adds the n lines of one direction: p1, p2 the players' pieces, r the reachable cells.
-template <int n>
-inline void SumarDireccion(uint64_t p1, uint64_t p2, uint64_t r, uint64_t fila0, ValoracionIA& v,
-                           unsigned& rachas1, unsigned& rachas2) {
+// Clears the lines that hold a four from the pieces and reachable cells of one direction (such
+// a line scores only its four) and counts those fours.
+inline bool QuitarCuatros(uint64_t& p1, uint64_t& p2, uint64_t& r, ValoracionIA& v) {
     const uint64_t c1 = BytesConCuatro(Cuatros(p1));
     const uint64_t c2 = BytesConCuatro(Cuatros(p2));
-    if (c1 | c2) {
-        // A line with a four scores only the four: clear it from everything else.
-        v.cuatros += std::popcount(c2) - std::popcount(c1);
-        const uint64_t resto = ~(((c1 | c2) >> 7) * 0xFF);
-        p1 &= resto;
-        p2 &= resto;
-        r &= resto;
-    }
-    v.presencia += std::popcount(p2) + std::popcount(p2 & fila0) - std::popcount(p1) -
-                   std::popcount(p1 & fila0);
+    if (!(c1 | c2)) return false;
+    v.cuatros += std::popcount(c2) - std::popcount(c1);
+    const uint64_t resto = ~(((c1 | c2) >> 7) * 0xFF);
+    p1 &= resto;
+    p2 &= resto;
+    r &= resto;
+    return true;
+}
+
+// Adds the table entries of the n lines of one direction.
+template <int n>
+inline void SumarLineas(uint64_t p1, uint64_t p2, uint64_t r, uint32_t& s1, uint32_t& s2) {
     for (int i = 0; i < n; ++i) {
         const unsigned libres = unsigned((r >> (8 * i)) & 0x7F) << 7;
-        rachas1 += kRachas[unsigned((p1 >> (8 * i)) & 0x7F) | libres];
-        rachas2 += kRachas[unsigned((p2 >> (8 * i)) & 0x7F) | libres];
+        s1 += kLineas[unsigned((p1 >> (8 * i)) & 0x7F) | libres];
+        s2 += kLineas[unsigned((p2 >> (8 * i)) & 0x7F) | libres];
     }
+}
+
+// Bottom-row pieces count twice in every line through them. Without a four on the board, cell
+// (x, 0) lies on three long lines, (3, 0) on four.
+inline int FilaCeroSinCuatros(uint64_t f) {
+    const uint64_t abajo = f & TableroIA::kFondo;
+    return 3 * int((abajo * 0x0101010101010101ULL) >> 56) + int((abajo >> 24) & 1);
 }
 
 }  // namespace
 
 ValoracionIA ValorarTablero(const TableroIA& t) {
-    const PorLineas p1 = Repartir(t.fichas[0]);
-    const PorLineas p2 = Repartir(t.fichas[1]);
-    const PorLineas r = Repartir(t.Alcanzables());
+    PorLineas p1 = Repartir(t.fichas[0]);
+    PorLineas p2 = Repartir(t.fichas[1]);
+    PorLineas r = Repartir(t.Alcanzables());
     ValoracionIA v;
-    unsigned s1 = 0, s2 = 0;
-    SumarDireccion<TableroIA::kColumnas>(p1.v, p2.v, r.v, TableroIA::kFondo, v, s1, s2);
-    SumarDireccion<kLineasLargas>(p1.h, p2.h, r.h, kFila0Horizontal, v, s1, s2);
-    SumarDireccion<kLineasLargas>(p1.d, p2.d, r.d, kFila0Descendente, v, s1, s2);
-    SumarDireccion<kLineasLargas>(p1.a, p2.a, r.a, kFila0Ascendente, v, s1, s2);
-    v.completan[0] = int(s1 >> 8);
-    v.rachas[0] = int(s1 & 0xFF);
-    v.completan[1] = int(s2 >> 8);
-    v.rachas[1] = int(s2 & 0xFF);
+    bool cuatros = QuitarCuatros(p1.v, p2.v, r.v, v);
+    cuatros |= QuitarCuatros(p1.h, p2.h, r.h, v);
+    cuatros |= QuitarCuatros(p1.d, p2.d, r.d, v);
+    cuatros |= QuitarCuatros(p1.a, p2.a, r.a, v);
+    uint32_t s1 = 0, s2 = 0;
+    SumarLineas<TableroIA::kColumnas>(p1.v, p2.v, r.v, s1, s2);
+    SumarLineas<kLineasLargas>(p1.h, p2.h, r.h, s1, s2);
+    SumarLineas<kLineasLargas>(p1.d, p2.d, r.d, s1, s2);
+    SumarLineas<kLineasLargas>(p1.a, p2.a, r.a, s1, s2);
+    v.completan[0] = int(s1 >> 16);
+    v.rachas[0] = int((s1 >> 8) & 0xFF);
+    v.completan[1] = int(s2 >> 16);
+    v.rachas[1] = int((s2 >> 8) & 0xFF);
+    v.presencia = int(s2 & 0xFF) - int(s1 & 0xFF);
+    if (!cuatros) {
+        v.presencia += FilaCeroSinCuatros(t.fichas[1]) - FilaCeroSinCuatros(t.fichas[0]);
+    } else {
+        const auto fila0 = [](const PorLineas& l) {
+            return std::popcount(l.v & TableroIA::kFondo) + std::popcount(l.h & kFila0Horizontal) +
+                   std::popcount(l.d & kFila0Descendente) + std::popcount(l.a & kFila0Ascendente);
+        };
+        v.presencia += fila0(p2) - fila0(p1);
+    }
     return v;
 }
 

@@ -13,7 +13,9 @@
 //
 // Bit 7 of every byte stays 0, which keeps the per-line bit tricks inside their byte. A table
 // indexed by one player's pieces and the reachable cells of a line (7 + 7 bits) holds that
-// line's cells-that-complete-four and run counts.
+// line's cells that complete a four, its run count and its number of pieces; the bottom row's
+// extra weight is added per cell. No step allocates or branches on the board's contents except
+// for lines that hold a four.
 #include "ai/tablero_ia.h"
 
 namespace vorlix {
