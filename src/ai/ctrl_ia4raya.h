@@ -14,7 +14,7 @@ class Ctrl_Game;
 inline constexpr const char* kPrefNivelIA = "IA_nivel";
 
 class Ctrl_IA4Raya : public vx::Component, public IA4Raya {
-public:
+  public:
     // Set in the scene. The opponent takes the board size from the matrices it is given, so it
     // does not read anything through it.
     Ctrl_Game* ctrlGame = nullptr;

@@ -34,7 +34,8 @@ class IA4Raya {
     };
     using Coordenadas = std::vector<std::pair<int, int>>;  // a line: (x, y) cells in order
 
-    // Difficulty level 1 … 5; it only sets the chance of a random move.
+    // Difficulty level 1 … 5; it only sets the chance of a random move (a level outside the
+    // range plays with the nearest level's chance).
     int nivelIA = 2;
     // Chance in percent of a random move, index = level − 1.
     std::array<float, 5> aRandomPorNivel = {25, 15, 10, 5, 0};

@@ -186,6 +186,39 @@ TEST(Bench, PrintsTheRecordedSignature) {
     EXPECT_NE(r.salida.find("\ntime "), std::string::npos);
 }
 
+// Plays the turns (kind, column) from the empty board, players taking turns from `primero`;
+// the match must go on after every turn.
+vorlix::MatrizInt Jugar(int primero, const std::vector<std::pair<vorlix::TipoTurno, int>>& turnos) {
+    vorlix::MatrizInt m(7, 6);
+    int jugador = primero;
+    for (const auto& [tipo, columna] : turnos) {
+        bool jugado = false;
+        for (const auto& mov : oracle::ObtMovsPosibles(m, tipo, jugador)) {
+            if (mov.iColumna != columna || mov.tipoMov == vorlix::TipoFicha::Sacar) continue;
+            m = mov.mResultado;
+            jugado = true;
+            break;
+        }
+        EXPECT_TRUE(jugado) << "column " << columna;
+        EXPECT_EQ(pruebas_ia::Estado(m), -1) << pruebas_ia::Texto(m);
+        jugador = 3 - jugador;
+    }
+    EXPECT_EQ(jugador, 2) << "the computer is to move";
+    return m;
+}
+
+TEST(Bench, NamedBoardsAreReachedInPlay) {
+    using T = vorlix::TipoTurno;
+    std::vector<std::pair<T, int>> medio;
+    for (int c : {3, 3, 2, 4, 4, 2, 5, 1, 1, 5, 6, 0, 3}) medio.push_back({T::normal, c});
+    EXPECT_EQ(pruebas_ia::Texto(Jugar(1, medio)), vorlix::kBancoMedioJuego);
+    const std::vector<std::pair<T, int>> pesado = {
+        {T::normal, 0}, {T::normal, 3},   {T::normal, 1}, {T::normal, 1},
+        {T::normal, 6}, {T::martillo, 4}, {T::normal, 2}, {T::martillo, 5},
+        {T::normal, 4}, {T::normal, 3},   {T::normal, 5}, {T::normal, 6}};
+    EXPECT_EQ(pruebas_ia::Texto(Jugar(2, pesado)), vorlix::kBancoPesado);
+}
+
 TEST(Bench, TheReferenceGivesTheSameSignature) {
     vx::Log::Capture silencio;
     RivalReferencia referencia;

@@ -3,6 +3,8 @@
 // random draws it consumes.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
@@ -14,6 +16,7 @@ namespace {
 using pruebas_ia::Posicion;
 using pruebas_ia::Texto;
 using vorlix::IA4Raya;
+using vorlix::TipoTurno;
 
 constexpr int kTandas = 12;
 constexpr int kPorTanda = 850;  // 10,200 positions in all
@@ -48,9 +51,11 @@ TEST_P(Equivalencia, MatchesTheReferenceOnReachableBoards) {
     const auto posiciones = pruebas_ia::GenerarPosiciones(kPorTanda, uint64_t(GetParam()) + 1);
     IA4Raya ia;
     int busquedas = 0, aleatorias = 0;
+    std::set<TipoTurno> primeros;
     for (size_t n = 0; n < posiciones.size(); ++n) {
         const Posicion& p = posiciones[n];
         const std::string donde = Describir(p);
+        primeros.insert(p.tipos[0]);
 
         for (int t : {1, 2}) {
             const int esperado = oracle::HeuristicaParaEstadoJug2(p.tablero, t);
@@ -110,9 +115,10 @@ TEST_P(Equivalencia, MatchesTheReferenceOnReachableBoards) {
             ASSERT_EQ(vx::Random::Range(0, 1 << 30), sLento) << donde;
         }
     }
-    // Both branches of the move choice were exercised.
+    // Both branches of the move choice and every kind of turn were exercised.
     EXPECT_GT(busquedas, kPorTanda / 2);
     EXPECT_GT(aleatorias, 0);
+    EXPECT_EQ(primeros.size(), 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tandas, Equivalencia, testing::Range(0, kTandas));

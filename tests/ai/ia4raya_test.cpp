@@ -103,6 +103,20 @@ TEST_F(IA4RayaTest, ShortTurnListsPlayTheMissingTurnsAsNormal) {
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].hValor, b[i].hValor);
 }
 
+TEST_F(IA4RayaTest, OtherBoardSizesAreEvaluatedByTheirOwnLines) {
+    vx::Rng rng(5);
+    for (auto [columnas, filas] : {std::pair{8, 7}, std::pair{5, 4}, std::pair{4, 9}}) {
+        MatrizInt m(columnas, filas);
+        for (int x = 0; x < columnas; ++x)
+            for (int y = 0, alto = rng.Range(0, filas + 1); y < alto; ++y)
+                m(x, y) = rng.Range(1, 3);
+        for (int t : {1, 2})
+            EXPECT_EQ(ia.HeuristicaParaEstadoJug2(m, t, false),
+                      oracle::HeuristicaParaEstadoJug2(m, t))
+                << columnas << "x" << filas;
+    }
+}
+
 TEST_F(IA4RayaTest, BajarMovesTheColumnDownFromTheGivenRow) {
     const MatrizInt lleno = Tablero("1....../2....../1....../2....../1....../2.....1");
     MatrizInt m = lleno;

@@ -42,11 +42,13 @@ static bool Alcanzable(const MatrizInt& m, int x, int y) {
 
 int CuantasFichasCompletanParaJugador1(const MatrizInt& m, const Coords& linea, int iJugador) {
     int count = 0;
+    MatrizInt copy;  // the board with one piece of the player put into the cell
     for (const auto& [x, y] : linea) {
         if (!Alcanzable(m, x, y)) continue;
-        MatrizInt copy = m;
+        if (copy.columnas() == 0) copy = m;
         copy(x, y) = iJugador;
         if (HayJugadorCon4Seguidas(copy, linea) == iJugador) ++count;
+        copy(x, y) = 0;
     }
     return count;
 }
@@ -95,18 +97,21 @@ int CalcularHP1ListaCoordeandas(const MatrizInt& m, const Coords& linea, int t) 
 
 Coords LineaVertical(const MatrizInt& m, int i) {
     Coords l;
+    l.reserve(size_t(std::max(m.columnas(), m.filas())));
     for (int y = 0; y < m.filas(); ++y) l.push_back({i, y});
     return l;
 }
 
 Coords LineaHorizontal(const MatrizInt& m, int i) {
     Coords l;
+    l.reserve(size_t(std::max(m.columnas(), m.filas())));
     for (int x = 0; x < m.columnas(); ++x) l.push_back({x, i});
     return l;
 }
 
 Coords LineaDiagonalDescendente(const MatrizInt& m, int i) {
     Coords l;
+    l.reserve(size_t(std::max(m.columnas(), m.filas())));
     int x = std::max(i - m.filas() + 1, 0);
     int y = std::min(i, m.filas() - 1);
     for (; x < m.columnas() && y >= 0; ++x, --y) l.push_back({x, y});
@@ -115,6 +120,7 @@ Coords LineaDiagonalDescendente(const MatrizInt& m, int i) {
 
 Coords LineaDiagonalAscendente(const MatrizInt& m, int i) {
     Coords l;
+    l.reserve(size_t(std::max(m.columnas(), m.filas())));
     int x = std::max(i - m.filas() + 1, 0);
     int y = std::max(m.filas() - 1 - i, 0);
     for (; x < m.columnas() && y < m.filas(); ++x, ++y) l.push_back({x, y});
