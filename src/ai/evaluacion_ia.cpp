@@ -94,7 +94,7 @@ constexpr std::array<uint32_t, 1 << 14> CrearTablaLineas() {
     return t;
 }
 
-constexpr TablaColumnas kColumnas = CrearTablaColumnas();
+constexpr TablaColumnas kBitsPorColumna = CrearTablaColumnas();
 constexpr std::array<uint32_t, 1 << 14> kLineas = CrearTablaLineas();
 constexpr uint64_t kFila0Horizontal = Fila0(kHorizontal);
 constexpr uint64_t kFila0Descendente = Fila0(kDescendente);
@@ -107,7 +107,7 @@ struct PorLineas {
 inline PorLineas Repartir(uint64_t b) {
     PorLineas l{b, 0, 0, 0};
     for (int x = 0; x < TableroIA::kColumnas; ++x) {
-        const BitsColumna& c = kColumnas[size_t(x)][(b >> (8 * x)) & 0x3F];
+        const BitsColumna& c = kBitsPorColumna[size_t(x)][(b >> (8 * x)) & 0x3F];
         l.h |= c.h;
         l.d |= c.d;
         l.a |= c.a;
