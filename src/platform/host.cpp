@@ -51,6 +51,7 @@ void StartPlatform(const cli::Options& options) {
     for (size_t i = 0; i + 1 < options.extra.size(); i += 2)
         if (options.extra[i].rfind("--", 0) == 0)
             Settings::Set(options.extra[i].substr(2), options.extra[i + 1]);
+    if (Settings::Has("log_file")) Log::SetFile(Settings::Get("log_file"));
     if (!options.dataDir.empty()) SetDataDir(options.dataDir);
     else if (Settings::Has("data_dir")) SetDataDir(Settings::Get("data_dir"));
     Prefs::UseFile(DataDir() / "prefs.txt");

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Compiles the engine layer with Emscripten and runs a timed sequence under Node.js.
+# Exits 77 (skipped) when em++ is not installed.
+set -euo pipefail
+command -v em++ >/dev/null || { echo "em++ not installed; skipped"; exit 77; }
+here=$(cd "$(dirname "$0")" && pwd)
+src="$here/../../src"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+em++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Wno-deprecated-experimental-coroutine \
+  -I"$src" "$here/sequence_check.cpp" \
+  "$src"/platform/{engine,audio,ui,device,settings,log}.cpp "$src"/platform/headless/headless.cpp \
+  -o "$out/check.js"
+# Node 18+ has fetch, which this Emscripten's loader mistakes for a browser.
+NODE_PATH=/usr/share/nodejs node --no-experimental-fetch "$out/check.js"
+echo "engine sequences build and run with Emscripten"
