@@ -11,6 +11,7 @@
 #include "match/ctrl_turnos_locos.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "texts/text_codes.h"
 
 namespace vorlix {
 namespace {
@@ -189,12 +190,12 @@ void Ctrl_Game::ActualizarIndicadoresTurno() {
     if (vsCpu) {
         const bool humano = turnoPlayerI == 1;
         // The computer's name is not translated.
-        txtTurno->text = humano ? GameManager::Instance->GetTraduccion("tu_turno") : "Zumbo";
+        txtTurno->text = humano ? GameManager::Instance->GetTraduccion(text_codes::TU_TURNO) : "Zumbo";
         imgTurnoHumano->object().SetActive(humano);
         imgTurnoCPU->object().SetActive(!humano);
     } else {
         txtTurno->text =
-            GameManager::Instance->GetTraduccion("jugador") + " " + std::to_string(turnoPlayerI);
+            GameManager::Instance->GetTraduccion(text_codes::JUGADOR) + " " + std::to_string(turnoPlayerI);
         imgTurnoHumano->object().SetActive(true);
         imgTurnoCPU->object().SetActive(false);
     }

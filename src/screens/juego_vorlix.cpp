@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/persistent.h"
+#include "app/sounds.h"
 #include "board/ctrl_caja.h"
 #include "board/ctrl_casilla_select.h"
 #include "board/ctrl_ficha.h"
@@ -212,10 +213,17 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     tutorial.SetActive(false);
     game.vTutorial = &tutorial;
 
-    // Effects and sounds. Clips stay empty until the game's sounds are made.
+    // Effects, sounds and music.
     game.pfPolvoFicha = CrearPlantillaPolvo;
-    game.lAudiosFichas1 = {nullptr};
-    game.lAudiosFichas2 = {nullptr};
+    game.audio_colocarFicha = Sonidos::Obt("land");
+    game.lAudiosFichas1 = {Sonidos::Obt("drop")};
+    game.lAudiosFichas2 = {Sonidos::Obt("drop")};
+    game.audio_marcar4 = Sonidos::Obt("mark4");
+    game.audio_explosion = Sonidos::Obt("bomb");
+    game.audio_romper = Sonidos::Obt("hammer");
+    game.audio_win = Sonidos::Obt("win");
+    game.audio_lose = Sonidos::Obt("lose");
+    game.audio_game = Sonidos::Obt("music_game");
 
     if (vx::Settings::Has("debug_moves")) {
         JugadasDebug& jugadas = e.Create("JugadasDebug").Add<JugadasDebug>();
