@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ai/ctrl_ia4raya.h"
 #include "app/audio_manager.h"
 #include "app/game_manager.h"
 #include "board/ctrl_caja.h"
@@ -213,7 +214,22 @@ std::vector<TipoTurno> Ctrl_Game::ObtListaTurnosLocos() const {
 
 vx::Sequence Ctrl_Game::EsperarMovIA() {
     co_await vx::Wait(1.0f);
-    co_return;
+    // The computer opponent is the component beside this controller; it is handed the live
+    // board, and its moves are always playable for the turn's kind.
+    const Ctrl_IA4Raya::Movimiento mov = object().Get<Ctrl_IA4Raya>()->CalcularMovIa(
+        ctrlCaja->mPosicionesEstado, ObtListaTurnosLocos());
+    fichaAct->posXObj = ctrlCaja->ObtPosXColumna(mov.iColumna);
+    casillaSelect->SetCasillaPosY(ctrlCaja->BuscarPosLibreColumna(mov.iColumna));
+    co_await vx::Wait(1.5f);
+    fichaAct->ColocarInsta();
+    SonidoFicha(2);
+    if (mov.tipoMov == TipoFicha::Sacar) {
+        iniciado = false;
+        // The pull-out effect starts here once the special moves are in.
+    } else {
+        ctrlCaja->CrearFichaColumna(mov.iColumna, turnoPlayerI, mov.tipoMov);
+    }
+    fichaAct->object().SetActive(false);
 }
 
 // ---------------------------------------------------------------- piece kinds

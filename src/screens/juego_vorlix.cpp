@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ai/ctrl_ia4raya.h"
 #include "app/persistent.h"
 #include "app/sounds.h"
 #include "board/ctrl_caja.h"
@@ -125,6 +126,7 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     // The match: controller, table, board, touch band and pointer.
     vx::Object& juego = e.Create("Juego");
     Ctrl_Game& game = juego.Add<Ctrl_Game>();
+    juego.Add<Ctrl_IA4Raya>().ctrlGame = &game;
     juego.Add<vx::Animator>();
 
     game.goMesaClasico = &Imagen(e, "MesaClasico", &juego, "mesa_clasico", {1080, 120},
