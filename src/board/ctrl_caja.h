@@ -37,7 +37,7 @@ struct Casilla {
 // The piece objects of the board, addressed [x, y] like the board matrix; a cell without a
 // piece reads as none.
 class MatrizFichas {
-public:
+  public:
     MatrizFichas() = default;
     MatrizFichas(int columnas, int filas)
         : w_(columnas), h_(filas), cells_(size_t(columnas * filas)) {}
@@ -54,14 +54,14 @@ public:
         return cells_[size_t(x * h_ + y)];
     }
 
-private:
+  private:
     int w_ = 0;
     int h_ = 0;
     std::vector<vx::Ref<CtrlFicha>> cells_;
 };
 
 class Ctrl_Caja : public vx::Component {
-public:
+  public:
     // Line-check results of Comprobar4Raya.
     static constexpr int kSigueJugando = -1;
     static constexpr int kEmpate = 3;
@@ -71,10 +71,10 @@ public:
     vx::Ref<Ctrl_Game> ctrlGame;
     vx::Template pfFicha;
 
-private:
+  private:
     vx::Vec3 v0{-305, -71, 0};
 
-public:
+  public:
     int numPosicionesX = 7;
     int numPosicionesY = 6;
     MatrizInt mPosicionesEstado;
@@ -126,7 +126,7 @@ public:
     // The column markers, index = column.
     const std::vector<vx::Ref<vx::Object>>& ObtColumnas() const { return lObjColumnas; }
 
-private:
+  private:
     void ComprobarColumna(int iColumna) const;
 
     std::vector<vx::Ref<vx::Object>> lObjColumnas;

@@ -10,7 +10,7 @@
 namespace vorlix {
 
 class Ctrl_CasillaSelect : public vx::Component {
-public:
+  public:
     // One highlight per row; index = row, 0 the bottom row.
     std::vector<vx::Ref<vx::Image>> lCasillas;
 

@@ -61,10 +61,18 @@ void CtrlFicha::MostrarCara(const vx::Ref<vx::Object>& visible) {
         Mostrar(*c, *c == visible);
 }
 
-void CtrlFicha::SetCaraNormal() { MostrarCara(caraNormal); }
-void CtrlFicha::SetCaraFeliz() { MostrarCara(caraContenta); }
-void CtrlFicha::SetCaraTriste() { MostrarCara(caraTriste); }
-void CtrlFicha::SetCaraAsustado() { MostrarCara(caraAsustada); }
+void CtrlFicha::SetCaraNormal() {
+    MostrarCara(caraNormal);
+}
+void CtrlFicha::SetCaraFeliz() {
+    MostrarCara(caraContenta);
+}
+void CtrlFicha::SetCaraTriste() {
+    MostrarCara(caraTriste);
+}
+void CtrlFicha::SetCaraAsustado() {
+    MostrarCara(caraAsustada);
+}
 
 void CtrlFicha::Desactivar(bool desactivar) {
     if (imgFicha) imgFicha->color = desactivar ? colorDesactivado : vx::Color::White();

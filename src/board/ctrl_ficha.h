@@ -18,7 +18,7 @@ namespace vorlix {
 class Ctrl_Game;
 
 class CtrlFicha : public vx::Component {
-public:
+  public:
     using Tipo = TipoFicha;
 
     // Screen data (from the piece template): body sprites and image, kind icons, faces,
@@ -61,7 +61,7 @@ public:
     // true: tint the body with colorDesactivado; false: pure white.
     void Desactivar(bool desactivar);
 
-private:
+  private:
     void MostrarCara(const vx::Ref<vx::Object>& visible);
 };
 

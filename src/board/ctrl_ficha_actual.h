@@ -8,11 +8,11 @@
 namespace vorlix {
 
 class Ctrl_FichaActual : public vx::Component {
-private:
+  private:
     // Glide speed in scene units per second; a scene unit is a tenth of the canvas height.
     float velMov = 25;
 
-public:
+  public:
     // World units per scene unit: the reference canvas is 1920 world units high.
     static constexpr float kUnidadEscena = 192;
 

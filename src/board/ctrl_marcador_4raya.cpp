@@ -2,6 +2,8 @@
 
 namespace vorlix {
 
-void Ctrl_Marcador4Raya::Update() { object().localRotation.z += velRot * engine().deltaTime(); }
+void Ctrl_Marcador4Raya::Update() {
+    object().localRotation.z += velRot * engine().deltaTime();
+}
 
 }  // namespace vorlix

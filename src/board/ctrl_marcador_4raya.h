@@ -5,11 +5,11 @@
 namespace vorlix {
 
 class Ctrl_Marcador4Raya : public vx::Component {
-private:
+  private:
     // Degrees per second, counter-clockwise on screen: a full turn takes 2 s.
     float velRot = 180;
 
-public:
+  public:
     void Update() override;
 };
 

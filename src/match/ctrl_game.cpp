@@ -19,7 +19,9 @@ namespace {
 // The middle of the seven columns, where the pointer stands at the start of every turn.
 constexpr int kColumnaCentral = 3;
 
-void Mostrar(const vx::Ref<vx::Object>& o, bool visible) { o->SetActive(visible); }
+void Mostrar(const vx::Ref<vx::Object>& o, bool visible) {
+    o->SetActive(visible);
+}
 
 AudioPlayer Sonar(const vx::Clip& clip) {
     return AudioManager::Instance->PlaySound(clip, 1.0f, true);
@@ -73,7 +75,9 @@ void Ctrl_Game::PrepararPrimerTurno() {
 
 // ---------------------------------------------------------------- input
 
-bool Ctrl_Game::TurnoHumano() const { return !vsCpu || turnoPlayerI == 1; }
+bool Ctrl_Game::TurnoHumano() const {
+    return !vsCpu || turnoPlayerI == 1;
+}
 
 void Ctrl_Game::Update() {
     const vx::Pointer& p = engine().pointer();
@@ -121,7 +125,8 @@ void Ctrl_Game::FichaColocada(CtrlFicha* ctrlFicha) {
         case TipoFicha::Martillo:
             // The bomb and hammer effects start here once the special pieces are in.
             break;
-        case TipoFicha::Sacar: break;
+        case TipoFicha::Sacar:
+            break;
     }
 }
 
@@ -147,7 +152,9 @@ void Ctrl_Game::ComprobarEstado() {
 
 // ---------------------------------------------------------------- turn cycle
 
-void Ctrl_Game::EsperarYCambiarTurno() { StartSequence(CambiarTurno(0)); }
+void Ctrl_Game::EsperarYCambiarTurno() {
+    StartSequence(CambiarTurno(0));
+}
 
 vx::Sequence Ctrl_Game::CambiarTurno(float /*tEsperar: the waits are fixed*/) {
     fichaAct->object().SetActive(false);
@@ -179,9 +186,14 @@ vx::Sequence Ctrl_Game::EsperarPrepararTurno() {
     co_await vx::Wait(0.5f);
     ActualizarBotonesSacaFichas(false);
     switch (lTurnos->GetTurnoAct().tipo) {
-        case TipoTurno::bomba: ClickBomba(); break;
-        case TipoTurno::martillo: ClickMartillo(); break;
-        default: break;
+        case TipoTurno::bomba:
+            ClickBomba();
+            break;
+        case TipoTurno::martillo:
+            ClickMartillo();
+            break;
+        default:
+            break;
     }
     co_await vx::Wait(0.5f);
     iniciado = TurnoHumano();
@@ -191,12 +203,13 @@ void Ctrl_Game::ActualizarIndicadoresTurno() {
     if (vsCpu) {
         const bool humano = turnoPlayerI == 1;
         // The computer's name is not translated.
-        txtTurno->text = humano ? GameManager::Instance->GetTraduccion(text_codes::TU_TURNO) : "Zumbo";
+        txtTurno->text =
+            humano ? GameManager::Instance->GetTraduccion(text_codes::TU_TURNO) : "Zumbo";
         imgTurnoHumano->object().SetActive(humano);
         imgTurnoCPU->object().SetActive(!humano);
     } else {
-        txtTurno->text =
-            GameManager::Instance->GetTraduccion(text_codes::JUGADOR) + " " + std::to_string(turnoPlayerI);
+        txtTurno->text = GameManager::Instance->GetTraduccion(text_codes::JUGADOR) + " " +
+                         std::to_string(turnoPlayerI);
         imgTurnoHumano->object().SetActive(true);
         imgTurnoCPU->object().SetActive(false);
     }

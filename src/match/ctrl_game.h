@@ -29,7 +29,7 @@ class Ctrl_CasillaSelect;
 class Ctrl_TurnosLocos;
 
 class Ctrl_Game : public vx::Component {
-public:
+  public:
     vx::Ref<Ctrl_Caja> ctrlCaja;
     vx::Ref<vx::Label> txtTurno;
     // Player to move: 1 or 2.
@@ -41,16 +41,16 @@ public:
     // Next-piece preview: every new piece starts at its world position.
     vx::Ref<CtrlFicha> ctrFichaSiguiente;
 
-private:
+  private:
     TipoFicha tipoSeleccionado = TipoFicha::Normal;
 
-public:
+  public:
     vx::Ref<Ctrl_FichaActual> fichaAct;
 
-private:
+  private:
     bool vsCpu = false;
 
-public:
+  public:
     // Markers of the top and bottom of the touch band.
     vx::Ref<vx::Object> posYMaxJugar;
     vx::Ref<vx::Object> posYMinJugar;
@@ -84,10 +84,10 @@ public:
     std::vector<vx::Clip> lAudiosFichas1;
     std::vector<vx::Clip> lAudiosFichas2;
 
-private:
+  private:
     int ganador = -1;
 
-public:
+  public:
     vx::Ref<vx::Object> goMesaClasico;
     vx::Ref<vx::Object> goMesaLoco;
     vx::Clip audio_game;
@@ -122,7 +122,7 @@ public:
     TipoFicha ObtTipoSeleccionado() const { return tipoSeleccionado; }
     bool ObtVsCpu() const { return vsCpu; }
 
-private:
+  private:
     vx::Sequence CambiarTurno(float tEsperar);
     vx::Sequence EsperarPrepararTurno();
     vx::Sequence EsperarYPrepararTurno1();

@@ -20,11 +20,20 @@ void Ctrl_TurnoLoco::SetTurno(int iJugador, Tipo tipoTurno) {
     if (!imgIcono) return;
     imgIcono->object().SetActive(tipoTurno != Tipo::normal);
     switch (tipoTurno) {
-        case Tipo::bomba: imgIcono->sprite = sBomba; break;
-        case Tipo::martillo: imgIcono->sprite = sMartillo; break;
-        case Tipo::sacar: imgIcono->sprite = sSacar; break;
-        case Tipo::torcido: imgIcono->sprite = sTorcido; break;
-        case Tipo::normal: break;
+        case Tipo::bomba:
+            imgIcono->sprite = sBomba;
+            break;
+        case Tipo::martillo:
+            imgIcono->sprite = sMartillo;
+            break;
+        case Tipo::sacar:
+            imgIcono->sprite = sSacar;
+            break;
+        case Tipo::torcido:
+            imgIcono->sprite = sTorcido;
+            break;
+        case Tipo::normal:
+            break;
     }
 }
 
@@ -80,10 +89,16 @@ void Ctrl_TurnosLocos::Avanzar1Pos() {
     lTurnos.erase(lTurnos.begin());
 }
 
-Ctrl_TurnoLoco& Ctrl_TurnosLocos::GetTurnoAct() const { return *lTurnos.at(0); }
+Ctrl_TurnoLoco& Ctrl_TurnosLocos::GetTurnoAct() const {
+    return *lTurnos.at(0);
+}
 
-void Ctrl_TurnosLocos::OcultarPrimero() { GetTurnoAct().object().SetActive(false); }
+void Ctrl_TurnosLocos::OcultarPrimero() {
+    GetTurnoAct().object().SetActive(false);
+}
 
-float Ctrl_TurnosLocos::ObtPosX(int iPos) const { return posX1 + float(iPos - 4) * movXPorTurno; }
+float Ctrl_TurnosLocos::ObtPosX(int iPos) const {
+    return posX1 + float(iPos - 4) * movXPorTurno;
+}
 
 }  // namespace vorlix

@@ -27,7 +27,7 @@ class Ctrl_Game;
 
 // One card of the queue: whose turn it is and the kind's icon; it slides to its slot.
 class Ctrl_TurnoLoco : public vx::Component {
-public:
+  public:
     using Tipo = TipoTurno;
 
     Tipo tipo = Tipo::normal;
@@ -37,10 +37,10 @@ public:
     vx::Ref<vx::Image> imgFicha;
     vx::Ref<vx::Image> imgIcono;
 
-private:
+  private:
     float velMov = 600;
 
-public:
+  public:
     float posXObj = 0;
     float posYObj = 0;
 
@@ -50,23 +50,23 @@ public:
 };
 
 class Ctrl_TurnosLocos : public vx::Component {
-public:
+  public:
     vx::Template pfTurnoLoco;
     std::vector<vx::Ref<Ctrl_TurnoLoco>> lTurnos;
     int turnoToca = 1;
 
-private:
+  private:
     float movXPorTurno = 120;
     float posX1 = -60;
 
-public:
+  public:
     vx::Ref<vx::Object> goLayout;
     vx::Ref<Ctrl_Game> game;
 
-private:
+  private:
     int turnoAct = 0;
 
-public:
+  public:
     // Builds the ten cards and starts the first turn's display.
     void Iniciar();
     vx::Sequence IniciarPrimerTurno();

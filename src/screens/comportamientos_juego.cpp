@@ -47,7 +47,8 @@ std::vector<int> JugadasDebug::Leer(const std::string& texto) {
     std::stringstream ss(texto);
     std::string parte;
     while (std::getline(ss, parte, ','))
-        if (parte.size() == 1 && parte[0] >= '0' && parte[0] <= '6') columnas.push_back(parte[0] - '0');
+        if (parte.size() == 1 && parte[0] >= '0' && parte[0] <= '6')
+            columnas.push_back(parte[0] - '0');
     return columnas;
 }
 

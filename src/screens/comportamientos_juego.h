@@ -17,39 +17,39 @@ class Ctrl_Caja;
 // accepted from the moment the pointer can be seen. Nothing lowers the flag again: between
 // turns the match controller's own input flag keeps drops out.
 class AparicionPuntero : public vx::Component {
-public:
+  public:
     vx::Ref<Ctrl_FichaActual> puntero;
     float duracion = 0.15f;
 
     void Update() override;
 
-private:
+  private:
     long long ultimoFrame_ = -2;
     float t_ = 1;
 };
 
 // A dust puff that grows and fades out; the copy itself is removed by whoever made it.
 class AnimPolvo : public vx::Component {
-public:
+  public:
     float duracion = 0.6f;
 
     void Update() override;
 
-private:
+  private:
     float t_ = 0;
 };
 
 // Match choices from the command line (--debug_players 1|2, --debug_crazy 0|1), applied once
 // per run when the match screen is built, before the match controller reads them.
 class OpcionesDebug : public vx::Component {
-public:
+  public:
     void Awake() override;
 };
 
 // Plays scripted drops (--debug_moves 3,3,4,2: columns, in order) through the same pointer
 // input as a player: a tap over the column inside the touch band whenever a human may drop.
 class JugadasDebug : public vx::Component {
-public:
+  public:
     vx::Ref<Ctrl_Game> game;
     std::vector<int> columnas;
 
@@ -57,7 +57,7 @@ public:
     static std::vector<int> Leer(const std::string& texto);
     void Update() override;
 
-private:
+  private:
     size_t siguiente_ = 0;
     int espera_ = 0;
 };

@@ -33,7 +33,9 @@ constexpr float kBandaArriba = 640;
 constexpr float kBandaAbajo = -520;
 
 // World height of the centre of a board row.
-float AlturaFila(int fila) { return kCajaY + (-71.0f + 99.6333f * float(fila)) * kEscalaCaja; }
+float AlturaFila(int fila) {
+    return kCajaY + (-71.0f + 99.6333f * float(fila)) * kEscalaCaja;
+}
 
 vx::Image& Imagen(vx::Engine& e, const std::string& nombre, vx::Object* padre,
                   const std::string& sprite, vx::Vec2 tam, vx::Vec3 pos = {}) {
@@ -129,10 +131,10 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     juego.Add<Ctrl_IA4Raya>().ctrlGame = &game;
     juego.Add<vx::Animator>();
 
-    game.goMesaClasico = &Imagen(e, "MesaClasico", &juego, "mesa_clasico", {1080, 120},
-                                 {0, -545, 0}).object();
-    game.goMesaLoco = &Imagen(e, "MesaLoco", &juego, "mesa_loco", {1080, 120}, {0, -545, 0})
-                           .object();
+    game.goMesaClasico =
+        &Imagen(e, "MesaClasico", &juego, "mesa_clasico", {1080, 120}, {0, -545, 0}).object();
+    game.goMesaLoco =
+        &Imagen(e, "MesaLoco", &juego, "mesa_loco", {1080, 120}, {0, -545, 0}).object();
 
     vx::Object& cajaObj = e.Create("Caja", &juego);
     cajaObj.localPosition = {0, kCajaY, 0};
@@ -188,10 +190,10 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     vx::Label& label = txt.Add<vx::Label>();
     label.fontSize = 64;
     game.txtTurno = &label;
-    game.imgTurnoHumano = &Imagen(e, "ImgTurnoHumano", &cabecera, "turno_humano", {110, 110},
-                                  {-330, -140, 0});
-    game.imgTurnoCPU = &Imagen(e, "ImgTurnoCPU", &cabecera, "turno_cpu", {110, 110},
-                               {-330, -140, 0});
+    game.imgTurnoHumano =
+        &Imagen(e, "ImgTurnoHumano", &cabecera, "turno_humano", {110, 110}, {-330, -140, 0});
+    game.imgTurnoCPU =
+        &Imagen(e, "ImgTurnoCPU", &cabecera, "turno_cpu", {110, 110}, {-330, -140, 0});
     game.imgTurnoCPU->object().SetActive(false);
 
     vx::Object& turnosObj = e.Create("TurnosLocos", &cabecera);
@@ -235,7 +237,8 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
 }
 
 namespace {
-[[maybe_unused]] const bool kRegistrada = (vx::Engine::RegisterScreen(kPantallaJuego, ConstruirJuegoVorlix), true);
+[[maybe_unused]] const bool kRegistrada =
+    (vx::Engine::RegisterScreen(kPantallaJuego, ConstruirJuegoVorlix), true);
 }  // namespace
 
 }  // namespace vorlix

@@ -15,7 +15,7 @@ namespace {
 // A board alone, with a bare piece object in every occupied cell so that the winning pieces
 // can be told apart.
 class Tablero : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         caja = &h.engine().Create("Caja").Add<Ctrl_Caja>();
         h.Step();  // the board starts: empty matrices, column markers
@@ -90,7 +90,6 @@ void PrintTo(const CasoTablero& c, std::ostream* os) {
     *os << c.nombre;
 }
 
-
 class Comprobar : public Tablero, public ::testing::WithParamInterface<CasoTablero> {};
 
 TEST_P(Comprobar, CheckGivesTheResultAndCollectsTheWinningPieces) {
@@ -106,32 +105,34 @@ const std::vector<std::string> kLleno = {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Comprobar,
-    ::testing::Values(
-        CasoTablero{"EmptyBoard", {}, -1, {}},
-        CasoTablero{"AscendingDiagonalFive",
-                    {"...2...", "...1...", "..12...", ".112...", "1222..."},
-                    1,
-                    {{3, 3}, {2, 2}, {1, 1}, {0, 0}}},
-        CasoTablero{"DescendingDiagonalThree",
-                    {"1......", "21.....", "221....", "2221..."},
-                    1,
-                    {{3, 0}, {2, 1}, {1, 2}, {0, 3}}},
-        CasoTablero{"GapInTheMiddleIsNoFour", {"11.11.."}, -1, {}},
-        CasoTablero{"VerticalFour", {"2......", "2......", "2......", "21.....", "11....."},
-                    2, {{0, 4}, {0, 3}, {0, 2}, {0, 1}}},
-        CasoTablero{"HorizontalRunOfFiveGivesEightEntries",
-                    {"22222.."},
-                    2,
-                    {{3, 0}, {2, 0}, {1, 0}, {0, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
-        CasoTablero{"BothPlayersHaveAFourIsADraw",
-                    {"2222...", "1111..."},
-                    3,
-                    {{3, 0}, {2, 0}, {1, 0}, {0, 0}, {3, 1}, {2, 1}, {1, 1}, {0, 1}}},
-        CasoTablero{"FullBoardWithoutFourIsADraw", kLleno, 3, {}},
-        CasoTablero{"FullBoardWithOneFourGivesThatPlayer",
-                    {"1122112", "2211221", "1122112", "2211221", "1122112", "1111221"},
-                    1,
-                    {{3, 0}, {2, 0}, {1, 0}, {0, 0}}}),
+    ::testing::Values(CasoTablero{"EmptyBoard", {}, -1, {}},
+                      CasoTablero{"AscendingDiagonalFive",
+                                  {"...2...", "...1...", "..12...", ".112...", "1222..."},
+                                  1,
+                                  {{3, 3}, {2, 2}, {1, 1}, {0, 0}}},
+                      CasoTablero{"DescendingDiagonalThree",
+                                  {"1......", "21.....", "221....", "2221..."},
+                                  1,
+                                  {{3, 0}, {2, 1}, {1, 2}, {0, 3}}},
+                      CasoTablero{"GapInTheMiddleIsNoFour", {"11.11.."}, -1, {}},
+                      CasoTablero{"VerticalFour",
+                                  {"2......", "2......", "2......", "21.....", "11....."},
+                                  2,
+                                  {{0, 4}, {0, 3}, {0, 2}, {0, 1}}},
+                      CasoTablero{"HorizontalRunOfFiveGivesEightEntries",
+                                  {"22222.."},
+                                  2,
+                                  {{3, 0}, {2, 0}, {1, 0}, {0, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}},
+                      CasoTablero{"BothPlayersHaveAFourIsADraw",
+                                  {"2222...", "1111..."},
+                                  3,
+                                  {{3, 0}, {2, 0}, {1, 0}, {0, 0}, {3, 1}, {2, 1}, {1, 1}, {0, 1}}},
+                      CasoTablero{"FullBoardWithoutFourIsADraw", kLleno, 3, {}},
+                      CasoTablero{
+                          "FullBoardWithOneFourGivesThatPlayer",
+                          {"1122112", "2211221", "1122112", "2211221", "1122112", "1111221"},
+                          1,
+                          {{3, 0}, {2, 0}, {1, 0}, {0, 0}}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(Tablero, ScanRestartsTheRunAfterAnEmptyCell) {
@@ -156,8 +157,8 @@ TEST_F(Tablero, NearestColumnPrefersTheLowerOnATie) {
         float x;
         int columna;
     };
-    for (const Caso c : {Caso{0, 0}, Caso{149, 0}, Caso{150, 0}, Caso{151, 1}, Caso{250, 1},
-                         Caso{1000, 2}}) {
+    for (const Caso c :
+         {Caso{0, 0}, Caso{149, 0}, Caso{150, 0}, Caso{151, 1}, Caso{250, 1}, Caso{1000, 2}}) {
         h.engine().PointerMove({c.x, 500});
         h.Step();
         EXPECT_EQ(caja->ObtColumnaCLickMasCercana(), c.columna) << c.x;
@@ -221,7 +222,8 @@ TEST(Caja, DroppingWritesNormalPiecesAtOnceAndLeavesSpecialPiecesOut) {
         EXPECT_EQ(caja.mFichas(2, 1).get(), nullptr);
         EXPECT_EQ(caja.BuscarPosLibreColumna(2), 1);
     }
-    for (int k = 0; k < 5; ++k) ASSERT_TRUE(caja.CrearFichaColumna(6, 1 + k % 2, TipoFicha::Normal));
+    for (int k = 0; k < 5; ++k)
+        ASSERT_TRUE(caja.CrearFichaColumna(6, 1 + k % 2, TipoFicha::Normal));
     ASSERT_TRUE(caja.CrearFichaColumna(6, 1, TipoFicha::Normal));
     const int fichas = p.NumFichas();
     EXPECT_FALSE(caja.CrearFichaColumna(6, 2, TipoFicha::Normal));

@@ -28,11 +28,11 @@ TEST(Ficha, KindShowsExactlyOneOfFaceAndIcons) {
         bool cara, bomba, martillo;
     };
     // Each row starts from the state the previous one left.
-    for (const Caso c : {Caso{TipoFicha::Bomba, false, true, false},
-                         Caso{TipoFicha::Martillo, false, false, true},
-                         Caso{TipoFicha::Normal, true, false, false},
-                         Caso{TipoFicha::Martillo, false, false, true},
-                         Caso{TipoFicha::Normal, true, false, false}}) {
+    for (const Caso c :
+         {Caso{TipoFicha::Bomba, false, true, false}, Caso{TipoFicha::Martillo, false, false, true},
+          Caso{TipoFicha::Normal, true, false, false},
+          Caso{TipoFicha::Martillo, false, false, true},
+          Caso{TipoFicha::Normal, true, false, false}}) {
         f.SetTipo(c.tipo);
         EXPECT_EQ(f.tipo, c.tipo);
         EXPECT_EQ(f.cara->activeSelf(), c.cara);
@@ -61,8 +61,8 @@ TEST(Ficha, EachFaceOperationShowsExactlyThatFace) {
                          Caso{&CtrlFicha::SetCaraAsustado, &CtrlFicha::caraAsustada},
                          Caso{&CtrlFicha::SetCaraNormal, &CtrlFicha::caraNormal}}) {
         (f.*c.op)();
-        for (auto cara : {&CtrlFicha::caraNormal, &CtrlFicha::caraTriste,
-                          &CtrlFicha::caraContenta, &CtrlFicha::caraAsustada})
+        for (auto cara : {&CtrlFicha::caraNormal, &CtrlFicha::caraTriste, &CtrlFicha::caraContenta,
+                          &CtrlFicha::caraAsustada})
             EXPECT_EQ((f.*cara)->activeSelf(), cara == c.cara);
     }
 }

@@ -21,7 +21,7 @@
 namespace vorlix::prueba {
 
 class Partida {
-public:
+  public:
     // jugadores: 1 against the computer, 2 two players. sorteo: the opening draw (0..99);
     // > 50 lets player 2 begin.
     explicit Partida(int jugadores, int sorteo = 0, bool loco = false) {
@@ -55,8 +55,8 @@ public:
     }
     // Steps until a human may drop (input open, pointer shown and ready).
     bool EsperarTurnoHumano(int maxFrames = 2000) {
-        return h.StepUntil(
-            [&] { return game->iniciado && PunteroVisible() && puntero->ready; }, maxFrames);
+        return h.StepUntil([&] { return game->iniciado && PunteroVisible() && puntero->ready; },
+                           maxFrames);
     }
     // A finger goes down over column c, and is lifted at `suelta` one frame later.
     void Tocar(vx::Vec2 baja, vx::Vec2 suelta) {

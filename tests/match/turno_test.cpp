@@ -115,7 +115,6 @@ void PrintTo(const CasoBanda& c, std::ostream* os) {
     *os << c.nombre;
 }
 
-
 class Banda : public ::testing::TestWithParam<CasoBanda> {};
 
 TEST_P(Banda, BothMarkersBelongToTheTouchBand) {
@@ -130,14 +129,13 @@ TEST_P(Banda, BothMarkersBelongToTheTouchBand) {
     EXPECT_EQ(p.caja->mPosicionesEstado(5, 0), caso.cae ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, Banda,
-    ::testing::Values(CasoBanda{"OnTheTopMarker", 0, false, true},
-                      CasoBanda{"JustAboveTheTop", -1, false, false},
-                      CasoBanda{"JustInsideTheTop", 1, false, true},
-                      CasoBanda{"OnTheBottomMarker", 0, true, true},
-                      CasoBanda{"JustBelowTheBottom", 1, true, false}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Casos, Banda,
+                         ::testing::Values(CasoBanda{"OnTheTopMarker", 0, false, true},
+                                           CasoBanda{"JustAboveTheTop", -1, false, false},
+                                           CasoBanda{"JustInsideTheTop", 1, false, true},
+                                           CasoBanda{"OnTheBottomMarker", 0, true, true},
+                                           CasoBanda{"JustBelowTheBottom", 1, true, false}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(Turno, AReleaseWhileThePointerIsNotReadyDropsNothingButTheHighlightFollows) {
     Partida p(2, 50);
@@ -173,7 +171,6 @@ struct CasoSorteo {
 void PrintTo(const CasoSorteo& c, std::ostream* os) {
     *os << "draw " << c.sorteo << ", " << c.jugadores << " player(s)";
 }
-
 
 class Sorteo : public ::testing::TestWithParam<CasoSorteo> {};
 

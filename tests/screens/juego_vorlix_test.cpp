@@ -1,5 +1,7 @@
 // The match screen's data: what rides on the pointer, where the highlights stand, the art it
 // names, and the developer aids.
+#include "screens/juego_vorlix.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include "match/partida.h"
 #include "platform/ui.h"
 #include "screens/comportamientos_juego.h"
-#include "screens/juego_vorlix.h"
 
 namespace vorlix {
 namespace {
