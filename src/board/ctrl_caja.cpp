@@ -12,15 +12,27 @@ namespace vorlix {
 
 void Ctrl_Caja::Start() {
     IniciasPosOcupadas();
-    posXPantallas = {};
     lObjColumnas.clear();
     const float paso = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
     for (int i = 0; i < numPosicionesX; ++i) {
         vx::Object& marcador = engine().Create("Columna" + std::to_string(i), &object());
         marcador.localPosition = {v0.x - paso * float(i), v0.y, v0.z};
-        posXPantallas.push_back(engine().camera().WorldToScreen(marcador.position()).x);
         lObjColumnas.emplace_back(&marcador);
     }
+    TomarPosicionesPantalla();
+}
+
+void Ctrl_Caja::TomarPosicionesPantalla() {
+    const vx::Camera& camara = engine().camera();
+    posXPantallas = {};
+    for (const auto& marcador : lObjColumnas)
+        posXPantallas.push_back(camara.WorldToScreen(marcador->position()).x);
+    pantallaTomada_ = camara.screenSize;
+}
+
+void Ctrl_Caja::Update() {
+    // Kept from the start of the match; only a new window size moves the columns on screen.
+    if (!(engine().camera().screenSize == pantallaTomada_)) TomarPosicionesPantalla();
 }
 
 void Ctrl_Caja::IniciasPosOcupadas() {

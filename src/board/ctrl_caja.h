@@ -79,13 +79,16 @@ class Ctrl_Caja : public vx::Component {
     int numPosicionesY = 6;
     MatrizInt mPosicionesEstado;
     MatrizFichas mFichas;
-    // Horizontal screen position (pixels) of each column's marker, taken when the board starts.
+    // Horizontal screen position (pixels) of each column's marker, taken when the board starts
+    // and taken again only when the window changes size (a turned phone, a resized window).
     std::vector<float> posXPantallas;
     float movXFicha = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
     float movYFicha = movXFicha * -0.98f;
 
     // The board starts: matrices, column markers and their screen positions.
     void Start() override;
+    // Retakes the columns' screen positions after a change of the window's size.
+    void Update() override;
 
     void IniciasPosOcupadas();
     // World x of the column's marker. A column outside the board is an argument error.
@@ -128,11 +131,13 @@ class Ctrl_Caja : public vx::Component {
 
   private:
     void ComprobarColumna(int iColumna) const;
+    void TomarPosicionesPantalla();
 
     std::vector<vx::Ref<vx::Object>> lObjColumnas;
     std::vector<vx::Ref<CtrlFicha>> lFichas4Raya;
     bool turnoP1completa = false;
     bool turnoP2completa = false;
+    vx::Vec2 pantallaTomada_{};
 };
 
 }  // namespace vorlix

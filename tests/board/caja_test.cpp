@@ -168,7 +168,7 @@ TEST_F(Tablero, NearestColumnPrefersTheLowerOnATie) {
     EXPECT_FALSE(caja->ClickPantalla(TipoFicha::Normal));
 }
 
-TEST(Caja, ColumnMarkersStandAtTheirLocalPositionsAndTheirScreenXIsKept) {
+TEST(Caja, ColumnMarkersStandAtTheirLocalPositionsAndTheirScreenXFollowsTheWindow) {
     vx::Headless h;
     vx::Object& o = h.engine().Create("Caja");
     o.localPosition = {10, -300, 0};
@@ -188,12 +188,16 @@ TEST(Caja, ColumnMarkersStandAtTheirLocalPositionsAndTheirScreenXIsKept) {
     EXPECT_NEAR(caja.movXFicha, -101.6667, 1e-4);
     EXPECT_NEAR(caja.movYFicha, 99.6333, 1e-4);
     EXPECT_THROW(caja.ObtPosXColumna(7), std::out_of_range);
-    // Taken once: a later change of the screen size does not move them.
+    // Kept while the window keeps its size, taken again when the window changes size.
     const std::vector<float> antes = caja.posXPantallas;
-    h.engine().camera().screenSize = {540, 960};
-    h.Step();
-    EXPECT_NE(h.ScreenOf(caja.ObtColumnas()[0]->position()).x, antes[0]);
+    h.StepFrames(3);
     EXPECT_EQ(caja.posXPantallas, antes);
+    h.engine().camera().screenSize = {1920, 1080};
+    h.Step();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(caja.posXPantallas[size_t(i)],
+                  h.ScreenOf(caja.ObtColumnas()[size_t(i)]->position()).x);
+    EXPECT_NE(caja.posXPantallas, antes);
 }
 
 TEST(Caja, DroppingWritesNormalPiecesAtOnceAndLeavesSpecialPiecesOut) {
@@ -229,6 +233,38 @@ TEST(Caja, DroppingWritesNormalPiecesAtOnceAndLeavesSpecialPiecesOut) {
     EXPECT_FALSE(caja.CrearFichaColumna(6, 2, TipoFicha::Normal));
     EXPECT_FALSE(caja.CrearFichaColumna(6, 2, TipoFicha::Bomba));
     EXPECT_EQ(p.NumFichas(), fichas);
+}
+
+}  // namespace
+}  // namespace vorlix
+
+namespace vorlix {
+namespace {
+
+TEST(Caja, MarkingLightsTheWinningPiecesUpInListOrderAQuarterSecondApart) {
+    prueba::Partida p(2, 50);
+    p.h.StepSeconds(0.5);
+    for (int c = 0; c < 4; ++c) ASSERT_TRUE(p.caja->CrearFichaColumna(c, 1, TipoFicha::Normal));
+    p.h.StepSeconds(1);  // all landed; the first landing's check ended the match
+    ASSERT_EQ(p.game->ObtGanador(), 1);
+    ASSERT_EQ(p.caja->Comprobar4Raya(), 1);
+    const auto lista = p.caja->ObtFichas4Raya();
+    ASSERT_EQ(lista.size(), 4u);
+    for (const auto& f : lista) f->Desactivar(true);
+    p.caja->Marcar4Raya();
+    const double t0 = p.tiempo();
+    for (size_t k = 0; k < 4; ++k) {
+        p.AvanzarHasta(t0 + 0.25 * double(k) - p.h.frameTime());
+        EXPECT_FALSE(lista[k]->marcaGanador->activeSelf()) << k;
+        p.h.Step();
+        EXPECT_TRUE(lista[k]->marcaGanador->activeSelf()) << k;
+        EXPECT_EQ(lista[k]->imgFicha->color, vx::Color::White()) << k;
+        if (k + 1 < 4) {
+            EXPECT_FALSE(lista[k + 1]->marcaGanador->activeSelf()) << k;
+        }
+    }
+    EXPECT_EQ(lista[0]->posX, 3);
+    EXPECT_EQ(lista[3]->posX, 0);
 }
 
 }  // namespace
