@@ -239,9 +239,14 @@ void LocalAnalytics::LogEvent(const std::string& name,
     const std::string line = JsonLine(UtcNow(), event);
     std::lock_guard lock(mutex_);
     events_.push_back(std::move(event));
-    std::ofstream out(file_, std::ios::app | std::ios::binary);
-    out << line << '\n';
-    if (!out) Log::Error("could not append to " + file_.string());
+    if (!out_.is_open()) out_.open(file_, std::ios::app | std::ios::binary);
+    out_ << line << '\n';
+    out_.flush();
+    if (!out_) {
+        Log::Error("could not append to " + file_.string());
+        out_.close();
+        out_.clear();
+    }
 }
 
 std::vector<LocalAnalytics::Event> LocalAnalytics::Events() const {

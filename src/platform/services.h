@@ -14,6 +14,7 @@
 //
 // A real service plugs in with Services::Set...; Services::Reset goes back to the stand-ins.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -140,6 +141,7 @@ private:
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     std::vector<Event> events_;
+    std::ofstream out_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
 };
