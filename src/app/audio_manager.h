@@ -25,7 +25,7 @@ enum class LoadSceneMode { Single };
 using AudioPlayer = vx::Ref<vx::AudioSource>;
 
 class AudioManager : public vx::Component {
-public:
+  public:
     static vx::Ref<AudioManager> Instance;
 
     std::vector<AudioPlayer> fxSources_;
@@ -71,7 +71,7 @@ public:
     void Update() override;
     ~AudioManager() override;
 
-private:
+  private:
     AudioPlayer NewPlayer(const char* name);
     void DestroyPlayer(const AudioPlayer& AS);
     void RemoveEffect(size_t i);

@@ -20,7 +20,7 @@ namespace vorlix {
 class GameTextsContainer;
 
 class GameManager : public vx::Component {
-public:
+  public:
     // The live game manager, or none before the first one has started.
     static vx::Ref<GameManager> Instance;
 

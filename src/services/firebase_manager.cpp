@@ -108,8 +108,10 @@ void FirebaseManager::FirebaseEvent(const std::string& eventName) {
 }
 
 void FirebaseManager::FirebaseEvent(const vorlix::FirebaseEvent& eventFB) {
-    if (eventFB.isSelectContent()) FirebaseEvent(eventFB.GetStr1(), eventFB.GetStr2());
-    else FirebaseEvent(eventFB.GetStr1());
+    if (eventFB.isSelectContent())
+        FirebaseEvent(eventFB.GetStr1(), eventFB.GetStr2());
+    else
+        FirebaseEvent(eventFB.GetStr1());
 }
 
 }  // namespace vorlix

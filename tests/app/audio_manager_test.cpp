@@ -1,6 +1,7 @@
+#include "app/audio_manager.h"
+
 #include <gtest/gtest.h>
 
-#include "app/audio_manager.h"
 #include "app/entorno.h"
 #include "app/game_manager.h"
 #include "app/sounds.h"
@@ -19,7 +20,7 @@ vx::Clip Clip(float segundos, const char* nombre = "clip") {
 }
 
 class AudioManagerTest : public prueba::Entorno {
-protected:
+  protected:
     void SetUp() override {
         Entorno::SetUp();
         vx::Engine::RegisterScreen("PruebaSonido", [](vx::Engine& e) { e.Create("pantalla"); });
@@ -182,8 +183,18 @@ TEST_F(AudioManagerTest, TheTwoSwitchesRestoreDifferentVolumes) {
         float musica, manual;  // expected afterwards
     };
     const Caso casos[] = {
-        {"ToggleVolume twice", [](AudioManager& m) { m.ToggleVolume(); m.ToggleVolume(); }, 1.0f, 0.4f},
-        {"SetVolume off then on", [](AudioManager& m) { m.SetVolume(false); m.SetVolume(true); }, 0.5f, 1.0f},
+        {"ToggleVolume twice",
+         [](AudioManager& m) {
+             m.ToggleVolume();
+             m.ToggleVolume();
+         },
+         1.0f, 0.4f},
+        {"SetVolume off then on",
+         [](AudioManager& m) {
+             m.SetVolume(false);
+             m.SetVolume(true);
+         },
+         0.5f, 1.0f},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

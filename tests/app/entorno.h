@@ -75,7 +75,7 @@ struct AnaliticaManual : vx::AnalyticsService {
 // A clean platform for one test: in-memory preferences, no settings but the store address,
 // the shipped assets, an English device, local stand-ins, addresses recorded, log captured.
 class Entorno : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         vx::Services::Reset();
         datos = CarpetaTemporal("datos");

@@ -1,9 +1,10 @@
+#include "app/game_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "app/audio_manager.h"
-#include "app/game_manager.h"
 #include "app/entorno.h"
 #include "app/pref_keys.h"
 #include "services/firebase_manager.h"
@@ -26,12 +27,12 @@ struct CasoIdioma {
 
 TEST_F(GameManagerTest, StartUpRestoresTheStoredLanguageOrFollowsTheDeviceAndWritesNothing) {
     const CasoIdioma casos[] = {
-        {"es_ES.UTF-8", std::nullopt, LanguageCode::ES},   // first run on a Spanish device
-        {"es_ES.UTF-8", "EN", LanguageCode::EN},           // the stored choice wins
-        {"de_DE.UTF-8", std::nullopt, LanguageCode::EN},   // German is never chosen by itself
+        {"es_ES.UTF-8", std::nullopt, LanguageCode::ES},  // first run on a Spanish device
+        {"es_ES.UTF-8", "EN", LanguageCode::EN},          // the stored choice wins
+        {"de_DE.UTF-8", std::nullopt, LanguageCode::EN},  // German is never chosen by itself
         {"pt_BR.UTF-8", "RU", LanguageCode::RU},
-        {"fr_FR.UTF-8", "Klingon", LanguageCode::FR},      // not a language name: the device's
-        {"it_IT.UTF-8", "es", LanguageCode::IT},           // names are exact, case and all
+        {"fr_FR.UTF-8", "Klingon", LanguageCode::FR},  // not a language name: the device's
+        {"it_IT.UTF-8", "es", LanguageCode::IT},       // names are exact, case and all
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.locale) + " / " + c.guardado.value_or("(none)"));

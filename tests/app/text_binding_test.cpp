@@ -15,7 +15,7 @@ using vorlix::Texts::LanguageCode;
 namespace {
 
 class TextBindingTest : public prueba::Entorno {
-protected:
+  protected:
     void SetUp() override {
         Entorno::SetUp();
         const auto dir = prueba::CarpetaTemporal("textos");

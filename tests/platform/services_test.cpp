@@ -1,3 +1,5 @@
+#include "platform/services.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 
 #include "platform/headless/headless.h"
 #include "platform/log.h"
-#include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 
@@ -18,14 +19,15 @@ using Kind = vx::HouseAds::Kind;
 namespace {
 
 fs::path Temp(const std::string& name) {
-    fs::path d = fs::temp_directory_path() / ("vorlix-svc-" + name + "-" + std::to_string(::getpid()));
+    fs::path d =
+        fs::temp_directory_path() / ("vorlix-svc-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
 }
 
 class HouseAdsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         vx::Settings::Clear();
         vx::Settings::Set("ads_load_seconds", "2");
@@ -41,7 +43,9 @@ TEST_F(HouseAdsTest, OverlaysBecomeReadyAfterTheLoadTimeAndAgainAfterEachShowing
         vx::Headless local;
         vx::HouseAds a;
         a.Initialize();
-        auto ready = [&] { return k == Kind::Interstitial ? a.IsInterstitialReady() : a.IsRewardedReady(); };
+        auto ready = [&] {
+            return k == Kind::Interstitial ? a.IsInterstitialReady() : a.IsRewardedReady();
+        };
         auto show = [&] { k == Kind::Interstitial ? a.ShowInterstitial() : a.ShowRewarded(); };
         local.StepSeconds(1.9);
         EXPECT_FALSE(ready());
@@ -155,7 +159,8 @@ TEST(LocalAnalytics, EachEventIsOneJsonLineAppendedToTheFile) {
         a.LogEvent("vorlix", "jugar_vs", "vscpu");
         a.LogEvent(a.SelectContentEvent(), "GDPR", "Mostrar");
         a.LogEvent("sin_parametros");
-        a.LogEvent("raro", std::vector<vx::AnalyticsParameter>{{"q\"uote", "line\nbreak\\"}, {"b", "2"}});
+        a.LogEvent("raro",
+                   std::vector<vx::AnalyticsParameter>{{"q\"uote", "line\nbreak\\"}, {"b", "2"}});
     }
     std::ifstream in(file);
     std::vector<std::string> lines;
@@ -218,12 +223,11 @@ TEST(Services, StandInsAreUsedUntilAnotherServiceIsSet) {
     vx::Services::Reset();
     EXPECT_NE(dynamic_cast<vx::HouseAds*>(&vx::Services::Ads()), nullptr);
     EXPECT_NE(dynamic_cast<vx::LocalPush*>(&vx::Services::Push()), nullptr);
-    auto push = std::make_unique<vx::LocalPush>();
-    vx::PushService* mine = push.get();
-    vx::Services::SetPush(std::move(push));
-    EXPECT_EQ(&vx::Services::Push(), mine);
+    struct MiPush : vx::LocalPush {};
+    vx::Services::SetPush(std::make_unique<MiPush>());
+    EXPECT_NE(dynamic_cast<MiPush*>(&vx::Services::Push()), nullptr);
     vx::Services::Reset();
-    EXPECT_NE(&vx::Services::Push(), mine);
+    EXPECT_EQ(dynamic_cast<MiPush*>(&vx::Services::Push()), nullptr);
     vx::Services::Reset();
 }
 

@@ -16,8 +16,14 @@ struct AnunciosFalsos : vx::AdsService {
     std::vector<std::string> llamadas;
 
     bool IsInitialized() const override { return iniciado; }
-    void Initialize() override { iniciado = true; llamadas.push_back("init"); }
-    void GrantConsent() override { consentimiento = true; llamadas.push_back("consent"); }
+    void Initialize() override {
+        iniciado = true;
+        llamadas.push_back("init");
+    }
+    void GrantConsent() override {
+        consentimiento = true;
+        llamadas.push_back("consent");
+    }
     bool HasConsent() const override { return consentimiento; }
     void ShowBanner(vx::AdPosition p) override {
         llamadas.push_back(p == vx::AdPosition::Bottom ? "banner bottom" : "banner top");
@@ -30,7 +36,7 @@ struct AnunciosFalsos : vx::AdsService {
 };
 
 class AdsRatingTest : public prueba::Entorno {
-protected:
+  protected:
     void SetUp() override {
         Entorno::SetUp();
         auto a = std::make_unique<AnunciosFalsos>();
@@ -65,10 +71,10 @@ TEST_F(AdsRatingTest, InterstitialsComeOnlyWhenReadyAndMoreThanTheIntervalApart)
         float marca;  // tUltimoIntersticial afterwards
     };
     const Paso pasos[] = {
-        {30, true, false, -1},      // too early in the run
-        {59, true, false, -1},      // exactly -1 + 60: not strictly greater
+        {30, true, false, -1},  // too early in the run
+        {59, true, false, -1},  // exactly -1 + 60: not strictly greater
         {100, true, true, 100},
-        {160, true, false, 100},    // exactly 60 s later
+        {160, true, false, 100},  // exactly 60 s later
         {160.1, true, true, 160.1f},
         {200, false, false, 160.1f},  // none ready: the time stamp stays
         {300, false, false, 160.1f},

@@ -14,7 +14,7 @@ using vx::AnalyticsStatus;
 namespace {
 
 class FirebaseTest : public prueba::Entorno {
-protected:
+  protected:
     void SetUp() override {
         Entorno::SetUp();
         analitica = &UsarAnaliticaManual();
@@ -48,8 +48,7 @@ TEST_F(FirebaseTest, ATwoStringEventBeforeReadinessIsQueuedAndSentOnceTheCheckSu
     analitica->Completar(AnalyticsStatus::Available);
     EXPECT_TRUE(fm->IsFireBaseReady());
     EXPECT_TRUE(fm->EventosPendientes().empty());
-    EXPECT_EQ(analitica->eventos,
-              (std::vector<Evento>{{"select_content", {{"GDPR", "Mostrar"}}}}));
+    EXPECT_EQ(analitica->eventos, (std::vector<Evento>{{"select_content", {{"GDPR", "Mostrar"}}}}));
     const auto t = captura->texts();
     const std::vector<std::string> esperadas = {
         "Debug ->Firebase correctly initialized: Available",
@@ -71,19 +70,24 @@ TEST_F(FirebaseTest, EventFormsBeforeAndAfterReadiness) {
         std::vector<Evento> yaListo;       // what reaches it when sent while ready
     };
     const Caso casos[] = {
-        {"three strings are dropped before readiness", true,
+        {"three strings are dropped before readiness",
+         true,
          [](FirebaseManager& m) { m.FirebaseEvent("vorlix", "jugar_vs", "vscpu"); },
          {},
          {{"vorlix", {{"jugar_vs", "vscpu"}}}}},
-        {"two strings as select-content", true,
+        {"two strings as select-content",
+         true,
          [](FirebaseManager& m) { m.FirebaseEvent("GDPR", "Aceptar"); },
          {{"select_content", {{"GDPR", "Aceptar"}}}},
          {{"select_content", {{"GDPR", "Aceptar"}}}}},
-        {"two strings joined into a name", false,
+        {"two strings joined into a name",
+         false,
          [](FirebaseManager& m) { m.FirebaseEvent("GDPR", "Aceptar"); },
          {{"GDPR_Aceptar", {}}},
          {{"GDPR_Aceptar", {}}}},
-        {"one string", true, [](FirebaseManager& m) { m.FirebaseEvent("abierto"); },
+        {"one string",
+         true,
+         [](FirebaseManager& m) { m.FirebaseEvent("abierto"); },
          {{"abierto", {}}},
          {{"abierto", {}}}},
     };
@@ -124,7 +128,8 @@ TEST_F(FirebaseTest, AFailedCheckLeavesEverythingQueuedForGoodWithoutRetry) {
             l.text == "Could not resolve all Firebase dependencies: Unavailable")
             error = true;
     EXPECT_TRUE(error);
-    EXPECT_TRUE(captura->Contains("Debug ->Could not resolve all Firebase dependencies: Unavailable"));
+    EXPECT_TRUE(
+        captura->Contains("Debug ->Could not resolve all Firebase dependencies: Unavailable"));
     EXPECT_FALSE(captura->Contains("Recieved registration Token"));
 
     fm->FirebaseEvent("GDPR", "Aceptar");
@@ -152,7 +157,8 @@ TEST_F(FirebaseTest, ReadinessAttachesThePushHandlersWhichLogButNeverShowTheToke
 // The check completes on the analytics client's own worker thread while the main thread
 // keeps sending, from before the check is done until well after it. Whatever the
 // interleaving: every event reaches the client once, in the order sent, so the queued ones
-// go out before any that came after readiness.
+// go out before any that came after readiness. The test is also worth running in a
+// ThreadSanitizer build (CMAKE_CXX_FLAGS=-fsanitize=thread, SDL off).
 TEST(FirebaseConcurrency, QueuedEventsAreNeitherLostNorDoubledAndGoOutBeforeLaterOnes) {
     const auto datos = prueba::CarpetaTemporal("concurrencia");
     vx::Log::Capture silencio;
@@ -188,7 +194,8 @@ TEST(FirebaseConcurrency, QueuedEventsAreNeitherLostNorDoubledAndGoOutBeforeLate
         for (int i = 0; i < enviados; ++i) {
             ASSERT_EQ(eventos[size_t(i)].name, "select_content");
             ASSERT_EQ(eventos[size_t(i)].parameters.size(), 1u);
-            ASSERT_EQ(eventos[size_t(i)].parameters[0].value, std::to_string(i)) << "repetition " << r;
+            ASSERT_EQ(eventos[size_t(i)].parameters[0].value, std::to_string(i))
+                << "repetition " << r;
         }
     }
     vx::Services::Reset();
