@@ -77,11 +77,11 @@ TEST_F(AudioManagerTest, LoopingScreenMusicFadesOutOverThreeTenthsAfterTheNextSc
 }
 
 TEST_F(AudioManagerTest, EffectsEndingInTheSameFrameAreAllRemovedAndTheRestKeepTheirFlags) {
-    AudioPlayer a = am->PlaySound(Clip(0.2f), 1.0f, true);
     AudioPlayer b = am->PlaySound(Clip(5), 1.0f, false);
+    AudioPlayer a = am->PlaySound(Clip(0.2f), 1.0f, true);
     AudioPlayer c = am->PlaySound(Clip(0.2f), 1.0f, false);
     AudioPlayer d = am->PlaySound(Clip(5), 1.0f, true);
-    h->StepSeconds(0.25);
+    ASSERT_TRUE(h->StepUntil([&] { return !a || !c; }, 60));
     EXPECT_FALSE(a);
     EXPECT_FALSE(c);
     ASSERT_EQ(am->fxSources_.size(), 2u);
