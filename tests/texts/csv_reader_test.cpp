@@ -1,3 +1,7 @@
+// g++ 12 warns falsely inside <regex> at -O2 with the sanitizers (maybe-uninitialized in the
+// std::function of a regex state); the warning is off for this file only.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "texts/csv_reader.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <variant>
@@ -28,14 +27,19 @@ std::string ShippedFile() {
     return ReadFile(VORLIX_SOURCE_DIR "/assets/Texts.csv");
 }
 
-// Code constant name → code, as written in the header of text codes.
+// Code constant name → code, as written in the header of text codes:
+//   inline constexpr char NAME[] = "code";
 std::map<std::string, std::string> HeaderCodes() {
     const std::string header = ReadFile(VORLIX_SOURCE_DIR "/src/texts/text_codes.h");
     std::map<std::string, std::string> codes;
-    const std::regex constant(R"re(inline constexpr char (\w+)\[\] = "([^"]*)";)re");
-    for (auto it = std::sregex_iterator(header.begin(), header.end(), constant);
-         it != std::sregex_iterator(); ++it)
-        codes[(*it)[1]] = (*it)[2];
+    const std::string_view lead = "inline constexpr char ";
+    for (size_t at = header.find(lead); at != std::string::npos; at = header.find(lead, at + 1)) {
+        const size_t name = at + lead.size();
+        const size_t open = header.find("[] = \"", name);
+        const size_t close = header.find("\";", open + 6);
+        if (open == std::string::npos || close == std::string::npos) break;
+        codes[header.substr(name, open - name)] = header.substr(open + 6, close - open - 6);
+    }
     return codes;
 }
 
