@@ -51,7 +51,7 @@ std::string GameManager::GetTraduccion(const std::string& sCode) const {
     return textsContainer_->texts_.GetText(language_, sCode);
 }
 
-void GameManager::DebugPrint(const std::string& v) const {
+void GameManager::DebugPrint(const std::string& v) {
     vx::Log::Line("Debug ->" + v);
 }
 

@@ -55,8 +55,9 @@ class GameManager : public vx::Component {
     void RateSi();
     void RateNo();
 
-    // One log line: "Debug ->" directly followed by `v`. Safe from any thread.
-    void DebugPrint(const std::string& v) const;
+    // One log line: "Debug ->" directly followed by `v`. It needs no live manager, so that
+    // the analytics check's completion may write from its worker thread at any moment.
+    static void DebugPrint(const std::string& v);
 
     void Awake() override;
     ~GameManager() override;

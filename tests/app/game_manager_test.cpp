@@ -19,6 +19,13 @@ namespace {
 
 class GameManagerTest : public prueba::Entorno {};
 
+int Copias(const vx::Engine& e) {
+    int n = 0;
+    for (const auto& r : e.roots())
+        if (!r->removed() && r->name() == "GameManager") ++n;
+    return n;
+}
+
 struct CasoIdioma {
     const char* locale;
     std::optional<std::string> guardado;  // "idioma" in the store, if any
@@ -87,6 +94,12 @@ TEST_F(GameManagerTest, PersistentObjectCarriesTheManagersInCreationOrderAndAHid
     ASSERT_TRUE(GameManager::Instance->vRate);
     EXPECT_FALSE(GameManager::Instance->vRate->activeSelf());
     EXPECT_EQ(GameManager::Instance->vRate->parent(), &GameManager::Instance->object());
+
+    // Another copy made outside any frame goes at once.
+    vx::Object& primero = GameManager::Instance->object();
+    EXPECT_EQ(&vorlix::CrearObjetoPersistente(h->engine()), &primero);
+    h->Step();
+    EXPECT_EQ(Copias(h->engine()), 1);
 }
 
 TEST_F(GameManagerTest, LoadingTheFirstScreenAgainKeepsTheFirstManagersAndTheirState) {
@@ -114,10 +127,7 @@ TEST_F(GameManagerTest, LoadingTheFirstScreenAgainKeepsTheFirstManagersAndTheirS
     EXPECT_TRUE(primero->modoLoco);
     EXPECT_EQ(primero->tUltimoIntersticial, 12.5f);
     EXPECT_EQ(primero->language_, LanguageCode::DE);
-    int copias = 0;
-    for (const auto& r : h->engine().roots())
-        if (r->name() == "GameManager") ++copias;
-    EXPECT_EQ(copias, 1);
+    EXPECT_EQ(Copias(h->engine()), 1);
 }
 
 TEST_F(GameManagerTest, DebugPrintWritesThePrefixDirectlyFollowedByTheText) {

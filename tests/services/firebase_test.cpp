@@ -201,4 +201,31 @@ TEST(FirebaseConcurrency, QueuedEventsAreNeitherLostNorDoubledAndGoOutBeforeLate
     vx::Services::Reset();
 }
 
+// The game may end while the check is still running: the completion then finds no manager
+// and does nothing, and nothing it touches has gone.
+TEST(FirebaseConcurrency, EndingTheEngineWhileTheCheckRunsIsSafe) {
+    const auto datos = prueba::CarpetaTemporal("final");
+    vx::Log::Capture silencio;
+    vx::Prefs::UseMemory();
+    vx::Settings::Clear();
+    vx::Resources::SetRoot(VORLIX_SOURCE_DIR "/assets");
+    for (int r = 0; r < 200; ++r) {
+        auto local = std::make_unique<vx::LocalAnalytics>(datos / "analytics.jsonl");
+        vx::LocalAnalytics& analitica = *local;
+        vx::Services::Reset();
+        vx::Services::SetAnalytics(std::move(local));
+        {
+            vx::Headless h;
+            vorlix::CrearObjetoPersistente(h.engine());
+            h.Step();
+            FirebaseManager::Instance->FirebaseEvent("e", "antes");
+        }
+        analitica.Join();
+        EXPECT_FALSE(FirebaseManager::Instance);
+        const auto eventos = analitica.Events();
+        ASSERT_LE(eventos.size(), 1u);  // sent if the check won the race, else never
+    }
+    vx::Services::Reset();
+}
+
 }  // namespace
