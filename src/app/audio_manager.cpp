@@ -55,8 +55,10 @@ void AudioManager::Update() {
     for (size_t i = fxSources_BajarVolumen.size(); i-- > 0;) {
         if (!fxSources_BajarVolumen[i]) continue;
         vx::AudioSource* s = fxSources_[i].get();
-        if (!s || s->volume() <= 0) RemoveEffect(i);
-        else s->SetVolume(std::max(0.0f, s->volume() - dt / fadeTimeInSeconds_));
+        if (!s || s->volume() <= 0)
+            RemoveEffect(i);
+        else
+            s->SetVolume(std::max(0.0f, s->volume() - dt / fadeTimeInSeconds_));
     }
 
     // Music fade: always from full volume, whatever the music was playing at.
@@ -83,7 +85,9 @@ void AudioManager::OnLevelFinishedLoading(const std::string&, LoadSceneMode) {
 
 // ---------------------------------------------------------------- effects
 
-AudioPlayer AudioManager::PlayClick(float playVolume) { return PlaySound(audioClick, playVolume, true); }
+AudioPlayer AudioManager::PlayClick(float playVolume) {
+    return PlaySound(audioClick, playVolume, true);
+}
 
 AudioPlayer AudioManager::PlaySound(const vx::Clip& clip, bool sceneDependant) {
     return PlaySound(clip, 1.0f, sceneDependant);
@@ -149,7 +153,9 @@ bool AudioManager::DeleteManualAudioSource(const AudioPlayer& AS) {
 
 // ---------------------------------------------------------------- music
 
-bool AudioManager::IsMusicPlaying() const { return musicSource_ && musicSource_->isPlaying(); }
+bool AudioManager::IsMusicPlaying() const {
+    return musicSource_ && musicSource_->isPlaying();
+}
 
 void AudioManager::ChangeMusicVolume(float volume) {
     if (IsMusicPlaying() && volume_) musicSource_->SetVolume(volume);
@@ -215,6 +221,8 @@ void AudioManager::ToggleVolume() {
     GuardarEstado(volume_);
 }
 
-bool AudioManager::GetVolume() const { return volume_; }
+bool AudioManager::GetVolume() const {
+    return volume_;
+}
 
 }  // namespace vorlix

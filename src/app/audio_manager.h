@@ -10,6 +10,11 @@
 // The three effect lists are parallel: index i of each describes the same player.
 //
 // Every change of the sound switch is written to the "audio_on" preference and flushed.
+//
+// A player takes its `loop` setting when it starts, so screen music is made to loop with
+//   AudioPlayer m = AudioManager::Instance->PlaySound(clip, 1.0f, true);
+//   m->loop = true;
+//   m->Play();  // starts again, now looping; still an effect of the current screen
 #include <string>
 #include <vector>
 
@@ -25,7 +30,7 @@ enum class LoadSceneMode { Single };
 using AudioPlayer = vx::Ref<vx::AudioSource>;
 
 class AudioManager : public vx::Component {
-public:
+  public:
     static vx::Ref<AudioManager> Instance;
 
     std::vector<AudioPlayer> fxSources_;
@@ -71,7 +76,7 @@ public:
     void Update() override;
     ~AudioManager() override;
 
-private:
+  private:
     AudioPlayer NewPlayer(const char* name);
     void DestroyPlayer(const AudioPlayer& AS);
     void RemoveEffect(size_t i);

@@ -51,6 +51,8 @@ std::string GameManager::GetTraduccion(const std::string& sCode) const {
     return textsContainer_->texts_.GetText(language_, sCode);
 }
 
-void GameManager::DebugPrint(const std::string& v) const { vx::Log::Line("Debug ->" + v); }
+void GameManager::DebugPrint(const std::string& v) {
+    vx::Log::Line("Debug ->" + v);
+}
 
 }  // namespace vorlix

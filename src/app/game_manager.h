@@ -20,7 +20,7 @@ namespace vorlix {
 class GameTextsContainer;
 
 class GameManager : public vx::Component {
-public:
+  public:
     // The live game manager, or none before the first one has started.
     static vx::Ref<GameManager> Instance;
 
@@ -55,8 +55,9 @@ public:
     void RateSi();
     void RateNo();
 
-    // One log line: "Debug ->" directly followed by `v`. Safe from any thread.
-    void DebugPrint(const std::string& v) const;
+    // One log line: "Debug ->" directly followed by `v`. It needs no live manager, so that
+    // the analytics check's completion may write from its worker thread at any moment.
+    static void DebugPrint(const std::string& v);
 
     void Awake() override;
     ~GameManager() override;

@@ -59,19 +59,21 @@ vx::Object& CrearVentanaRate(vx::Engine& e, vx::Object& padre) {
 }  // namespace
 
 vx::Object& CrearObjetoPersistente(vx::Engine& engine) {
-    vx::Object* hecho = nullptr;
     // One construction: the creation calls run after the whole object is built, in the order
-    // the components were added.
+    // the components were added. A copy made while the object exists removes itself then.
+    vx::Object* hecho = nullptr;
     engine.Build([&] {
         vx::Object& o = engine.Create("GameManager");
+        hecho = &o;
         GameManager& gm = o.Add<GameManager>();
         o.Add<GameTextsContainer>();
         o.Add<AudioManager>().audioClick = Sonidos::Obt("click");
         o.Add<FirebaseManager>();
         gm.vRate = &CrearVentanaRate(engine, o);
-        hecho = &o;
     });
-    return *hecho;
+    // Inside a screen's build the creation calls have not run yet, and the new copy is still
+    // whole; otherwise the first manager is the one that lives.
+    return GameManager::Instance ? GameManager::Instance->object() : *hecho;
 }
 
 }  // namespace vorlix

@@ -9,6 +9,7 @@
 
 namespace vorlix {
 
+// Returns the live persistent object (the first one).
 vx::Object& CrearObjetoPersistente(vx::Engine& engine);
 
 }  // namespace vorlix

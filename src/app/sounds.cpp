@@ -71,7 +71,9 @@ struct Mezcla {
     }
 };
 
-float Nota(int semitonosDesdeLa) { return 440.0f * std::pow(2.0f, float(semitonosDesdeLa) / 12.0f); }
+float Nota(int semitonosDesdeLa) {
+    return 440.0f * std::pow(2.0f, float(semitonosDesdeLa) / 12.0f);
+}
 
 // A looping tune: a melody over a bass line, `pulso` seconds a step; each bar of the bass
 // gives the root of a chord. The length is a whole number of steps, so the loop is seamless.
@@ -82,7 +84,8 @@ vx::Clip Melodia(const std::string& nombre, const std::vector<int>& melodia,
     m.Reservar(total);
     for (size_t i = 0; i < melodia.size(); ++i)
         if (melodia[i] > -100)
-            m.Tono(float(i) * pulso, pulso * 0.9f, Nota(melodia[i]), Nota(melodia[i]), 0.22f, forma, 3);
+            m.Tono(float(i) * pulso, pulso * 0.9f, Nota(melodia[i]), Nota(melodia[i]), 0.22f, forma,
+                   3);
     const float paso = total / float(bajo.size());
     for (size_t i = 0; i < bajo.size(); ++i) {
         m.Tono(float(i) * paso, paso * 0.95f, Nota(bajo[i] - 24), Nota(bajo[i] - 24), 0.25f, 2, 2);
@@ -113,23 +116,28 @@ vx::Clip Hacer(const std::string& n) {
     } else if (n == "pull") {
         m.Tono(0, 0.25f, 300, 900, 0.4f, 2, 2);
     } else if (n == "mark4") {
-        for (int i = 0; i < 4; ++i) m.Tono(0.07f * float(i), 0.12f, Nota(3 + 4 * i), Nota(3 + 4 * i), 0.35f, 0, 4);
+        for (int i = 0; i < 4; ++i)
+            m.Tono(0.07f * float(i), 0.12f, Nota(3 + 4 * i), Nota(3 + 4 * i), 0.35f, 0, 4);
     } else if (n == "win") {
         const int notas[] = {3, 7, 10, 15};
-        for (int i = 0; i < 4; ++i) m.Tono(0.13f * float(i), i == 3 ? 0.6f : 0.15f, Nota(notas[i]), Nota(notas[i]), 0.35f, 1, 3);
+        for (int i = 0; i < 4; ++i)
+            m.Tono(0.13f * float(i), i == 3 ? 0.6f : 0.15f, Nota(notas[i]), Nota(notas[i]), 0.35f,
+                   1, 3);
     } else if (n == "lose") {
         const int notas[] = {7, 6, 5, 4};
-        for (int i = 0; i < 4; ++i) m.Tono(0.22f * float(i), i == 3 ? 0.7f : 0.22f, Nota(notas[i] - 12), Nota(notas[i] - 12), 0.35f, 2, 2);
+        for (int i = 0; i < 4; ++i)
+            m.Tono(0.22f * float(i), i == 3 ? 0.7f : 0.22f, Nota(notas[i] - 12),
+                   Nota(notas[i] - 12), 0.35f, 2, 2);
     } else if (n == "draw") {
         m.Tono(0, 0.25f, Nota(3), Nota(3), 0.3f, 0, 3);
         m.Tono(0.25f, 0.4f, Nota(3), Nota(3), 0.3f, 0, 3);
     } else if (n == "music_menu") {
         return Melodia(n, {3, R, 7, 10, 12, R, 10, 7, 5, R, 8, 12, 15, 12, 8, R,
-                           0, R, 3, 7, 10, R, 7, 3, 2, R, 5, 8, 10, R, R, R},
+                           0, R, 3, 7,  10, R, 7,  3, 2, R, 5, 8,  10, R,  R, R},
                        {3, 8, 0, -2}, 0.22f, 0);
     } else if (n == "music_game") {
         return Melodia(n, {10, 12, 15, 12, 10, R, 7, R, 8, 10, 12, 10, 8, R, 5, R,
-                           7, 8, 10, 8, 7, R, 3, R, 5, 7, 8, 7, 5, 3, 2, R},
+                           7,  8,  10, 8,  7,  R, 3, R, 5, 7,  8,  7,  5, 3, 2, R},
                        {3, 3, 8, 10}, 0.16f, 1);
     } else {
         return nullptr;
@@ -140,9 +148,9 @@ vx::Clip Hacer(const std::string& n) {
 }  // namespace
 
 const std::vector<std::string>& Nombres() {
-    static const std::vector<std::string> nombres = {
-        "click", "drop", "land", "bomb", "hammer", "pull", "mark4",
-        "win",   "lose", "draw", "music_menu", "music_game"};
+    static const std::vector<std::string> nombres = {"click",  "drop", "land",       "bomb",
+                                                     "hammer", "pull", "mark4",      "win",
+                                                     "lose",   "draw", "music_menu", "music_game"};
     return nombres;
 }
 

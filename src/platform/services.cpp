@@ -25,7 +25,9 @@ void BringToFront(Object& root) {
 // ---------------------------------------------------------------- HouseAds
 
 namespace {
-double Now() { return Engine::Current() ? Engine::Current()->time() : 0.0; }
+double Now() {
+    return Engine::Current() ? Engine::Current()->time() : 0.0;
+}
 
 // Keeps a shown overlay above the objects of a screen loaded while it is up.
 struct StayOnTop : Component {
@@ -36,8 +38,8 @@ struct StayOnTop : Component {
     }
 };
 
-Object& MakeLabel(Engine& e, Object& parent, const char* name, const std::string& text,
-                  Vec3 pos, Vec2 size, float fontSize) {
+Object& MakeLabel(Engine& e, Object& parent, const char* name, const std::string& text, Vec3 pos,
+                  Vec2 size, float fontSize) {
     Object& o = e.Create(name, &parent);
     o.localPosition = pos;
     o.size = size;
@@ -125,8 +127,7 @@ void HouseAds::ShowOverlay(Kind kind) {
     Object& ov = *slot(kind).object;
     const Vec2 half = ov.engine().camera().VisibleHalfSize();
     ov.size = {half.x * 2, half.y * 2};
-    if (Object* close = ov.Find("Close"))
-        close->localPosition = {half.x - 110, half.y - 110, 0};
+    if (Object* close = ov.Find("Close")) close->localPosition = {half.x - 110, half.y - 110, 0};
     ov.SetActive(true);
     BringToFront(ov);
     slot(kind).readyAt = Now() + double(LoadSeconds());
@@ -146,8 +147,10 @@ Object* HouseAds::Shown(Kind kind) const {
 
 const char* StatusName(AnalyticsStatus status) {
     switch (status) {
-        case AnalyticsStatus::Available: return "Available";
-        case AnalyticsStatus::Unavailable: return "Unavailable";
+        case AnalyticsStatus::Available:
+            return "Available";
+        case AnalyticsStatus::Unavailable:
+            return "Unavailable";
     }
     return "Unknown";
 }
@@ -157,11 +160,21 @@ std::string JsonString(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -193,7 +206,9 @@ std::string UtcNow() {
 LocalAnalytics::LocalAnalytics(std::filesystem::path file)
     : file_(file.empty() ? DataDir() / "analytics.jsonl" : std::move(file)) {}
 
-LocalAnalytics::~LocalAnalytics() { Join(); }
+LocalAnalytics::~LocalAnalytics() {
+    Join();
+}
 
 void LocalAnalytics::Join() {
     std::vector<std::thread> threads;
@@ -226,7 +241,9 @@ std::string LocalAnalytics::JsonLine(const std::string& time, const Event& event
     return line + "}}";
 }
 
-void LocalAnalytics::LogEvent(const std::string& name) { LogEvent(name, {}); }
+void LocalAnalytics::LogEvent(const std::string& name) {
+    LogEvent(name, {});
+}
 
 void LocalAnalytics::LogEvent(const std::string& name, const std::string& parameter,
                               const std::string& value) {
@@ -239,9 +256,14 @@ void LocalAnalytics::LogEvent(const std::string& name,
     const std::string line = JsonLine(UtcNow(), event);
     std::lock_guard lock(mutex_);
     events_.push_back(std::move(event));
-    std::ofstream out(file_, std::ios::app | std::ios::binary);
-    out << line << '\n';
-    if (!out) Log::Error("could not append to " + file_.string());
+    if (!out_.is_open()) out_.open(file_, std::ios::app | std::ios::binary);
+    out_ << line << '\n';
+    out_.flush();
+    if (!out_) {
+        Log::Error("could not append to " + file_.string());
+        out_.close();
+        out_.clear();
+    }
 }
 
 std::vector<LocalAnalytics::Event> LocalAnalytics::Events() const {
@@ -255,7 +277,7 @@ LocalPush::LocalPush() {
     std::random_device rd;
     static const char kHex[] = "0123456789abcdef";
     for (int i = 0; i < 64; ++i) token_ += kHex[rd() % 16];
-    debugMessage_ = Settings::Get("push_message");
+    debugMessage_ = Settings::Get("push_message", Settings::Get("push-message"));
 }
 
 bool LocalPush::IsToken(const std::string& token) const {

@@ -14,6 +14,7 @@
 //
 // A real service plugs in with Services::Set...; Services::Reset goes back to the stand-ins.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,7 +32,7 @@ namespace vx {
 enum class AdPosition { Top, Bottom };
 
 class AdsService {
-public:
+  public:
     virtual ~AdsService() = default;
     virtual bool IsInitialized() const = 0;
     virtual void Initialize() = 0;
@@ -47,7 +48,7 @@ public:
 };
 
 class HouseAds : public AdsService {
-public:
+  public:
     enum class Kind { Banner, Interstitial, Rewarded };
 
     bool IsInitialized() const override;
@@ -68,7 +69,7 @@ public:
     // Game time from start-up, or from a showing, to the next advert being ready.
     static float LoadSeconds();
 
-private:
+  private:
     struct Slot {
         Ref<Object> object;
         double readyAt = 0;
@@ -94,7 +95,7 @@ struct AnalyticsParameter {
 };
 
 class AnalyticsService {
-public:
+  public:
     virtual ~AnalyticsService() = default;
     // Checks (and where it can, fixes) what the client needs; `done` receives the outcome,
     // possibly on another thread.
@@ -109,7 +110,7 @@ public:
 };
 
 class LocalAnalytics : public AnalyticsService {
-public:
+  public:
     // Events go to `file`; by default analytics.jsonl in the data folder.
     explicit LocalAnalytics(std::filesystem::path file = {});
     ~LocalAnalytics() override;
@@ -136,10 +137,11 @@ public:
     // One event as its JSON line (without the line break).
     static std::string JsonLine(const std::string& time, const Event& event);
 
-private:
+  private:
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     std::vector<Event> events_;
+    std::ofstream out_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
 };
@@ -153,7 +155,7 @@ struct PushMessage {
 };
 
 class PushService {
-public:
+  public:
     using TokenHandler = std::function<void(PushService& sender, const std::string& token)>;
     using MessageHandler = std::function<void(PushService& sender, const PushMessage& message)>;
     virtual ~PushService() = default;
@@ -163,7 +165,7 @@ public:
 };
 
 class LocalPush : public PushService {
-public:
+  public:
     LocalPush();
     // A token handler receives the registration token when it is added.
     void AddTokenReceived(TokenHandler handler) override;
@@ -174,7 +176,7 @@ public:
     // Whether `token` is the token this client handed out (it is shown to nobody).
     bool IsToken(const std::string& token) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::string token_;
     std::vector<TokenHandler> tokenHandlers_;
@@ -185,7 +187,7 @@ private:
 // ---------------------------------------------------------------- the services in use
 
 class Services {
-public:
+  public:
     static AdsService& Ads();
     static AnalyticsService& Analytics();
     static PushService& Push();

@@ -11,8 +11,10 @@ namespace vorlix {
 
 void GameManager::MostrarBanner(bool mostrar) {
     vx::AdsService& ads = vx::Services::Ads();
-    if (mostrar) ads.ShowBanner(vx::AdPosition::Bottom);
-    else ads.HideBanner();
+    if (mostrar)
+        ads.ShowBanner(vx::AdPosition::Bottom);
+    else
+        ads.HideBanner();
 }
 
 void GameManager::MostrarIntersticial() {

@@ -6,7 +6,7 @@
 namespace vorlix {
 
 class FirebaseEvent {
-public:
+  public:
     FirebaseEvent(bool isSelectContent, std::string str1, std::string str2)
         : isSelectContent_(isSelectContent), str1_(std::move(str1)), str2_(std::move(str2)) {}
 
@@ -17,7 +17,7 @@ public:
     const std::string& GetStr2() const { return str2_; }  // its value; empty for name-only
     friend bool operator==(const FirebaseEvent&, const FirebaseEvent&) = default;
 
-private:
+  private:
     bool isSelectContent_;
     std::string str1_;
     std::string str2_;

@@ -9,11 +9,7 @@ namespace vorlix {
 vx::Ref<FirebaseManager> FirebaseManager::Instance;
 
 namespace {
-// Debug lines go through the game manager; without one (never in the game, which creates it
-// first) they are left out rather than reaching through nothing.
-void Debug(const std::string& text) {
-    if (GameManager* gm = GameManager::Instance.get()) gm->DebugPrint(text);
-}
+void Debug(const std::string& text) { GameManager::DebugPrint(text); }
 }  // namespace
 
 FirebaseManager::FirebaseManager() : compartido_(std::make_shared<Compartido>()) {
@@ -108,8 +104,10 @@ void FirebaseManager::FirebaseEvent(const std::string& eventName) {
 }
 
 void FirebaseManager::FirebaseEvent(const vorlix::FirebaseEvent& eventFB) {
-    if (eventFB.isSelectContent()) FirebaseEvent(eventFB.GetStr1(), eventFB.GetStr2());
-    else FirebaseEvent(eventFB.GetStr1());
+    if (eventFB.isSelectContent())
+        FirebaseEvent(eventFB.GetStr1(), eventFB.GetStr2());
+    else
+        FirebaseEvent(eventFB.GetStr1());
 }
 
 }  // namespace vorlix

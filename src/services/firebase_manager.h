@@ -23,7 +23,7 @@
 namespace vorlix {
 
 class FirebaseManager : public vx::Component {
-public:
+  public:
     static vx::Ref<FirebaseManager> Instance;
 
     // Name-and-value events go out as the client's select-content event (true) or as a
@@ -45,7 +45,7 @@ public:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     // What the check's completion needs; it may outlive the manager, so the completion finds
     // the manager through it and does nothing once the manager is gone.
     struct Compartido {

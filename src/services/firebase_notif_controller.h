@@ -7,7 +7,7 @@
 namespace vorlix {
 
 class FirebaseNotifController {
-public:
+  public:
     static void InitFirebaseNotif();
     // Logs that a registration token arrived; the token itself is written nowhere.
     static void OnTokenRecieved(vx::PushService& sender, const std::string& token);

@@ -7,7 +7,7 @@
 namespace vorlix {
 
 class GameTextsContainer : public vx::Component {
-public:
+  public:
     // Empty until the container is created; empty for good when the file cannot be built.
     Texts::Texts texts_;
 

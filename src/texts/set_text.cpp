@@ -44,10 +44,14 @@ void SetText::Refresh() {
 }
 
 void SetText::Apply(const std::string& text) {
-    if (textComponent) textComponent->text = text;
-    else if (textProUGUIComponent) textProUGUIComponent->text = text;
-    else if (textProComponent) textProComponent->text = text;
-    else vx::Log::Error("label binding on '" + object().name() + "' has no label to fill");
+    if (textComponent)
+        textComponent->text = text;
+    else if (textProUGUIComponent)
+        textProUGUIComponent->text = text;
+    else if (textProComponent)
+        textProComponent->text = text;
+    else
+        vx::Log::Error("label binding on '" + object().name() + "' has no label to fill");
 }
 
 }  // namespace vorlix

@@ -14,7 +14,7 @@
 namespace vorlix {
 
 class SetText : public vx::Component {
-public:
+  public:
     std::string textCode;  // set per label by its screen
 
     // The last text obtained from the table; empty before the first lookup.
@@ -23,7 +23,7 @@ public:
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     void Refresh();
     void Apply(const std::string& text);
 
