@@ -135,6 +135,11 @@ bool MixerAudio::IsPlaying(int voice) const {
     return ch >= 0 && Mix_Playing(ch);
 }
 
+float MixerAudio::VolumeOf(int voice) const {
+    const int ch = ChannelOf(voice);
+    return ch >= 0 ? float(Mix_Volume(ch, -1)) / float(MIX_MAX_VOLUME) : 0.0f;
+}
+
 void MixerAudio::Pause() { Mix_Pause(-1); }
 void MixerAudio::Resume() { Mix_Resume(-1); }
 

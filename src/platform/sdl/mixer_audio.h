@@ -25,6 +25,9 @@ public:
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice) const override;
 
+    // The mixer's volume of a voice's channel, 0 to 1 (0 when it is not playing).
+    float VolumeOf(int voice) const;
+
     // Everything playing holds still (the game went to the background) and goes on.
     void Pause();
     void Resume();
