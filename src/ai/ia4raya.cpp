@@ -1,6 +1,7 @@
 #include "ai/ia4raya.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/log.h"
 #include "platform/random.h"
@@ -93,6 +94,9 @@ std::vector<IA4Raya::Movimiento> IA4Raya::ObtMovsPosibles(const MatrizInt& mPosi
 MatrizInt IA4Raya::CalcularMatrizResultante(const MatrizInt& mPosicionesEstado, int posX,
                                             int alturaFicha, TipoTurno tipoTurnoAct,
                                             int iJugadorTurno) const {
+    assert(posX >= 0 && posX < TableroIA::kColumnas);
+    assert(tipoTurnoAct == TipoTurno::sacar || tipoTurnoAct == TipoTurno::torcido ||
+           (alturaFicha >= 0 && alturaFicha < TableroIA::kFilas));
     TableroIA t = TableroIA::DesdeMatriz(mPosicionesEstado);
     switch (tipoTurnoAct) {
         case TipoTurno::normal:

@@ -48,6 +48,15 @@ struct TableroIA {
     }
     bool operator==(const TableroIA&) const = default;
 
+    // Whether these pieces hold four in a row in any direction.
+    static constexpr bool HayCuatro(uint64_t f) {
+        for (int paso : {1, 8, 9, 7}) {  // up, right, up-right, down-right
+            const uint64_t dos = f & (f >> paso);
+            if (dos & (dos >> 2 * paso)) return true;
+        }
+        return false;
+    }
+
     // The matrix must be 7 × 6 and hold only 0, 1 and 2.
     static TableroIA DesdeMatriz(const MatrizInt& m);
     MatrizInt AMatriz() const;

@@ -37,15 +37,17 @@ std::vector<Posicion> GenerarPosiciones(int cuantas, uint64_t semilla) {
     while (int(out.size()) < cuantas) {
         MatrizInt m(7, 6);
         const bool loco = rng.Range(0, 4) != 0;  // mostly crazy matches, some classic ones
+        const int primero = rng.Range(1, 3);     // either player may open
         for (int turno = 0; int(out.size()) < cuantas; ++turno) {
-            const int jugador = 1 + turno % 2;
+            const int jugador = (primero + turno - 1) % 2 + 1;
             // The queue draws the four real kinds; the first five turns are normal.
             const TipoTurno k = loco && turno >= 5 ? TipoTurno(rng.Range(0, 4)) : TipoTurno::normal;
             const auto movs = oracle::ObtMovsPosibles(m, k, jugador);
             if (movs.empty()) break;
             m = movs[size_t(rng.Range(0, int(movs.size())))].mResultado;
             if (Estado(m) != -1) break;
-            if (rng.Range(0, 3) != 0) continue;  // keep about a third of the positions
+            // Keep about half of the boards on which the computer is to move.
+            if (jugador != 1 || rng.Range(0, 2) != 0) continue;
             Posicion p;
             p.tablero = m;
             for (int i = 0; i < 5; ++i)
