@@ -185,6 +185,8 @@ vx::Sequence Ctrl_Game::ActivarTurnoAct() {
 vx::Sequence Ctrl_Game::EsperarPrepararTurno() {
     co_await vx::Wait(0.5f);
     ActualizarBotonesSacaFichas(false);
+    // A bomb or hammer turn selects its piece for whoever moves, the computer included; the
+    // scared faces of these turns come with the end-of-match faces.
     switch (lTurnos->GetTurnoAct().tipo) {
         case TipoTurno::bomba:
             ClickBomba();

@@ -229,6 +229,22 @@ TEST(Turno, APieceLandingAgainAfterAShiftTriggersNoSecondCheck) {
     EXPECT_EQ(p.Roots("PolvoFicha"), 1);
 }
 
+TEST(Turno, UnderTheCrazyRulesTheQueueAdvancesAndInputOpensAt2_0) {
+    Partida p(2, 50, true);
+    const double aterriza = p.Jugar(1);
+    p.AvanzarHasta(aterriza + 1.0);
+    EXPECT_EQ(p.game->turnoPlayerI, 2);
+    ASSERT_EQ(p.game->lTurnos->lTurnos.size(), 10u);
+    EXPECT_EQ(p.game->lTurnos->GetTurnoAct().iJugTurno, 2);
+    p.AvanzarHasta(aterriza + 1.3);
+    EXPECT_TRUE(p.PunteroVisible());
+    EXPECT_FALSE(p.game->lTurnos->GetTurnoAct().object().activeSelf());
+    p.AvanzarHasta(aterriza + 2.0 - kFrame);
+    EXPECT_FALSE(p.game->iniciado);
+    p.AvanzarHasta(aterriza + 2.0);
+    EXPECT_TRUE(p.game->iniciado);
+}
+
 TEST(Turno, PressingTheBombTwiceReturnsToAPlainPiece) {
     Partida p(2, 50);
     p.h.StepSeconds(0.5);
