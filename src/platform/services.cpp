@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/host.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -156,38 +157,6 @@ const char* StatusName(AnalyticsStatus status) {
 }
 
 namespace {
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += char(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
 // Wall-clock time in UTC, ISO 8601 with milliseconds.
 std::string UtcNow() {
     using namespace std::chrono;
