@@ -11,8 +11,18 @@
 
 namespace vx {
 namespace {
-WindowLoop g_window;
+// Backends register from static initialisers of other files, so these live in functions
+// (constructed on first use) rather than as globals of unknown initialisation order.
+WindowLoop& WindowLoopSlot() {
+    static WindowLoop loop;
+    return loop;
+}
+WindowStart& WindowStartSlot() {
+    static WindowStart start;
+    return start;
+}
 std::filesystem::path g_dataDir;
+std::filesystem::path g_platformDataDir;  // offered by the window backend
 
 std::filesystem::path DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
@@ -31,11 +41,13 @@ int RunHeadless(Engine& engine, const HostConfig& config) {
 }
 }  // namespace
 
-void SetWindowLoop(WindowLoop loop) { g_window = std::move(loop); }
-bool HasWindowLoop() { return bool(g_window); }
+void SetWindowLoop(WindowLoop loop) { WindowLoopSlot() = std::move(loop); }
+bool HasWindowLoop() { return bool(WindowLoopSlot()); }
+void SetWindowStart(WindowStart start) { WindowStartSlot() = std::move(start); }
 
 std::filesystem::path DataDir() {
-    if (g_dataDir.empty()) g_dataDir = DefaultDataDir();
+    if (g_dataDir.empty())
+        g_dataDir = g_platformDataDir.empty() ? DefaultDataDir() : g_platformDataDir;
     std::error_code ec;
     std::filesystem::create_directories(g_dataDir, ec);
     return g_dataDir;
@@ -58,6 +70,9 @@ void StartPlatform(const cli::Options& options) {
 }
 
 int RunGame(const cli::Options& options) {
+    const WindowLoop& window = WindowLoopSlot();
+    const bool windowed = !options.headless && window;
+    if (windowed && WindowStartSlot()) g_platformDataDir = WindowStartSlot()();
     StartPlatform(options);
     HostConfig config;
     config.firstScreen =
@@ -68,12 +83,11 @@ int RunGame(const cli::Options& options) {
         Log::Error("no screen named '" + config.firstScreen + "'");
         return 1;
     }
-    const bool windowed = !options.headless && g_window;
-    if (!options.headless && !g_window)
+    if (!options.headless && !window)
         Log::Line("this build has no window backend; running headless");
     Engine engine;
     engine.LoadScreen(config.firstScreen);
-    const int rc = windowed ? g_window(engine, config) : RunHeadless(engine, config);
+    const int rc = windowed ? window(engine, config) : RunHeadless(engine, config);
     Prefs::Save();
     return rc;
 }

@@ -22,6 +22,13 @@ using WindowLoop = std::function<int(Engine& engine, const HostConfig& config)>;
 void SetWindowLoop(WindowLoop loop);
 bool HasWindowLoop();
 
+// A window backend's start-up step. It runs in windowed runs only, before the platform starts
+// and so before the first screen is built: it may set device facts (locale, address opener)
+// and returns the platform's per-user data folder, used unless --data-dir or the data_dir
+// setting names one (empty: the default folder).
+using WindowStart = std::function<std::filesystem::path()>;
+void SetWindowStart(WindowStart start);
+
 // Prepares everything a game run needs: seed, settings, assets, data folder, preferences.
 void StartPlatform(const cli::Options& options);
 // The data folder (preferences, analytics); created when needed.

@@ -14,7 +14,4 @@ namespace vorlix::Texts {
 // and leaves `json` empty.
 std::optional<BuildError> TextsToJson(std::string_view resource, std::string& json);
 
-// Appends `text` as a JSON string. Bytes that are not valid UTF-8 become U+FFFD.
-void AppendJsonString(std::string& out, std::string_view text);
-
 }  // namespace vorlix::Texts

@@ -1,0 +1,85 @@
+#pragma once
+// Draws the engine's UI data. Each frame the renderer walks the object tree in tree order
+// (only objects shown), turns images, raw images and labels into a draw list of textured
+// quads in window pixels, and draws the list, unless it equals the previous frame's list, in
+// which case the window already shows it and nothing is drawn.
+//
+// Screen pixels: origin at the window's top-left, y down. An object's rectangle is its
+// size × world scale × the camera's pixels per unit, centred on its screen position and
+// turned by its world rotation (counter-clockwise positive in the world, so the quad's
+// clockwise angle is its negative).
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/sdl/sprite_cache.h"
+#include "platform/sdl/text_cache.h"
+
+namespace vx::sdl {
+
+struct DrawItem {
+    uint64_t texture = 0;  // the texture's id: equal ids, equal pixels
+    SDL_Texture* handle = nullptr;
+    int sx = 0, sy = 0, sw = 0, sh = 0;  // source rectangle in texels; sw == 0: all of it
+    float x = 0, y = 0, w = 0, h = 0;    // destination rectangle in pixels
+    float angle = 0;                     // degrees, clockwise on screen
+    float cx = 0, cy = 0;                // turning point, from the destination's top-left
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    friend bool operator==(const DrawItem&, const DrawItem&) = default;
+};
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* renderer, Fonts& fonts);
+
+    // The engine's drawing step: builds the draw list and draws it when it changed.
+    void Frame(Engine& engine);
+    // Makes the next frame draw even if its list is unchanged (window exposed or resized).
+    void Invalidate() { invalid_ = true; }
+    bool drewLastFrame() const { return drew_; }
+    long long framesDrawn() const { return framesDrawn_; }
+    const std::vector<DrawItem>& drawList() const { return items_; }
+    // Frees every cached raster (the system is short of memory).
+    void Trim();
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    SpriteCache& sprites() { return sprites_; }
+    TextCache& texts() { return texts_; }
+
+    // How much a disabled button's images are dimmed.
+    static constexpr float kDisabledShade = 0.78f;
+    static constexpr float kDisabledAlpha = 0.5f;
+
+private:
+    // An object's rectangle on screen.
+    struct Placement {
+        float cx, cy;  // centre
+        float w, h;    // size
+        float angle;   // clockwise degrees
+        float ppu;     // pixels per world unit
+        float scale;   // world scale
+    };
+    void Collect(const Object& o, float alpha, bool dimmed);
+    Placement Place(const Object& o) const;
+    void AddQuad(const Texture& t, SDL_Rect src, const Placement& p, float ox, float oy, float w,
+                 float h, SDL_Color c);
+    void AddImage(const Image& image, const Placement& p, float alpha, bool dimmed);
+    void AddRawImage(const RawImage& image, const Placement& p, float alpha, bool dimmed);
+    void AddText(Label& label, bool rich, const Placement& p, float alpha);
+    void Draw();
+
+    SDL_Renderer* renderer_;
+    SpriteCache sprites_;
+    TextCache texts_;
+    Engine* engine_ = nullptr;
+    long long frame_ = 0;
+    std::vector<DrawItem> items_, previous_;
+    int outputW_ = 0, outputH_ = 0;
+    bool invalid_ = true;
+    bool drew_ = false;
+    long long framesDrawn_ = 0;
+};
+
+}  // namespace vx::sdl

@@ -1,0 +1,86 @@
+#pragma once
+// Fonts and rasterised text. The font file is read once and opened once per pixel size; a
+// label's text is laid out and rasterised when its text, size, width or alignment changes,
+// and drawn from those textures on every other frame. Colours are applied when drawing (the
+// text is rasterised white), so a colour change costs nothing here.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/sdl/text_layout.h"
+#include "platform/sdl/texture.h"
+#include "platform/ui.h"
+
+namespace vx::sdl {
+
+class Fonts {
+public:
+    Fonts() = default;
+    ~Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    // Where the font is looked for: the "font" setting alone when given, else
+    // fonts/DejaVuSans.ttf in the assets folder and in assets/ beside the program.
+    static std::vector<std::filesystem::path> Candidates();
+    // Reads the first candidate that exists; false with `error` set when none does.
+    bool Load(std::string& error);
+    const std::filesystem::path& file() const { return file_; }
+
+    // The font at a pixel size (null when it cannot be opened).
+    TTF_Font* At(int pixels);
+    float Measure(int pixels, std::string_view text);
+    int LineHeight(int pixels);
+
+private:
+    struct Sized {
+        TTF_Font* font;
+        long long lastUsed;
+    };
+    std::filesystem::path file_;
+    std::string bytes_;
+    std::map<int, Sized> sizes_;
+    long long uses_ = 0;
+    std::string scratch_;
+};
+
+class TextCache {
+public:
+    TextCache(SDL_Renderer* renderer, Fonts& fonts) : renderer_(renderer), fonts_(fonts) {}
+
+    struct Laid {
+        TextBlock block;
+        std::vector<Texture> textures;  // one per piece of the block
+    };
+    // The label's text laid out for `width` pixels at `pixels` font size; `rich` when the
+    // label is a RichLabel, whose markup makes the runs.
+    const Laid& Get(Label& label, bool rich, int pixels, float width, long long frame);
+
+    // Forgets the text of labels that have not been drawn for a while.
+    void Evict(long long frame);
+    void Clear() { entries_.clear(); }
+    // How many pieces of text have been rasterised so far.
+    size_t rasterised() const { return rasterised_; }
+
+private:
+    struct Entry {
+        std::string text;
+        int pixels = 0;
+        float width = 0;
+        TextAlign align = TextAlign::Center;
+        Laid laid;
+        long long lastUsed = 0;
+    };
+    SDL_Renderer* renderer_;
+    Fonts& fonts_;
+    std::unordered_map<const Label*, Entry> entries_;
+    size_t rasterised_ = 0;
+    long long lastEviction_ = 0;
+};
+
+}  // namespace vx::sdl

@@ -1,0 +1,361 @@
+#include "platform/sdl/window.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/settings.h"
+
+namespace vx::sdl {
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Set while the program's static objects are made, just before main().
+const Clock::time_point g_processStart = Clock::now();
+
+// A frame never advances game time by more than this, so that a stall (or a window dragged
+// about) does not make the game jump.
+constexpr float kMaxFrameTime = 0.1f;
+// Size of a window when the display's size is unknown.
+constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
+
+[[maybe_unused]] const bool g_registered = [] {
+    SetWindowLoop(RunWindow);
+    SetWindowStart(StartSdlPlatform);
+    return true;
+}();
+
+bool Named(const char* value, const char* name) { return value && std::strcmp(value, name) == 0; }
+
+bool Given(const char* value) { return value && *value; }
+
+// "720x1280" -> 720, 1280.
+bool ParseSize(const std::string& text, int& w, int& h) {
+    return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0;
+}
+}  // namespace
+
+std::filesystem::path StartSdlPlatform() {
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        if (locales[0].language) {
+            std::string locale = locales[0].language;
+            if (locales[0].country) locale += std::string("_") + locales[0].country;
+            Device::SetLocale(locale);
+        }
+        SDL_free(locales);
+    }
+    Device::SetOpener([](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0)
+            Log::Error("could not open " + url + ": " + SDL_GetError());
+    });
+    std::filesystem::path dir;
+    if (char* p = SDL_GetPrefPath("", "vorlix")) {
+        dir = p;
+        SDL_free(p);
+    }
+    return dir;
+}
+
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
+    std::unique_ptr<GameWindow> w(new GameWindow());
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is the mouse; fingers are read apart
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown LandscapeLeft LandscapeRight");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window: SDL could not start its video (") +
+                SDL_GetError() + ")";
+        return nullptr;
+    }
+    w->sdlStarted_ = true;
+
+    // Without a display SDL falls back to drivers that show nothing. Only a screenshot run, or
+    // someone who asked for such a driver, wants that.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool showsNothing = Named(driver, "offscreen") || Named(driver, "dummy");
+    const bool asked = Given(SDL_getenv("SDL_VIDEODRIVER")) || Given(SDL_GetHint(SDL_HINT_VIDEODRIVER));
+    if (showsNothing && !asked && !options.screenshot) {
+        error = std::string("cannot open a window: no display found (SDL fell back to its '") +
+                driver + "' video driver). Set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=" +
+                driver + " to run without showing anything";
+        return nullptr;
+    }
+    if (showsNothing && !Given(SDL_getenv("SDL_RENDER_DRIVER")))
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+
+    int width = options.width, height = options.height;
+    if (width <= 0 || height <= 0) {
+        width = kDefaultWidth;
+        height = kDefaultHeight;
+        SDL_Rect usable;
+        if (!showsNothing && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+            // Portrait, nine parts of the usable height.
+            height = usable.h * 9 / 10;
+            width = height * 9 / 16;
+            if (width > usable.w * 9 / 10) {
+                width = usable.w * 9 / 10;
+                height = width * 16 / 9;
+            }
+        }
+    }
+    w->window_ = SDL_CreateWindow("Vorlix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(w->window_, 180, 320);
+
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, flags);
+    if (!w->sdlRenderer_) w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->sdlRenderer_) {
+        error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(w->sdlRenderer_, &info);
+    w->vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0 && mode.refresh_rate > 0)
+        w->framePeriod_ = std::chrono::nanoseconds(1'000'000'000LL / mode.refresh_rate);
+
+    if (TTF_Init() != 0) {
+        error = std::string("cannot draw text: ") + TTF_GetError();
+        return nullptr;
+    }
+    w->ttfStarted_ = true;
+    if (!w->fonts_.Load(error)) {
+        error = "cannot draw text: " + error;
+        return nullptr;
+    }
+    w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_, w->fonts_);
+    w->audio_ = MixerAudio::Open();
+
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(w->sdlRenderer_, &pw, &ph);
+    Log::Line("window " + std::to_string(pw) + "x" + std::to_string(ph) + " pixels, " + driver +
+              " video, " + info.name + " renderer" + (w->vsync_ ? " with vsync" : ""));
+    return w;
+}
+
+GameWindow::~GameWindow() {
+    audio_.reset();
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (imageStarted_) IMG_Quit();
+    if (ttfStarted_) {
+        fonts_.~Fonts();  // its fonts must close before TTF_Quit
+        new (&fonts_) Fonts();
+        TTF_Quit();
+    }
+    if (sdlStarted_) SDL_Quit();
+}
+
+void GameWindow::Attach(Engine& engine) {
+    Renderer* r = renderer_.get();
+    engine.SetDrawer([r](Engine& e) { r->Frame(e); });
+    if (audio_) engine.SetAudio(audio_.get());
+}
+
+void GameWindow::Detach(Engine& engine) {
+    engine.SetDrawer(nullptr);
+    if (audio_ && &engine.audio() == audio_.get()) engine.SetAudio(nullptr);
+}
+
+Vec2 GameWindow::ToPixels(float x, float y) const {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+    return {ww > 0 ? x * float(pw) / float(ww) : x, wh > 0 ? y * float(ph) / float(wh) : y};
+}
+
+void GameWindow::EnterBackground() {
+    if (background_) return;
+    background_ = true;
+    if (audio_) audio_->Pause();
+    Prefs::Save();
+}
+
+void GameWindow::LeaveBackground() {
+    if (!background_ || appBackground_) return;
+    background_ = false;
+    if (audio_) audio_->Resume();
+    renderer_->Invalidate();
+}
+
+bool GameWindow::HandleEvents(Engine& engine) {
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                return false;
+            case SDL_APP_WILLENTERBACKGROUND:
+                appBackground_ = true;
+                EnterBackground();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                appBackground_ = false;
+                LeaveBackground();
+                break;
+            case SDL_APP_LOWMEMORY:
+                renderer_->Trim();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: EnterBackground(); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN: LeaveBackground(); break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: renderer_->Invalidate(); break;
+                    default: break;
+                }
+                break;
+            // Mouse and touch drive the one pointer; touches SDL turns into mouse events are
+            // left out, as they arrive as finger events too.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    fingerDown_ || mouseDown_)
+                    break;
+                mouseDown_ = true;
+                engine.PointerDown(ToPixels(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || fingerDown_) break;
+                engine.PointerMove(ToPixels(float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    !mouseDown_)
+                    break;
+                mouseDown_ = false;
+                engine.PointerUp(ToPixels(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_FINGERDOWN:
+                if (fingerDown_ || mouseDown_) break;  // only the first finger down counts
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+                engine.PointerDown({e.tfinger.x * float(pw), e.tfinger.y * float(ph)});
+                break;
+            case SDL_FINGERMOTION:
+                if (fingerDown_ && e.tfinger.fingerId == finger_)
+                    engine.PointerMove({e.tfinger.x * float(pw), e.tfinger.y * float(ph)});
+                break;
+            case SDL_FINGERUP:
+                if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
+                fingerDown_ = false;
+                engine.PointerUp({e.tfinger.x * float(pw), e.tfinger.y * float(ph)});
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat &&
+                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                    engine.PressBack();
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
+
+void GameWindow::WaitForEvent() { SDL_WaitEvent(nullptr); }
+
+void GameWindow::Frame(Engine& engine, float dt) {
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+    if (pw > 0 && ph > 0) engine.camera().screenSize = {float(pw), float(ph)};
+    engine.Step(dt);
+}
+
+void GameWindow::Present() {
+    if (renderer_->drewLastFrame()) SDL_RenderPresent(sdlRenderer_);
+}
+
+bool GameWindow::SaveScreenshot(const std::filesystem::path& file) {
+    if (!renderer_->drewLastFrame()) {
+        Log::Error("screenshot " + file.string() + ": the last frame was not drawn");
+        return false;
+    }
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, SDL_PIXELFORMAT_ABGR8888);
+    bool ok = s && SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels,
+                                        s->pitch) == 0;
+    if (ok && !imageStarted_) {
+        IMG_Init(IMG_INIT_PNG);
+        imageStarted_ = true;
+    }
+    ok = ok && IMG_SavePNG(s, file.string().c_str()) == 0;
+    if (s) SDL_FreeSurface(s);
+    if (ok) Log::Line("screenshot saved: " + file.string());
+    else Log::Error("could not save the screenshot " + file.string() + ": " + SDL_GetError());
+    return ok;
+}
+
+int RunWindow(Engine& engine, const HostConfig& config) {
+    WindowOptions options;
+    options.screenshot = !config.screenshot.empty();
+    if (Settings::Has("window_size") &&
+        !ParseSize(Settings::Get("window_size"), options.width, options.height))
+        Log::Error("window_size '" + Settings::Get("window_size") + "' is not WIDTHxHEIGHT");
+    std::string error;
+    auto window = GameWindow::Open(options, error);
+    if (!window) {
+        Log::Error(error);
+        return 1;
+    }
+    if (config.frames == 0) return 0;
+    window->Attach(engine);
+    // A screenshot run steps 1/60 s a frame as fast as it can: the picture depends only on
+    // the number of frames.
+    const bool fixedStep = options.screenshot;
+    int rc = 0;
+    int frames = 0;
+    bool shown = false;
+    Clock::time_point last = Clock::now();
+    for (;;) {
+        if (!window->HandleEvents(engine)) break;
+        if (window->inBackground()) {
+            window->WaitForEvent();
+            last = Clock::now();  // time away does not count as game time
+            continue;
+        }
+        const Clock::time_point start = Clock::now();
+        const float dt = fixedStep ? 1.0f / 60.0f
+                                   : std::min(std::chrono::duration<float>(start - last).count(),
+                                              kMaxFrameTime);
+        last = start;
+        const bool lastFrame = config.frames > 0 && frames + 1 >= config.frames;
+        if (lastFrame && options.screenshot) window->renderer().Invalidate();
+        window->Frame(engine, dt);
+        ++frames;
+        if (lastFrame && options.screenshot && !window->SaveScreenshot(config.screenshot)) rc = 1;
+        window->Present();
+        if (!shown && window->renderer().drewLastFrame()) {
+            shown = true;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
+                                                                                  g_processStart);
+            Log::Line("first frame shown " + std::to_string(ms.count()) + " ms after start");
+        }
+        if (lastFrame) break;
+        // Sleep out the rest of the frame, whether or not it drew (vsync may already have).
+        if (!fixedStep) std::this_thread::sleep_until(start + window->framePeriod());
+    }
+    window->Detach(engine);
+    return rc;
+}
+
+}  // namespace vx::sdl

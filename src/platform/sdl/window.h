@@ -1,0 +1,92 @@
+#pragma once
+// The game's window: SDL start-up, the window and its renderer, input, the frame loop and
+// screenshots. RunWindow is the window backend that vx::RunGame calls (registered by
+// window.cpp); GameWindow is its parts, which tests drive frame by frame.
+//
+// Window pixels: the renderer's output, which on a high-density screen is larger than the
+// window's size in points; pointer positions are converted to it, and the camera's screen
+// size is set to it every frame.
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/host.h"
+#include "platform/sdl/mixer_audio.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/text_cache.h"
+
+namespace vx::sdl {
+
+struct WindowOptions {
+    int width = 0, height = 0;  // in points; 0: fitted to the display in portrait
+    // A screenshot run renders without a display; otherwise SDL's offscreen and dummy video
+    // drivers are only accepted when asked for by SDL_VIDEODRIVER.
+    bool screenshot = false;
+    bool vsync = true;
+};
+
+class GameWindow {
+public:
+    // Starts SDL, opens the window, the renderer, the font and the audio device (missing
+    // audio is not an error). Null with `error` set when any of the others fails.
+    static std::unique_ptr<GameWindow> Open(const WindowOptions& options, std::string& error);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Makes the engine draw into this window and play through its audio device.
+    void Attach(Engine& engine);
+    void Detach(Engine& engine);
+
+    // Handles the pending events: pointer and back key into the engine, window changes,
+    // the background. Returns false once the window has been closed.
+    bool HandleEvents(Engine& engine);
+    // Blocks until an event arrives (in the background, where no frame is run).
+    void WaitForEvent();
+    // One frame: the camera takes the output size, the engine steps by `dt` and draws.
+    void Frame(Engine& engine, float dt);
+    // Shows what the last frame drew (nothing to do when it drew nothing).
+    void Present();
+    // Saves the frame just drawn, before Present, as PNG.
+    bool SaveScreenshot(const std::filesystem::path& file);
+
+    bool inBackground() const { return background_; }
+    // The time between two frames of the display.
+    std::chrono::nanoseconds framePeriod() const { return framePeriod_; }
+    Renderer& renderer() { return *renderer_; }
+    MixerAudio* audio() const { return audio_.get(); }
+    SDL_Window* sdlWindow() const { return window_; }
+    // Window points to output pixels.
+    Vec2 ToPixels(float x, float y) const;
+
+private:
+    GameWindow() = default;
+    void EnterBackground();
+    void LeaveBackground();
+
+    bool sdlStarted_ = false, ttfStarted_ = false, imageStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    bool vsync_ = false;
+    Fonts fonts_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<MixerAudio> audio_;
+    std::chrono::nanoseconds framePeriod_{16'666'667};
+    bool background_ = false;
+    bool appBackground_ = false;  // the system said so (mobile), not just the window
+    SDL_FingerID finger_ = 0;  // the finger that drives the pointer, while one is down
+    bool fingerDown_ = false;
+    bool mouseDown_ = false;
+};
+
+// The window backend's loop: runs until the window closes or config.frames have run.
+int RunWindow(Engine& engine, const HostConfig& config);
+
+// The backend's start-up step: preferred locale, address opener, per-user data folder.
+std::filesystem::path StartSdlPlatform();
+
+}  // namespace vx::sdl

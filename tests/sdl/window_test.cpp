@@ -1,0 +1,424 @@
+#include "platform/sdl/window.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cli/command.h"
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/host.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/settings.h"
+#include "smoke_screen.h"
+
+namespace {
+
+using smoke::Near;
+using smoke::Picture;
+using vx::sdl::GameWindow;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        smoke::UseTestEnvironment();
+        vx::Settings::Clear();
+        vx::Prefs::UseMemory();
+        dir = std::filesystem::temp_directory_path() /
+              ("vorlix_sdl_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        smoke::g_clicks = smoke::g_disabledClicks = 0;
+    }
+    void TearDown() override {
+        vx::Settings::Clear();
+        vx::Prefs::UseMemory();
+        vx::Device::SetOpener(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+
+    std::unique_ptr<GameWindow> Open(int w = 540, int h = 960) {
+        vx::sdl::WindowOptions o;
+        o.width = w;
+        o.height = h;
+        std::string error;
+        auto win = GameWindow::Open(o, error);
+        EXPECT_TRUE(win) << error;
+        return win;
+    }
+
+    // The frame just drawn, read back before it is presented.
+    static Picture Read(GameWindow& w) {
+        SDL_Renderer* r = w.renderer().sdl();
+        int pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(r, &pw, &ph);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch);
+        return Picture(s);
+    }
+
+    // Window points of an output pixel.
+    static vx::Vec2 Points(GameWindow& w, vx::Vec2 px) {
+        const vx::Vec2 unit = w.ToPixels(1, 1);
+        return {px.x / unit.x, px.y / unit.y};
+    }
+    static void PushMouse(GameWindow& w, Uint32 type, vx::Vec2 px) {
+        const vx::Vec2 p = Points(w, px);
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(w.sdlWindow());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = int(p.x);
+        e.button.y = int(p.y);
+        SDL_PushEvent(&e);
+    }
+    static void PushFinger(GameWindow& w, Uint32 type, SDL_FingerID id, vx::Vec2 px) {
+        int pw = 0, ph = 0;
+        SDL_GetRendererOutputSize(w.renderer().sdl(), &pw, &ph);
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = px.x / float(pw);
+        e.tfinger.y = px.y / float(ph);
+        e.tfinger.windowID = SDL_GetWindowID(w.sdlWindow());
+        SDL_PushEvent(&e);
+    }
+    static void PushWindowEvent(GameWindow& w, Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(w.sdlWindow());
+        SDL_PushEvent(&e);
+    }
+    // Handles the queued events and runs one frame.
+    static void Run(GameWindow& w, vx::Engine& engine, int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_TRUE(w.HandleEvents(engine));
+            w.Frame(engine, kFrame);
+        }
+    }
+    static vx::Vec2 ScreenOf(vx::Engine& e, vx::Vec3 world) {
+        return e.camera().WorldToScreen(world);
+    }
+
+    std::filesystem::path dir;
+};
+
+// The whole road: the vorlix program's game run renders the screen offscreen to a PNG.
+TEST_F(SdlWindow, ScreenshotShowsEachElementWhereItBelongs) {
+    const auto file = dir / "smoke.png";
+    vx::cli::Options o;
+    o.screen = smoke::kScreen;
+    o.frames = 3;
+    o.dataDir = dir.string();
+    o.extra = {"--screenshot", file.string(), "--window_size", "540x960"};
+    ASSERT_EQ(vx::RunGame(o), 0);
+    Picture pic(IMG_Load(file.string().c_str()));
+    ASSERT_TRUE(pic) << IMG_GetError();
+    ASSERT_EQ(pic.width(), 540);
+    ASSERT_EQ(pic.height(), 960);
+    using smoke::kTurned;
+    using V = vx::Vec3;
+
+    EXPECT_TRUE(Near(pic.AtWorld(smoke::kSprite), 255, 0, 0));
+    EXPECT_TRUE(Near(pic.AtWorld(smoke::kSprite + V{150, 0, 0}), 0, 0, 0));
+    // Turned a quarter counter-clockwise: the right half (green) is on top now.
+    EXPECT_TRUE(Near(pic.AtWorld(kTurned + V{0, 100, 0}), 0, 255, 0));
+    EXPECT_TRUE(Near(pic.AtWorld(kTurned + V{0, -100, 0}), 0, 0, 255));
+    EXPECT_TRUE(Near(pic.AtWorld(kTurned + V{100, 0, 0}), 0, 0, 0));
+    // The raw image shows its texture twice: yellow, magenta, yellow, magenta.
+    const int stripes[4][3] = {{255, 255, 0}, {255, 0, 255}, {255, 255, 0}, {255, 0, 255}};
+    for (int i = 0; i < 4; ++i) {
+        const auto c = pic.AtWorld(smoke::kRaw + V{-300.0f + 200.0f * float(i), 0, 0});
+        EXPECT_TRUE(Near(c, stripes[i][0], stripes[i][1], stripes[i][2])) << "stripe " << i;
+    }
+    // The enabled button's image at full strength, the disabled one's dimmed.
+    EXPECT_TRUE(Near(pic.AtWorld(smoke::kEnabled), 255, 255, 255));
+    const int dim = int(255 * vx::sdl::Renderer::kDisabledShade * vx::sdl::Renderer::kDisabledAlpha);
+    EXPECT_TRUE(Near(pic.AtWorld(smoke::kDisabled), dim, dim, dim));
+    // The label: a green run and white words inside its rectangle, nothing green around it.
+    EXPECT_GT(pic.Count(smoke::kLabel, smoke::kLabelSize, smoke::IsGreenText), 100);
+    EXPECT_GT(pic.Count(smoke::kLabel, smoke::kLabelSize, smoke::IsWhiteText), 100);
+    EXPECT_EQ(pic.Count(smoke::kLabel + V{0, -275, 0}, {1000, 150}, smoke::IsGreenText), 0);
+}
+
+TEST_F(SdlWindow, TapOnALinkOpensItsAddress) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    std::vector<std::string> opened;
+    vx::Device::SetOpener([&](const std::string& url) { opened.push_back(url); });
+    vx::Engine engine;
+    win->Attach(engine);
+    engine.LoadScreen(smoke::kScreen);
+    Run(*win, engine);
+
+    auto* label = engine.Find("label")->Get<vx::RichLabel>();
+    ASSERT_EQ(label->linkBoxes.size(), 1u);
+    const auto box = label->linkBoxes[0];
+    EXPECT_EQ(box.link, smoke::kLink);
+    // The link is on the second line: below the label's middle, inside its rectangle.
+    EXPECT_LT(box.center.y, smoke::kLabel.y);
+    EXPECT_GT(box.center.y - box.size.y / 2, smoke::kLabel.y - smoke::kLabelSize.y / 2);
+    EXPECT_LT(std::abs(box.center.x) + box.size.x / 2, smoke::kLabelSize.x / 2);
+    const Picture pic = Read(*win);
+    EXPECT_GT(pic.Count({box.center.x, box.center.y, 0}, box.size, smoke::IsWhiteText), 20);
+
+    // A tap on the first line opens nothing; one on the link opens it.
+    const vx::Vec2 firstLine = ScreenOf(engine, {box.center.x, smoke::kLabel.y + 50, 0});
+    PushMouse(*win, SDL_MOUSEBUTTONDOWN, firstLine);
+    PushMouse(*win, SDL_MOUSEBUTTONUP, firstLine);
+    Run(*win, engine);
+    EXPECT_TRUE(opened.empty());
+    const vx::Vec2 onLink = ScreenOf(engine, {box.center.x, box.center.y, 0});
+    PushMouse(*win, SDL_MOUSEBUTTONDOWN, onLink);
+    PushMouse(*win, SDL_MOUSEBUTTONUP, onLink);
+    Run(*win, engine);
+    EXPECT_EQ(opened, std::vector<std::string>{smoke::kLink});
+    win->Detach(engine);
+}
+
+TEST_F(SdlWindow, FirstFingerDrivesThePointerAndDisabledButtonsIgnoreIt) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    engine.LoadScreen(smoke::kScreen);
+    Run(*win, engine);
+    const vx::Vec2 on = ScreenOf(engine, smoke::kEnabled), off = ScreenOf(engine, smoke::kDisabled);
+
+    PushFinger(*win, SDL_FINGERDOWN, 7, on);
+    PushFinger(*win, SDL_FINGERUP, 7, on);
+    Run(*win, engine);
+    EXPECT_EQ(smoke::g_clicks, 1);
+    EXPECT_TRUE(engine.pointer().released);
+    EXPECT_EQ(engine.pointer().position, on);
+
+    PushFinger(*win, SDL_FINGERDOWN, 7, off);
+    PushFinger(*win, SDL_FINGERUP, 7, off);
+    Run(*win, engine);
+    EXPECT_EQ(smoke::g_disabledClicks, 0);
+
+    // A second finger neither moves the pointer nor takes over the press.
+    PushFinger(*win, SDL_FINGERDOWN, 7, on);
+    PushFinger(*win, SDL_FINGERDOWN, 8, off);
+    PushFinger(*win, SDL_FINGERMOTION, 8, off);
+    PushFinger(*win, SDL_FINGERUP, 8, off);
+    Run(*win, engine);
+    EXPECT_TRUE(engine.pointer().held);
+    EXPECT_EQ(engine.pointer().position, on);
+    PushFinger(*win, SDL_FINGERUP, 7, on);
+    Run(*win, engine);
+    EXPECT_EQ(smoke::g_clicks, 2);
+    win->Detach(engine);
+}
+
+struct BackCounter : vx::Component {
+    int* count;
+    explicit BackCounter(int* c) : count(c) {}
+    void Awake() override {
+        engine().OnBack(this, [this] {
+            ++*count;
+            return true;
+        });
+    }
+};
+
+TEST_F(SdlWindow, EscapeAndBackKeysPressBack) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    int backs = 0;
+    engine.Create("back").Add<BackCounter>(&backs);
+    for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_SPACE}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+        Run(*win, engine);
+    }
+    EXPECT_EQ(backs, 2);
+    win->Detach(engine);
+}
+
+TEST_F(SdlWindow, UnchangedFrameIsNotDrawnAgainAndTextRasterisesOncePerChange) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    engine.LoadScreen(smoke::kScreen);
+    auto& r = win->renderer();
+    Run(*win, engine);
+    EXPECT_TRUE(r.drewLastFrame());
+    const size_t texts = r.texts().rasterised(), sprites = r.sprites().rasterised();
+    EXPECT_GT(texts, 0u);
+
+    Run(*win, engine, 5);
+    EXPECT_FALSE(r.drewLastFrame());
+    EXPECT_EQ(r.framesDrawn(), 1);
+
+    engine.Find("label")->localPosition.x += 10;  // moved, same text
+    Run(*win, engine, 3);
+    EXPECT_EQ(r.framesDrawn(), 2);
+    EXPECT_EQ(r.texts().rasterised(), texts);
+    EXPECT_EQ(r.sprites().rasterised(), sprites);
+
+    engine.Find("label")->Get<vx::RichLabel>()->text = "changed";
+    Run(*win, engine, 3);
+    EXPECT_EQ(r.framesDrawn(), 3);
+    EXPECT_EQ(r.texts().rasterised(), texts + 1);
+
+    engine.Find("sprite")->Get<vx::Image>()->color = {0, 0, 1, 1};  // a tint is not a raster
+    Run(*win, engine);
+    EXPECT_EQ(r.framesDrawn(), 4);
+    EXPECT_EQ(r.sprites().rasterised(), sprites);
+    EXPECT_TRUE(Near(Read(*win).At(ScreenOf(engine, smoke::kSprite)), 0, 0, 0));
+
+    r.Invalidate();  // as when the window is uncovered
+    Run(*win, engine);
+    EXPECT_EQ(r.framesDrawn(), 5);
+    win->Detach(engine);
+}
+
+TEST_F(SdlWindow, LandscapeWindowShowsTheWholeCanvas) {
+    auto win = Open(1000, 600);
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    engine.LoadScreen(smoke::kScreen);
+    Run(*win, engine);
+    EXPECT_EQ(engine.camera().screenSize, (vx::Vec2{1000, 600}));
+    const Picture pic = Read(*win);
+    EXPECT_TRUE(Near(pic.At(ScreenOf(engine, smoke::kSprite)), 255, 0, 0));
+    EXPECT_TRUE(Near(pic.At(ScreenOf(engine, smoke::kEnabled)), 255, 255, 255));
+    // The canvas' top and bottom edges are on screen.
+    EXPECT_GE(ScreenOf(engine, {0, 960, 0}).y, 0);
+    EXPECT_LE(ScreenOf(engine, {0, -960, 0}).y, 600);
+
+    SDL_SetWindowSize(win->sdlWindow(), 600, 1000);
+    Run(*win, engine);
+    EXPECT_EQ(engine.camera().screenSize, (vx::Vec2{600, 1000}));
+    EXPECT_TRUE(Near(Read(*win).At(ScreenOf(engine, smoke::kSprite)), 255, 0, 0));
+    win->Detach(engine);
+}
+
+TEST_F(SdlWindow, MissingArtIsLoggedOnceNamingItsPathAndDrawsNothing) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    auto& o = engine.Create("ghost");
+    o.size = {400, 400};
+    o.Add<vx::Image>().sprite = "test_missing";
+    vx::Log::Capture log;
+    Run(*win, engine, 3);
+    o.size = {500, 500};
+    Run(*win, engine, 3);
+    EXPECT_EQ(log.Count("test_missing.svg"), 1u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, vx::LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("art/test_missing.svg"), std::string::npos);
+    EXPECT_TRUE(Near(Read(*win).At(ScreenOf(engine, {})), 0, 0, 0));
+    win->Detach(engine);
+}
+
+TEST_F(SdlWindow, BackgroundPausesAudioAndFlushesPreferences) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    ASSERT_NE(win->audio(), nullptr);
+    vx::Engine engine;
+    win->Attach(engine);
+    Run(*win, engine);
+    auto clip = std::make_shared<vx::AudioClip>();
+    clip->samples.assign(4410, 1000);
+    auto& source = engine.Create("music").Add<vx::AudioSource>();
+    source.clip = clip;
+    source.loop = true;
+    source.Play();
+    const auto file = dir / "prefs.txt";
+    vx::Prefs::UseFile(file);
+    vx::Prefs::SetInt("k", 7);
+
+    PushWindowEvent(*win, SDL_WINDOWEVENT_MINIMIZED);
+    ASSERT_TRUE(win->HandleEvents(engine));
+    EXPECT_TRUE(win->inBackground());
+    EXPECT_EQ(Mix_Paused(-1), 1);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("i k 7"), std::string::npos);
+
+    PushWindowEvent(*win, SDL_WINDOWEVENT_RESTORED);
+    ASSERT_TRUE(win->HandleEvents(engine));
+    EXPECT_FALSE(win->inBackground());
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_TRUE(source.isPlaying());
+    const long long drawn = win->renderer().framesDrawn();
+    win->Frame(engine, kFrame);
+    EXPECT_EQ(win->renderer().framesDrawn(), drawn + 1);  // drawn again on the way back
+    win->Detach(engine);
+}
+
+TEST_F(SdlWindow, ClosingTheWindowEndsTheLoop) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(win->HandleEvents(engine));
+}
+
+TEST_F(SdlWindow, NoDisplayOrNoFontIsAClearErrorNotACrash) {
+    vx::sdl::WindowOptions options;
+    std::string error;
+    {
+        setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+        vx::Engine engine;
+        vx::Log::Capture log;
+        EXPECT_EQ(vx::sdl::RunWindow(engine, vx::HostConfig{}), 1);
+        EXPECT_TRUE(log.Contains("cannot open a window"));
+    }
+    {
+        // Nothing to show a window on: SDL would fall back to a driver that shows nothing.
+        const char* vars[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+        std::vector<std::pair<std::string, std::string>> saved;
+        for (const char* v : vars) {
+            if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
+            unsetenv(v);
+        }
+        EXPECT_EQ(GameWindow::Open(options, error), nullptr);
+        EXPECT_NE(error.find("no display found"), std::string::npos) << error;
+        for (const auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    {
+        const auto font = dir / "no_such_font.ttf";
+        vx::Settings::Set("font", font.string());
+        EXPECT_EQ(GameWindow::Open(options, error), nullptr);
+        EXPECT_NE(error.find(font.string()), std::string::npos) << error;
+    }
+}
+
+TEST_F(SdlWindow, WithoutASoundDeviceTheGamePlaysSilently) {
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    vx::Log::Capture log;
+    auto win = Open();
+    ASSERT_TRUE(win);
+    EXPECT_EQ(win->audio(), nullptr);
+    EXPECT_EQ(log.Count("audio: no sound device"), 1u);
+    vx::Engine engine;
+    win->Attach(engine);
+    EXPECT_NE(dynamic_cast<vx::SilentAudio*>(&engine.audio()), nullptr);
+    win->Detach(engine);
+}
+
+}  // namespace
