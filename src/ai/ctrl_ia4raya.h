@@ -9,10 +9,6 @@ namespace vorlix {
 
 class Ctrl_Game;
 
-// Preference key of the computer's level (1 … 5, 2 when absent). The game manager's table of
-// preference keys is to take this name over.
-inline constexpr const char* kPrefNivelIA = "IA_nivel";
-
 class Ctrl_IA4Raya : public vx::Component, public IA4Raya {
   public:
     // Set in the scene. The opponent takes the board size from the matrices it is given, so it

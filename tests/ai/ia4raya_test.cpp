@@ -7,6 +7,7 @@
 #include "ai/ctrl_ia4raya.h"
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
+#include "app/pref_keys.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -196,7 +197,7 @@ TEST_F(NivelTest, StartReadsTheStoredLevelWithinBoundsAndLogsIt) {
     } casos[] = {{std::nullopt, 2}, {4, 4}, {1, 1}, {5, 5}, {0, 1}, {-7, 1}, {6, 5}, {1000, 5}};
     for (const auto& c : casos) {
         vx::Prefs::UseMemory();
-        if (c.guardado) vx::Prefs::SetInt(vorlix::kPrefNivelIA, *c.guardado);
+        if (c.guardado) vx::Prefs::SetInt(vorlix::PrefKeys::IaNivel, *c.guardado);
         vx::Log::Capture log;
         const Ctrl_IA4Raya& ia = NuevoRival();
         EXPECT_EQ(ia.nivelIA, c.nivel);
@@ -211,10 +212,10 @@ TEST_F(NivelTest, LevelChangeIsStoredWithinBoundsAndShowsInTheNextMatch) {
         int guardado;
     } casos[] = {{2, 1, 3}, {2, -1, 1}, {5, 1, 5}, {1, -1, 1}, {4, 1, 5}};
     for (const auto& c : casos) {
-        vx::Prefs::SetInt(vorlix::kPrefNivelIA, c.nivel);
+        vx::Prefs::SetInt(vorlix::PrefKeys::IaNivel, c.nivel);
         Ctrl_IA4Raya& ia = NuevoRival();
         ia.CambiarNivel(c.cambio);
-        EXPECT_EQ(vx::Prefs::GetInt(vorlix::kPrefNivelIA), c.guardado);
+        EXPECT_EQ(vx::Prefs::GetInt(vorlix::PrefKeys::IaNivel), c.guardado);
         EXPECT_EQ(ia.nivelIA, c.nivel) << "the running match keeps its level";
         EXPECT_EQ(NuevoRival().nivelIA, c.guardado);
     }
