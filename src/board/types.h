@@ -12,6 +12,7 @@
 //      y=0  . 1 2 1 . . .
 //           0 1 2 3 4 5 6  = x
 #include <cassert>
+#include <cstddef>
 #include <vector>
 
 namespace vorlix {

@@ -48,7 +48,9 @@ Object::Object(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), alive_(std::make_shared<bool>(true)),
       aliveConst_(alive_) {}
 
-Object::~Object() = default;
+// References outlive the engine that owns their objects (class-level instances, services):
+// a freed object reads as none too.
+Object::~Object() { *alive_ = false; }
 
 bool Object::activeInHierarchy() const {
     for (const Object* o = this; o; o = o->parent_)

@@ -74,6 +74,10 @@ private:
     bool parsed_ = false;
 };
 
+// A rich-text label that stands among the world's objects (a sign on the board, say) rather
+// than on the interface; it is drawn and hit-tested like any rich-text label.
+struct WorldRichLabel : RichLabel {};
+
 // A button over its object's rectangle. A click is a press and a release both on the button
 // while it is enabled and shown.
 struct Button : Component {

@@ -1,0 +1,79 @@
+// The computer opponent's move choice, the game's search against the reference transcription,
+// on the empty board, a middle game and the heaviest pull-out position of the bench suite.
+#include <benchmark/benchmark.h>
+
+#include "ai/banco_ia.h"
+#include "ai/ia4raya.h"
+#include "ai/oracle.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace {
+
+using vorlix::MatrizInt;
+using vorlix::TipoTurno;
+
+struct Caso {
+    MatrizInt tablero;
+    std::vector<TipoTurno> tipos;
+};
+
+Caso Posicion(int i) {
+    const std::vector<TipoTurno> normales(5, TipoTurno::normal);
+    switch (i) {
+        case 0:
+            return {MatrizInt(7, 6), normales};
+        case 1:
+            return {vorlix::TableroBanco(vorlix::kBancoMedioJuego), normales};
+        default:
+            return {vorlix::TableroBanco(vorlix::kBancoPesado),
+                    std::vector<TipoTurno>(5, TipoTurno::sacar)};
+    }
+}
+
+void Nombrar(benchmark::internal::Benchmark* b) {
+    b->Arg(0)->Arg(1)->Arg(2)->ArgName("board");
+}
+
+void BM_CalcularMovIa(benchmark::State& state) {
+    vx::Log::SetEcho(false);
+    const Caso c = Posicion(int(state.range(0)));
+    vorlix::IA4Raya ia;
+    ia.nivelIA = 5;
+    vx::Random::Seed(1);
+    for (auto _ : state) benchmark::DoNotOptimize(ia.CalcularMovIa(c.tablero, c.tipos));
+    state.counters["evaluations"] =
+        benchmark::Counter(double(ia.Evaluaciones()) / double(state.iterations()));
+}
+BENCHMARK(BM_CalcularMovIa)->Apply(Nombrar)->Unit(benchmark::kMicrosecond);
+
+void BM_CalcularMovIaReferencia(benchmark::State& state) {
+    vx::Log::SetEcho(false);
+    const Caso c = Posicion(int(state.range(0)));
+    vx::Random::Seed(1);
+    const long long antes = oracle::Evaluaciones();
+    for (auto _ : state) benchmark::DoNotOptimize(oracle::CalcularMovIa(c.tablero, c.tipos, 5));
+    state.counters["evaluations"] =
+        benchmark::Counter(double(oracle::Evaluaciones() - antes) / double(state.iterations()));
+}
+BENCHMARK(BM_CalcularMovIaReferencia)->Apply(Nombrar)->Unit(benchmark::kMicrosecond);
+
+void BM_Evaluacion(benchmark::State& state) {
+    const MatrizInt m = vorlix::TableroBanco(vorlix::kBancoMedioJuego);
+    const vorlix::TableroIA t = vorlix::TableroIA::DesdeMatriz(m);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(t);
+        benchmark::DoNotOptimize(vorlix::ValorarTablero(t));
+    }
+}
+BENCHMARK(BM_Evaluacion);
+
+void BM_EvaluacionReferencia(benchmark::State& state) {
+    const MatrizInt m = vorlix::TableroBanco(vorlix::kBancoMedioJuego);
+    for (auto _ : state) benchmark::DoNotOptimize(oracle::HeuristicaParaEstadoJug2(m, 1));
+}
+BENCHMARK(BM_EvaluacionReferencia);
+
+}  // namespace
+
+BENCHMARK_MAIN();

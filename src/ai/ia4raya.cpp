@@ -1,0 +1,369 @@
+#include "ai/ia4raya.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace vorlix {
+
+// --- Move search ----------------------------------------------------------------------------
+
+std::array<TipoTurno, IA4Raya::kPlies> IA4Raya::Tipos(const std::vector<TipoTurno>& l) {
+    std::array<TipoTurno, kPlies> tipos;
+    tipos.fill(TipoTurno::normal);
+    std::copy_n(l.begin(), std::min(l.size(), tipos.size()), tipos.begin());
+    return tipos;
+}
+
+IA4Raya::Movimiento IA4Raya::AMovimiento(const MovIA& m, int hValor) {
+    Movimiento mov;
+    mov.iColumna = m.iColumna;
+    mov.tipoMov = m.tipoMov;
+    mov.mResultado = m.resultado.AMatriz();
+    mov.hValor = hValor;
+    return mov;
+}
+
+void IA4Raya::ValorarCandidatos(const TipoTurno* tipos, const ListaMovsIA& candidatos,
+                                int* valores) {
+    // The human's reply comes next, then the computer's own next move.
+    for (int i = 0; i < candidatos.n; ++i)
+        valores[i] =
+            busqueda_.Valor(candidatos.movs[size_t(i)].resultado, kPlies - 1, 1, tipos + 1);
+}
+
+IA4Raya::Movimiento IA4Raya::CalcularMovIa(const MatrizInt& mPosicionesEstado,
+                                           const std::vector<TipoTurno>& lTipoTurnoAct) {
+    const TableroIA b = TableroIA::DesdeMatriz(mPosicionesEstado);
+    const auto tipos = Tipos(lTipoTurnoAct);
+    ListaMovsIA candidatos;
+    ObtMovsIA(b, tipos[0], 2, candidatos);
+    if (candidatos.n == 0) {
+        Movimiento ninguno;
+        ninguno.mResultado = mPosicionesEstado;
+        return ninguno;
+    }
+
+    const int r = vx::Random::Range(0, 100);
+    if (aRandomPorNivel[size_t(NivelValido(nivelIA) - 1)] > float(r))
+        return AMovimiento(candidatos.movs[size_t(vx::Random::Range(0, candidatos.n))], 0);
+
+    int valores[ListaMovsIA::kMax];
+    ValorarCandidatos(tipos.data(), candidatos, valores);
+
+    std::string linea;
+    linea.reserve(size_t(candidatos.n) * 16);
+    for (int i = 0; i < candidatos.n; ++i) {
+        linea += " |";
+        linea += std::to_string(i);
+        linea += " ->";
+        linea += std::to_string(valores[i]);
+    }
+    vx::Log::Line(linea);
+
+    const int mejor = IndiceMaximo(candidatos.n, [&](int i) { return valores[i]; });
+    return AMovimiento(candidatos.movs[size_t(mejor)], valores[mejor]);
+}
+
+std::vector<IA4Raya::Movimiento> IA4Raya::ObtMovsValorados(
+    const MatrizInt& mPosicionesEstado, const std::vector<TipoTurno>& lTipoTurnoAct) {
+    const TableroIA b = TableroIA::DesdeMatriz(mPosicionesEstado);
+    const auto tipos = Tipos(lTipoTurnoAct);
+    ListaMovsIA candidatos;
+    ObtMovsIA(b, tipos[0], 2, candidatos);
+    int valores[ListaMovsIA::kMax];
+    ValorarCandidatos(tipos.data(), candidatos, valores);
+    std::vector<Movimiento> out;
+    for (int i = 0; i < candidatos.n; ++i)
+        out.push_back(AMovimiento(candidatos.movs[size_t(i)], valores[i]));
+    return out;
+}
+
+std::vector<IA4Raya::Movimiento> IA4Raya::ObtMovsPosibles(const MatrizInt& mPosicionesEstado,
+                                                          TipoTurno tipoTurnoAct,
+                                                          int iJugTurno) const {
+    ListaMovsIA movs;
+    ObtMovsIA(TableroIA::DesdeMatriz(mPosicionesEstado), tipoTurnoAct, iJugTurno, movs);
+    std::vector<Movimiento> out;
+    for (int i = 0; i < movs.n; ++i) out.push_back(AMovimiento(movs.movs[size_t(i)], 0));
+    return out;
+}
+
+MatrizInt IA4Raya::CalcularMatrizResultante(const MatrizInt& mPosicionesEstado, int posX,
+                                            int alturaFicha, TipoTurno tipoTurnoAct,
+                                            int iJugadorTurno) const {
+    assert(posX >= 0 && posX < TableroIA::kColumnas);
+    assert(tipoTurnoAct == TipoTurno::sacar || tipoTurnoAct == TipoTurno::torcido ||
+           (alturaFicha >= 0 && alturaFicha < TableroIA::kFilas));
+    TableroIA t = TableroIA::DesdeMatriz(mPosicionesEstado);
+    switch (tipoTurnoAct) {
+        case TipoTurno::normal:
+            t.fichas[0] &= ~TableroIA::Bit(posX, alturaFicha);
+            t.fichas[1] &= ~TableroIA::Bit(posX, alturaFicha);
+            t.fichas[iJugadorTurno - 1] |= TableroIA::Bit(posX, alturaFicha);
+            break;
+        case TipoTurno::bomba:
+            tablero_ia::Bomba(t, posX, alturaFicha);
+            break;
+        case TipoTurno::martillo:
+            tablero_ia::Martillo(t, posX);
+            break;
+        case TipoTurno::sacar:
+            tablero_ia::QuitarYBajar(t, posX, 0);
+            break;
+        case TipoTurno::torcido:
+            break;
+    }
+    return t.AMatriz();
+}
+
+void IA4Raya::Bajar1PosColumna(MatrizInt& mPosicionesPosible, int iColumna, int alturaIni) {
+    const int filas = TableroIA::kFilas;
+    for (int i = alturaIni; i <= filas - 2; ++i)
+        mPosicionesPosible(iColumna, i) = mPosicionesPosible(iColumna, i + 1);
+    mPosicionesPosible(iColumna, filas - 1) = 0;
+}
+
+int IA4Raya::CalcularHValor(Movimiento mov, int profundidadRestante, int turno,
+                            const std::vector<TipoTurno>& lTipoTurnoAct, int /*numMovs*/) {
+    // One kind per ply; missing kinds count as normal turns.
+    std::vector<TipoTurno> tipos(lTipoTurnoAct);
+    const size_t plies = size_t(std::max(profundidadRestante, 1));
+    if (tipos.size() < plies) tipos.resize(plies, TipoTurno::normal);
+    return busqueda_.Valor(TableroIA::DesdeMatriz(mov.mResultado), profundidadRestante, turno,
+                           tipos.data());
+}
+
+IA4Raya::Movimiento IA4Raya::ObtMaxHMov(const std::vector<Movimiento>& lMovsPosibles) const {
+    if (lMovsPosibles.empty()) return {};
+    return lMovsPosibles[size_t(IndiceMaximo(
+        int(lMovsPosibles.size()), [&](int i) { return lMovsPosibles[size_t(i)].hValor; }))];
+}
+
+IA4Raya::Movimiento IA4Raya::ObtMinHMov(const std::vector<Movimiento>& lMovsPosibles) const {
+    if (lMovsPosibles.empty()) return {};
+    return lMovsPosibles[size_t(IndiceMinimo(
+        int(lMovsPosibles.size()), [&](int i) { return lMovsPosibles[size_t(i)].hValor; }))];
+}
+
+std::vector<TipoTurno> IA4Raya::ObtLisTurnosAvanzada(
+    const std::vector<TipoTurno>& lTipoTurnoAct) const {
+    if (lTipoTurnoAct.empty()) return {};
+    return std::vector<TipoTurno>(lTipoTurnoAct.begin() + 1, lTipoTurnoAct.end());
+}
+
+// --- Evaluation -----------------------------------------------------------------------------
+
+int IA4Raya::BuscarPosLibreColumna(const MatrizInt& m, int iColumna) const {
+    for (int y = 0; y < m.filas(); ++y)
+        if (m(iColumna, y) == 0) return y;
+    return -1;
+}
+
+IA4Raya::Coordenadas IA4Raya::LineaVertical(const MatrizInt& m, int iVertical) {
+    Coordenadas l;
+    for (int y = 0; y < m.filas(); ++y) l.emplace_back(iVertical, y);
+    return l;
+}
+
+IA4Raya::Coordenadas IA4Raya::LineaHorizontal(const MatrizInt& m, int iHorizontal) {
+    Coordenadas l;
+    for (int x = 0; x < m.columnas(); ++x) l.emplace_back(x, iHorizontal);
+    return l;
+}
+
+IA4Raya::Coordenadas IA4Raya::LineaDiagonalDescendente(const MatrizInt& m, int iDiagonal) {
+    Coordenadas l;
+    int x = std::max(iDiagonal - m.filas() + 1, 0);
+    int y = std::min(iDiagonal, m.filas() - 1);
+    for (; x < m.columnas() && y >= 0; ++x, --y) l.emplace_back(x, y);
+    return l;
+}
+
+IA4Raya::Coordenadas IA4Raya::LineaDiagonalAscendente(const MatrizInt& m, int iDiagonal) {
+    Coordenadas l;
+    int x = std::max(iDiagonal - m.filas() + 1, 0);
+    int y = std::max(m.filas() - 1 - iDiagonal, 0);
+    for (; x < m.columnas() && y < m.filas(); ++x, ++y) l.emplace_back(x, y);
+    return l;
+}
+
+int IA4Raya::HayJugadorCon4Seguidas(const MatrizInt& m, const Coordenadas& lCoordenadas) const {
+    int dueno = 0;
+    int largo = 0;
+    for (const auto& [x, y] : lCoordenadas) {
+        const int v = m(x, y);
+        if (dueno != 0 && v == dueno) {
+            if (++largo == 4) return dueno == 2 ? 2 : 1;
+        } else if (v != 0) {
+            dueno = v;
+            largo = 1;
+        } else {
+            largo = 0;  // an empty cell ends the run; the owner stays
+        }
+    }
+    return -1;
+}
+
+int IA4Raya::CuantasFichasCompletanParaJugador1(const MatrizInt& m, const Coordenadas& lCoordenadas,
+                                                int iJugador) const {
+    int cuenta = 0;
+    MatrizInt copia = m;
+    for (const auto& [x, y] : lCoordenadas) {
+        if (m(x, y) != 0 || BuscarPosLibreColumna(m, x) != y) continue;
+        copia(x, y) = iJugador;
+        if (HayJugadorCon4Seguidas(copia, lCoordenadas) == iJugador) ++cuenta;
+        copia(x, y) = 0;
+    }
+    return cuenta;
+}
+
+int IA4Raya::CuantasFichasCompletanParaJugador2(const MatrizInt& m, const Coordenadas& lCoordenadas,
+                                                int iJugador, bool tieneQueSerAlcanzable) const {
+    int racha = 0;
+    bool hueco = false;
+    int cuenta = 0;
+    for (const auto& [x, y] : lCoordenadas) {
+        const int v = m(x, y);
+        const bool sigue =
+            v == iJugador ||
+            (v == 0 && !hueco && (!tieneQueSerAlcanzable || BuscarPosLibreColumna(m, x) == y));
+        if (sigue) {
+            if (++racha > 2) ++cuenta;
+            if (v == 0) hueco = true;
+        } else {
+            // The cell that broke the run does not start a new one.
+            racha = 0;
+            hueco = false;
+        }
+    }
+    return cuenta;
+}
+
+int IA4Raya::CalcularHP1ListaCoordeandas(const MatrizInt& m, const Coordenadas& lCoordenadas,
+                                         int iTurnoJugador) const {
+    if (lCoordenadas.size() < 4) return 0;
+    const int w = HayJugadorCon4Seguidas(m, lCoordenadas);
+    if (w == 1) return -vH4EnRaya;
+    if (w == 2) return vH4EnRaya;
+    int presencia = 0;
+    for (const auto& [x, y] : lCoordenadas) {
+        const int peso = y == 0 ? 2 : 1;  // bottom-row pieces count double
+        if (m(x, y) == 1) presencia -= peso;
+        if (m(x, y) == 2) presencia += peso;
+    }
+    const int c1 = CuantasFichasCompletanParaJugador1(m, lCoordenadas, 1);
+    const int c2 = CuantasFichasCompletanParaJugador1(m, lCoordenadas, 2);
+    const int d1 = CuantasFichasCompletanParaJugador2(m, lCoordenadas, 1, true);
+    const int d2 = CuantasFichasCompletanParaJugador2(m, lCoordenadas, 2, true);
+    // The threats of the player to move count three times.
+    const int k1 = iTurnoJugador == 1 ? 3 : 1;
+    const int k2 = iTurnoJugador == 1 ? 1 : 3;
+    return presencia + k2 * (vHfalta1 * c2 + vHfalta2 * d2) - k1 * (vHfalta1 * c1 + vHfalta2 * d1);
+}
+
+int IA4Raya::ComprobarVerticalAmenazas(const MatrizInt& m, int iVertical, int iTurnoJugador) const {
+    return CalcularHP1ListaCoordeandas(m, LineaVertical(m, iVertical), iTurnoJugador);
+}
+
+int IA4Raya::ComprobarHorizontallAmenazas(const MatrizInt& m, int iHorizontal,
+                                          int iTurnoJugador) const {
+    return CalcularHP1ListaCoordeandas(m, LineaHorizontal(m, iHorizontal), iTurnoJugador);
+}
+
+int IA4Raya::ComprobarDiagonalDescendenteAmenazas(const MatrizInt& m, int iDiagonal,
+                                                  int iTurnoJugador) const {
+    return CalcularHP1ListaCoordeandas(m, LineaDiagonalDescendente(m, iDiagonal), iTurnoJugador);
+}
+
+int IA4Raya::ComprobarDiagonalAscendenteAmenazas(const MatrizInt& m, int iDiagonal,
+                                                 int iTurnoJugador) const {
+    return CalcularHP1ListaCoordeandas(m, LineaDiagonalAscendente(m, iDiagonal), iTurnoJugador);
+}
+
+int IA4Raya::CalcularHP1(const MatrizInt& m, const Coordenadas& l, int t, const char* prefijo,
+                         int indice, bool debug) const {
+    const int v = CalcularHP1ListaCoordeandas(m, l, t);
+    if (debug)
+        vx::Log::Line(std::string("|| Debug:HeuristicaParaEstadoJug2|| -> ") + prefijo +
+                      std::to_string(indice) + " ->" + std::to_string(v));
+    return v;
+}
+
+int IA4Raya::HeuristicaParaEstadoJug2(const MatrizInt& mPosicionesEstado, int iTurnoJugador,
+                                      bool debug) const {
+    const MatrizInt& m = mPosicionesEstado;
+    if (!debug && m.columnas() == TableroIA::kColumnas && m.filas() == TableroIA::kFilas)
+        return ValorarTablero(TableroIA::DesdeMatriz(m)).Valor(iTurnoJugador);
+
+    // Line by line; with debug on, each line's score goes to the log.
+    if (debug) vx::Log::Line("|| Debug:HeuristicaParaEstadoJug2||");
+    const int t = iTurnoJugador;
+    int total = 0;
+    for (int x = 0; x < m.columnas(); ++x)
+        total += CalcularHP1(m, LineaVertical(m, x), t, "v:", x, debug);
+    for (int y = 0; y < m.filas(); ++y)
+        total += CalcularHP1(m, LineaHorizontal(m, y), t, "h:", y, debug);
+    for (int d = 0; d <= m.columnas() + m.filas() - 2; ++d) {
+        total += CalcularHP1(m, LineaDiagonalDescendente(m, d), t, "dd:", d, debug);
+        total += CalcularHP1(m, LineaDiagonalAscendente(m, d), t, "da:", d, debug);
+    }
+    return total;
+}
+
+// --- Level ----------------------------------------------------------------------------------
+
+int IA4Raya::NivelValido(int nivel) {
+    return std::clamp(nivel, nivelMin, nivelMax);
+}
+
+int IA4Raya::NivelTrasCambio(int cambio) const {
+    return std::min(nivelMax, std::max(nivelMin, nivelIA + cambio));
+}
+
+// --- Debug aids -----------------------------------------------------------------------------
+
+void IA4Raya::ImprimirEstado(const MatrizInt& mEstado) const {
+    vx::Log::Line("----ESATADo-----");
+    for (int y = mEstado.filas() - 1; y >= 0; --y) {
+        std::string fila;
+        for (int x = 0; x < mEstado.columnas(); ++x) {
+            fila += ' ';
+            fila += std::to_string(mEstado(x, y));
+        }
+        vx::Log::Line(fila);
+    }
+    vx::Log::Line("----ESATADo fin-----");
+}
+
+MatrizInt IA4Raya::TransposarMatriz(const MatrizInt& mOriginal) const {
+    // mOriginal(row, column): its first index is the row, top row first.
+    const int filas = mOriginal.columnas();
+    const int columnas = mOriginal.filas();
+    MatrizInt m(columnas, filas);
+    for (int x = 0; x < columnas; ++x)
+        for (int y = 0; y < filas; ++y) m(x, y) = mOriginal(filas - 1 - y, x);
+    return m;
+}
+
+void IA4Raya::PruebasHeuristicas() const {
+    constexpr int kPrueba[6][7] = {
+        {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 2, 0, 0, 0, 0}, {0, 2, 2, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 0, 0},
+    };
+    MatrizInt tabla(6, 7);
+    for (int fila = 0; fila < 6; ++fila)
+        for (int col = 0; col < 7; ++col) tabla(fila, col) = kPrueba[fila][col];
+    const MatrizInt m = TransposarMatriz(tabla);
+    ImprimirEstado(m);
+    vx::Log::Line("------------");
+    const int t2 = HeuristicaParaEstadoJug2(m, 2, true);
+    vx::Log::Line("T2 H: " + std::to_string(t2));
+    const int t1 = HeuristicaParaEstadoJug2(m, 1, true);
+    vx::Log::Line("T1 H: " + std::to_string(t1));
+    vx::Log::Line("------------");
+}
+
+}  // namespace vorlix

@@ -1,0 +1,228 @@
+#include "app/audio_manager.h"
+
+#include <algorithm>
+
+#include "app/game_manager.h"
+#include "platform/prefs.h"
+
+namespace vorlix {
+
+vx::Ref<AudioManager> AudioManager::Instance;
+
+void AudioManager::Awake() {
+    if (Instance) return;  // a later copy stays silent: no registration, no music player
+    Instance = this;
+    auto& music = object().Add<vx::AudioSource>();
+    music.loop = true;
+    musicSource_ = &music;
+    engine().OnScreenLoaded(this, [this](const std::string& scene) {
+        OnLevelFinishedLoading(scene, LoadSceneMode::Single);
+    });
+}
+
+AudioManager::~AudioManager() {
+    if (Instance.raw() == this) Instance = nullptr;
+}
+
+// Each player is an audio source on a child object of its own, so that it can be destroyed
+// alone.
+AudioPlayer AudioManager::NewPlayer(const char* name) {
+    vx::Object& o = engine().Create(name, &object());
+    return &o.Add<vx::AudioSource>();
+}
+
+void AudioManager::DestroyPlayer(const AudioPlayer& AS) {
+    if (vx::AudioSource* s = AS.get()) {
+        s->Stop();
+        engine().Remove(&s->object());
+    }
+}
+
+void AudioManager::RemoveEffect(size_t i) {
+    DestroyPlayer(fxSources_[i]);
+    fxSources_.erase(fxSources_.begin() + std::ptrdiff_t(i));
+    fxSources_SceneDependant.erase(fxSources_SceneDependant.begin() + std::ptrdiff_t(i));
+    fxSources_BajarVolumen.erase(fxSources_BajarVolumen.begin() + std::ptrdiff_t(i));
+}
+
+void AudioManager::Update() {
+    // Finished effects, from the back so that removals skip nothing.
+    for (size_t i = fxSources_.size(); i-- > 0;)
+        if (!fxSources_[i] || !fxSources_[i]->isPlaying()) RemoveEffect(i);
+
+    // Fading effects.
+    const float dt = engine().deltaTime();
+    for (size_t i = fxSources_BajarVolumen.size(); i-- > 0;) {
+        if (!fxSources_BajarVolumen[i]) continue;
+        vx::AudioSource* s = fxSources_[i].get();
+        if (!s || s->volume() <= 0)
+            RemoveEffect(i);
+        else
+            s->SetVolume(std::max(0.0f, s->volume() - dt / fadeTimeInSeconds_));
+    }
+
+    // Music fade: always from full volume, whatever the music was playing at.
+    if (changingMusic_ && musicSource_) {
+        const float t = (float(engine().time()) - startTime_) / fadeTimeInSeconds_;
+        if (volume_) musicSource_->SetVolume(1.0f - std::clamp(t, 0.0f, 1.0f));
+        if (t >= 1) {
+            musicSource_->Stop();
+            if (nextMusicClip_) {
+                currentMusicVolume_ = nextMusicVolume_;
+                musicSource_->SetVolume(volume_ ? nextMusicVolume_ : 0.0f);
+                musicSource_->clip = nextMusicClip_;
+                musicSource_->Play();
+            }
+            changingMusic_ = false;
+        }
+    }
+}
+
+void AudioManager::OnLevelFinishedLoading(const std::string&, LoadSceneMode) {
+    for (size_t i = fxSources_SceneDependant.size(); i-- > 0;)
+        if (fxSources_SceneDependant[i]) fxSources_BajarVolumen[i] = true;
+}
+
+// ---------------------------------------------------------------- effects
+
+AudioPlayer AudioManager::PlayClick(float playVolume) {
+    return PlaySound(audioClick, playVolume, true);
+}
+
+AudioPlayer AudioManager::PlaySound(const vx::Clip& clip, bool sceneDependant) {
+    return PlaySound(clip, 1.0f, sceneDependant);
+}
+
+AudioPlayer AudioManager::PlaySound(const vx::Clip& clip, float playVolume, bool sceneDependant) {
+    AudioPlayer p = NewPlayer("fx");
+    p->clip = clip;
+    p->SetVolume(volume_ ? playVolume : 0.0f);
+    p->Play();
+    fxSources_.push_back(p);
+    fxSources_SceneDependant.push_back(sceneDependant);
+    fxSources_BajarVolumen.push_back(false);
+    return p;
+}
+
+bool AudioManager::StopSound(const AudioPlayer& AS) {
+    for (auto& s : fxSources_) {
+        if (s && s == AS) {
+            s->Stop();
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- manual players
+
+AudioPlayer AudioManager::PlayManualSound(const vx::Clip& clip, const AudioPlayer& AS,
+                                          float playVolume) {
+    AudioPlayer p;
+    if (!AS) {
+        p = NewPlayer("manual");
+        fxSourcesManual_.push_back(p);
+    } else if (std::find(fxSourcesManual_.begin(), fxSourcesManual_.end(), AS) !=
+               fxSourcesManual_.end()) {
+        p = AS;
+    } else {
+        return nullptr;
+    }
+    p->clip = clip;
+    p->SetVolume(volume_ ? playVolume : 0.0f);
+    p->Play();
+    return p;
+}
+
+bool AudioManager::IsManualSoundPlaying(const AudioPlayer& AS) const {
+    for (const auto& s : fxSourcesManual_)
+        if (s && s == AS) return s->isPlaying();
+    return false;
+}
+
+bool AudioManager::DeleteManualAudioSource(const AudioPlayer& AS) {
+    for (auto it = fxSourcesManual_.begin(); it != fxSourcesManual_.end(); ++it) {
+        if (*it && *it == AS) {
+            DestroyPlayer(*it);
+            fxSourcesManual_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- music
+
+bool AudioManager::IsMusicPlaying() const {
+    return musicSource_ && musicSource_->isPlaying();
+}
+
+void AudioManager::ChangeMusicVolume(float volume) {
+    if (IsMusicPlaying() && volume_) musicSource_->SetVolume(volume);
+}
+
+void AudioManager::PlayMusic(const vx::Clip& clip, float playVolume) {
+    if (!musicSource_) return;
+    if (!IsMusicPlaying()) {
+        if (volume_) {
+            currentMusicVolume_ = playVolume;
+            musicSource_->SetVolume(playVolume);
+        } else {
+            musicSource_->SetVolume(0);
+        }
+        musicSource_->clip = clip;
+        musicSource_->Play();
+    } else if (clip != musicSource_->clip) {
+        nextMusicClip_ = clip;
+        nextMusicVolume_ = playVolume;
+        startTime_ = float(engine().time());
+        changingMusic_ = true;
+    }
+}
+
+void AudioManager::StopMusic(bool withFade) {
+    if (!musicSource_) return;
+    if (!withFade) {
+        musicSource_->Stop();
+        return;
+    }
+    nextMusicClip_ = nullptr;
+    startTime_ = float(engine().time());
+    changingMusic_ = true;
+}
+
+// ---------------------------------------------------------------- the sound switch
+
+namespace {
+void GuardarEstado(bool on) {
+    vx::Prefs::SetInt(GameManager::PP_audioOnOff, on ? 1 : 0);
+    vx::Prefs::Save();
+}
+}  // namespace
+
+void AudioManager::SetVolume(bool opt) {
+    volume_ = opt;
+    const float v = opt ? 1.0f : 0.0f;
+    for (auto& s : fxSources_)
+        if (s) s->SetVolume(v);
+    for (auto& s : fxSourcesManual_)
+        if (s) s->SetVolume(v);
+    if (musicSource_) musicSource_->SetVolume(opt ? currentMusicVolume_ : 0.0f);
+    GuardarEstado(opt);
+}
+
+void AudioManager::ToggleVolume() {
+    volume_ = !volume_;
+    const float v = volume_ ? 1.0f : 0.0f;
+    // Manual players keep their volumes; the music comes back at full volume.
+    for (auto& s : fxSources_)
+        if (s) s->SetVolume(v);
+    if (musicSource_) musicSource_->SetVolume(v);
+    GuardarEstado(volume_);
+}
+
+bool AudioManager::GetVolume() const {
+    return volume_;
+}
+
+}  // namespace vorlix

@@ -1,0 +1,58 @@
+#include "app/game_manager.h"
+
+#include "app/pref_keys.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/services.h"
+#include "texts/game_texts_container.h"
+
+namespace vorlix {
+
+vx::Ref<GameManager> GameManager::Instance;
+const std::string GameManager::PP_audioOnOff{PrefKeys::AudioOn};
+const std::string GameManager::PP_language{PrefKeys::Idioma};
+
+namespace {
+// The stored language, or the device's when nothing valid is stored. The game itself only
+// stores enumerator names, but a hand-edited or damaged store must not decide the language.
+Texts::LanguageCode RestoredLanguage() {
+    const Texts::LanguageCode system = Texts::Texts::GetSystemLanguage();
+    const std::string stored =
+        vx::Prefs::GetString(GameManager::PP_language, std::string(Texts::LanguageName(system)));
+    return Texts::ParseLanguageCode(stored).value_or(system);
+}
+}  // namespace
+
+void GameManager::Awake() {
+    if (Instance) {
+        // The first manager lives on; this copy goes with its whole object.
+        engine().Remove(&object());
+        return;
+    }
+    Instance = this;
+    engine().MakePersistent(&object());
+
+    vx::AdsService& ads = vx::Services::Ads();
+    if (!ads.IsInitialized()) {
+        ads.Initialize();
+        ads.GrantConsent();
+    }
+    // Language and text container do not depend on the adverts: they are set up even when
+    // the ads service was started before this manager (another engine of the same process).
+    language_ = RestoredLanguage();
+    textsContainer_ = object().Get<GameTextsContainer>();
+}
+
+GameManager::~GameManager() {
+    if (Instance.raw() == this) Instance = nullptr;
+}
+
+std::string GameManager::GetTraduccion(const std::string& sCode) const {
+    return textsContainer_->texts_.GetText(language_, sCode);
+}
+
+void GameManager::DebugPrint(const std::string& v) {
+    vx::Log::Line("Debug ->" + v);
+}
+
+}  // namespace vorlix

@@ -1,0 +1,79 @@
+#include "app/persistent.h"
+
+#include "app/audio_manager.h"
+#include "app/game_manager.h"
+#include "app/sounds.h"
+#include "platform/ui.h"
+#include "services/firebase_manager.h"
+#include "texts/game_texts_container.h"
+#include "texts/set_text.h"
+#include "texts/text_codes.h"
+
+namespace vorlix {
+namespace {
+
+vx::Object& Etiqueta(vx::Engine& e, vx::Object& padre, const char* nombre, const char* codigo,
+                     vx::Vec3 pos, vx::Vec2 tam, float letra) {
+    vx::Object& o = e.Create(nombre, &padre);
+    o.localPosition = pos;
+    o.size = tam;
+    o.Add<vx::Label>().fontSize = letra;
+    o.Add<SetText>().textCode = codigo;
+    return o;
+}
+
+vx::Object& Boton(vx::Engine& e, vx::Object& padre, const char* nombre, const char* codigo,
+                  vx::Vec3 pos, void (GameManager::*accion)()) {
+    vx::Object& o = e.Create(nombre, &padre);
+    o.localPosition = pos;
+    o.size = {340, 150};
+    o.Add<vx::Image>().sprite = "button";
+    o.Add<vx::Button>().onClick = [accion] {
+        if (AudioManager::Instance) AudioManager::Instance->PlayClick(1.0f);
+        (GameManager::Instance.get()->*accion)();
+    };
+    Etiqueta(e, o, "Texto", codigo, {}, {320, 130}, 56);
+    return o;
+}
+
+// The rating window: a question and a yes and a no button over a shade that keeps taps
+// from what lies beneath.
+vx::Object& CrearVentanaRate(vx::Engine& e, vx::Object& padre) {
+    vx::Object& v = e.Create("vRate", &padre);
+    vx::Object& sombra = e.Create("Sombra", &v);
+    sombra.size = {6000, 6000};
+    auto& tinte = sombra.Add<vx::Image>();
+    tinte.sprite = "shade";
+    tinte.color = {0, 0, 0, 0.6f};
+    sombra.Add<vx::Button>();
+    vx::Object& panel = e.Create("Panel", &v);
+    panel.size = {900, 640};
+    panel.Add<vx::Image>().sprite = "panel";
+    Etiqueta(e, panel, "Pregunta", text_codes::RATE_QUESTION, {0, 110, 0}, {800, 300}, 60);
+    Boton(e, panel, "BotSi", text_codes::RATE_YES, {-200, -200, 0}, &GameManager::RateSi);
+    Boton(e, panel, "BotNo", text_codes::RATE_NO, {200, -200, 0}, &GameManager::RateNo);
+    v.SetActive(false);
+    return v;
+}
+
+}  // namespace
+
+vx::Object& CrearObjetoPersistente(vx::Engine& engine) {
+    // One construction: the creation calls run after the whole object is built, in the order
+    // the components were added. A copy made while the object exists removes itself then.
+    vx::Object* hecho = nullptr;
+    engine.Build([&] {
+        vx::Object& o = engine.Create("GameManager");
+        hecho = &o;
+        GameManager& gm = o.Add<GameManager>();
+        o.Add<GameTextsContainer>();
+        o.Add<AudioManager>().audioClick = Sonidos::Obt("click");
+        o.Add<FirebaseManager>();
+        gm.vRate = &CrearVentanaRate(engine, o);
+    });
+    // Inside a screen's build the creation calls have not run yet, and the new copy is still
+    // whole; otherwise the first manager is the one that lives.
+    return GameManager::Instance ? GameManager::Instance->object() : *hecho;
+}
+
+}  // namespace vorlix

@@ -1,0 +1,213 @@
+#include "board/ctrl_caja.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "board/ctrl_ficha.h"
+#include "match/ctrl_game.h"
+
+namespace vorlix {
+
+void Ctrl_Caja::Start() {
+    IniciasPosOcupadas();
+    lObjColumnas.clear();
+    const float paso = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
+    for (int i = 0; i < numPosicionesX; ++i) {
+        vx::Object& marcador = engine().Create("Columna" + std::to_string(i), &object());
+        marcador.localPosition = {v0.x - paso * float(i), v0.y, v0.z};
+        lObjColumnas.emplace_back(&marcador);
+    }
+    TomarPosicionesPantalla();
+}
+
+void Ctrl_Caja::TomarPosicionesPantalla() {
+    const vx::Camera& camara = engine().camera();
+    posXPantallas = {};
+    for (const auto& marcador : lObjColumnas)
+        posXPantallas.push_back(camara.WorldToScreen(marcador->position()).x);
+    pantallaTomada_ = camara.screenSize;
+}
+
+void Ctrl_Caja::Update() {
+    // Kept from the start of the match; only a new window size moves the columns on screen.
+    if (!(engine().camera().screenSize == pantallaTomada_)) TomarPosicionesPantalla();
+}
+
+void Ctrl_Caja::IniciasPosOcupadas() {
+    mPosicionesEstado = MatrizInt(numPosicionesX, numPosicionesY);
+    mFichas = MatrizFichas(numPosicionesX, numPosicionesY);
+}
+
+float Ctrl_Caja::ObtPosXColumna(int colAct) const {
+    return lObjColumnas.at(size_t(colAct))->position().x;
+}
+
+int Ctrl_Caja::ObtColumnaCLickMasCercana() const {
+    const float x = engine().pointer().position.x;
+    int mejor = -1;
+    float mejorDist = 0;
+    for (size_t i = 0; i < posXPantallas.size(); ++i) {
+        const float d = std::abs(x - posXPantallas[i]);
+        if (mejor < 0 || d < mejorDist) {
+            mejor = int(i);
+            mejorDist = d;
+        }
+    }
+    return mejor;
+}
+
+bool Ctrl_Caja::ClickPantalla(TipoFicha tipo) {
+    const int columna = ObtColumnaCLickMasCercana();
+    if (columna < 0) return false;
+    return CrearFichaColumna(columna, ctrlGame->turnoPlayerI, tipo);
+}
+
+void Ctrl_Caja::ComprobarColumna(int iColumna) const {
+    if (iColumna < 0 || iColumna >= numPosicionesX)
+        throw std::out_of_range("column " + std::to_string(iColumna) + " is not on the board");
+}
+
+bool Ctrl_Caja::CrearFichaColumna(int iColumna, int iJugador, TipoFicha tipo) {
+    const int fila = BuscarPosLibreColumna(iColumna);
+    if (fila < 0) return false;
+    CtrlFicha* ficha = CrearFichaCoordinadas({iColumna, fila}, iJugador, tipo);
+    ficha->posX = iColumna;
+    ficha->posY = fila;
+    // Special pieces stay out of both matrices; their effect applies when they land.
+    if (tipo == TipoFicha::Normal) {
+        mPosicionesEstado(iColumna, fila) = iJugador;
+        mFichas(iColumna, fila) = ficha;
+    }
+    return true;
+}
+
+CtrlFicha* Ctrl_Caja::CrearFichaCoordinadas(Casilla vCoord, int iJugador, TipoFicha tipo) {
+    movXFicha = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
+    movYFicha = movXFicha * -0.98f;
+    const vx::Vec3 destino{v0.x - movXFicha * float(vCoord.x), v0.y + movYFicha * float(vCoord.y),
+                           v0.z};
+    return CrearFichaPosicion(destino, iJugador, tipo);
+}
+
+CtrlFicha* Ctrl_Caja::CrearFichaPosicion(vx::Vec3 vPos, int iJugador, TipoFicha tipo) {
+    // The piece starts at the preview, which stands over the chosen column, and falls straight
+    // down from there.
+    const vx::Vec3 inicio = ctrlGame->ctrFichaSiguiente->object().position();
+    vx::Object& copia = engine().CopyAt(pfFicha, inicio, &object());
+    CtrlFicha* ficha = copia.GetInChildren<CtrlFicha>();
+    ficha->SetJugador(iJugador);
+    ficha->SetTipo(tipo);
+    ficha->posYObj = vPos.y;
+    ficha->moviendo = true;
+    ficha->ctrlGame = ctrlGame;
+    return ficha;
+}
+
+int Ctrl_Caja::BuscarPosLibreColumna(int iColumna) const {
+    ComprobarColumna(iColumna);
+    for (int y = 0; y < numPosicionesY; ++y)
+        if (mPosicionesEstado(iColumna, y) == 0) return y;
+    return -1;
+}
+
+std::vector<Casilla> Ctrl_Caja::LineaVertical(int iVertical) const {
+    std::vector<Casilla> linea;
+    for (int y = 0; y < numPosicionesY; ++y) linea.push_back({iVertical, y});
+    return linea;
+}
+
+std::vector<Casilla> Ctrl_Caja::LineaHorizontal(int iHorizontal) const {
+    std::vector<Casilla> linea;
+    for (int x = 0; x < numPosicionesX; ++x) linea.push_back({x, iHorizontal});
+    return linea;
+}
+
+std::vector<Casilla> Ctrl_Caja::LineaDiagonalDescendente(int iDiagonal) const {
+    std::vector<Casilla> linea;
+    int x = std::max(iDiagonal - numPosicionesY + 1, 0);
+    int y = std::min(iDiagonal, numPosicionesY - 1);
+    for (; x < numPosicionesX && y >= 0; ++x, --y) linea.push_back({x, y});
+    return linea;
+}
+
+std::vector<Casilla> Ctrl_Caja::LineaDiagonalAscendente(int iDiagonal) const {
+    std::vector<Casilla> linea;
+    int x = std::max(iDiagonal - numPosicionesY + 1, 0);
+    int y = std::max(numPosicionesY - 1 - iDiagonal, 0);
+    for (; x < numPosicionesX && y < numPosicionesY; ++x, ++y) linea.push_back({x, y});
+    return linea;
+}
+
+int Ctrl_Caja::ComprobarVertical(int iVertical) {
+    return Comprobar4RayaListaCoordenadas(LineaVertical(iVertical));
+}
+int Ctrl_Caja::ComprobarHorizontal(int iHorizontal) {
+    return Comprobar4RayaListaCoordenadas(LineaHorizontal(iHorizontal));
+}
+int Ctrl_Caja::ComprobarDiagonalDescendente(int iDiagonal) {
+    return Comprobar4RayaListaCoordenadas(LineaDiagonalDescendente(iDiagonal));
+}
+int Ctrl_Caja::ComprobarDiagonalAscendente(int iDiagonal) {
+    return Comprobar4RayaListaCoordenadas(LineaDiagonalAscendente(iDiagonal));
+}
+
+int Ctrl_Caja::Comprobar4RayaListaCoordenadas(const std::vector<Casilla>& lCoordenadas) {
+    int resultado = -1;
+    int dueno = 0;
+    int largo = 0;
+    for (size_t i = 0; i < lCoordenadas.size(); ++i) {
+        const int v = mPosicionesEstado(lCoordenadas[i].x, lCoordenadas[i].y);
+        if (dueno != 0 && v == dueno) {
+            ++largo;
+            if (largo >= 4) {
+                (dueno == 2 ? turnoP2completa : turnoP1completa) = true;
+                // The four cells ending here, newest first; a longer run adds each new four.
+                for (size_t k = 0; k < 4; ++k) {
+                    const Casilla c = lCoordenadas[i - k];
+                    lFichas4Raya.push_back(mFichas(c.x, c.y));
+                }
+                resultado = dueno;
+            }
+        } else if (v != 0) {
+            dueno = v;
+            largo = 1;
+        } else {
+            // An empty cell ends the run; the owner is kept, so the next piece of that player
+            // starts a new run of one.
+            largo = 0;
+        }
+    }
+    return resultado;
+}
+
+int Ctrl_Caja::Comprobar4Raya() {
+    lFichas4Raya = {};
+    turnoP1completa = false;
+    turnoP2completa = false;
+    bool encontrada = false;
+    // Every line is scanned, so that all the fours on the board are collected.
+    for (int i = 0; i < numPosicionesX; ++i) encontrada |= ComprobarVertical(i) > 0;
+    for (int j = 0; j < numPosicionesY; ++j) encontrada |= ComprobarHorizontal(j) > 0;
+    for (int d = 0; d <= numPosicionesX + numPosicionesY - 2; ++d) {
+        encontrada |= ComprobarDiagonalDescendente(d) > 0;
+        encontrada |= ComprobarDiagonalAscendente(d) > 0;
+    }
+    if (encontrada) {
+        if (turnoP1completa && turnoP2completa) return kEmpate;
+        return turnoP1completa ? 1 : 2;
+    }
+    for (int x = 0; x < numPosicionesX; ++x)
+        for (int y = 0; y < numPosicionesY; ++y)
+            if (mPosicionesEstado(x, y) == 0) return kSigueJugando;
+    return kEmpate;
+}
+
+void Ctrl_Caja::Marcar4Raya() {
+    for (size_t k = 0; k < lFichas4Raya.size(); ++k)
+        if (CtrlFicha* ficha = lFichas4Raya[k].get())
+            ficha->StartSequence(ficha->EsperarYMarcarGanador(float(k)));
+}
+
+}  // namespace vorlix

@@ -1,0 +1,143 @@
+#pragma once
+// The board of the match screen: the board matrix and the matrix of piece objects, where each
+// column stands on screen, drops into columns, and the four-in-a-row check.
+//
+// Both matrices are addressed [x, y] (see board/types.h): x the column, 0 at the left; y the
+// row, 0 at the bottom. In the board's own (local) coordinates the cell centres are
+//
+//   x of column i = v0.x - movXFicha * i       -305, -203.33, ... 0 ... +305
+//   y of row j    = v0.y + movYFicha * j       -71, 28.63, 128.27, 227.90, 327.53, 427.17
+//
+// with v0 = (-305, -71, 0), movXFicha = v0.x / (columns / 2 - 1/2) = -101.6667 and
+// movYFicha = movXFicha * -0.98 = 99.6333. The board object's own placement and scale on the
+// screen come from the screen data.
+//
+// The lines that the check scans, as ordered lists of cells:
+//   vertical i        (i, 0) .. (i, 5)                   bottom to top
+//   horizontal j      (0, j) .. (6, j)                   left to right
+//   descending d      cells with x + y = d               upper left to lower right, d = 0..11
+//   ascending d       cells with y - x = 5 - d           lower left to upper right, d = 0..11
+#include <vector>
+
+#include "board/types.h"
+#include "platform/engine.h"
+
+namespace vorlix {
+
+class Ctrl_Game;
+class CtrlFicha;
+
+// One cell of the board.
+struct Casilla {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(Casilla, Casilla) = default;
+};
+
+// The piece objects of the board, addressed [x, y] like the board matrix; a cell without a
+// piece reads as none.
+class MatrizFichas {
+  public:
+    MatrizFichas() = default;
+    MatrizFichas(int columnas, int filas)
+        : w_(columnas), h_(filas), cells_(size_t(columnas * filas)) {}
+
+    int columnas() const { return w_; }
+    int filas() const { return h_; }
+    bool Dentro(int x, int y) const { return x >= 0 && x < w_ && y >= 0 && y < h_; }
+    vx::Ref<CtrlFicha>& operator()(int x, int y) {
+        assert(Dentro(x, y));
+        return cells_[size_t(x * h_ + y)];
+    }
+    const vx::Ref<CtrlFicha>& operator()(int x, int y) const {
+        assert(Dentro(x, y));
+        return cells_[size_t(x * h_ + y)];
+    }
+
+  private:
+    int w_ = 0;
+    int h_ = 0;
+    std::vector<vx::Ref<CtrlFicha>> cells_;
+};
+
+class Ctrl_Caja : public vx::Component {
+  public:
+    // Line-check results of Comprobar4Raya.
+    static constexpr int kSigueJugando = -1;
+    static constexpr int kEmpate = 3;
+
+    // Screen data: the match controller (player to move, next-piece preview) and the piece
+    // template copied for every new piece.
+    vx::Ref<Ctrl_Game> ctrlGame;
+    vx::Template pfFicha;
+
+  private:
+    vx::Vec3 v0{-305, -71, 0};
+
+  public:
+    int numPosicionesX = 7;
+    int numPosicionesY = 6;
+    MatrizInt mPosicionesEstado;
+    MatrizFichas mFichas;
+    // Horizontal screen position (pixels) of each column's marker, taken when the board starts
+    // and taken again only when the window changes size (a turned phone, a resized window).
+    std::vector<float> posXPantallas;
+    float movXFicha = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
+    float movYFicha = movXFicha * -0.98f;
+
+    // The board starts: matrices, column markers and their screen positions.
+    void Start() override;
+    // Retakes the columns' screen positions after a change of the window's size.
+    void Update() override;
+
+    void IniciasPosOcupadas();
+    // World x of the column's marker. A column outside the board is an argument error.
+    float ObtPosXColumna(int colAct) const;
+    // The column whose marker is nearest the primary pointer on screen (ties: the lower
+    // column), or -1 when there are no columns.
+    int ObtColumnaCLickMasCercana() const;
+    // Drops a piece of the player to move into the column nearest the pointer.
+    bool ClickPantalla(TipoFicha tipo);
+    // Drops a piece into a column; false, and nothing happens, when the column is full.
+    bool CrearFichaColumna(int iColumna, int iJugador, TipoFicha tipo);
+    CtrlFicha* CrearFichaCoordinadas(Casilla vCoord, int iJugador, TipoFicha tipo);
+    CtrlFicha* CrearFichaPosicion(vx::Vec3 vPos, int iJugador, TipoFicha tipo);
+    // Lowest empty row of the column, or -1 when it is full.
+    int BuscarPosLibreColumna(int iColumna) const;
+
+    // -1 play goes on; 1 or 2 that player has four in a line; 3 a draw (both players have a
+    // line, or the board is full without one). Also collects the winning pieces.
+    int Comprobar4Raya();
+    int ComprobarVertical(int iVertical);
+    int ComprobarHorizontal(int iHorizontal);
+    int ComprobarDiagonalDescendente(int iDiagonal);
+    int ComprobarDiagonalAscendente(int iDiagonal);
+    // Scans one line: the player of the last four in a row found in it, or -1.
+    int Comprobar4RayaListaCoordenadas(const std::vector<Casilla>& lCoordenadas);
+    // Lights up the winning pieces one after another, a quarter of a second apart.
+    void Marcar4Raya();
+
+    // The cells of each line, in scan order.
+    std::vector<Casilla> LineaVertical(int iVertical) const;
+    std::vector<Casilla> LineaHorizontal(int iHorizontal) const;
+    std::vector<Casilla> LineaDiagonalDescendente(int iDiagonal) const;
+    std::vector<Casilla> LineaDiagonalAscendente(int iDiagonal) const;
+
+    // The pieces found by the last Comprobar4Raya, in marking order (a piece of a run longer
+    // than four appears more than once).
+    const std::vector<vx::Ref<CtrlFicha>>& ObtFichas4Raya() const { return lFichas4Raya; }
+    // The column markers, index = column.
+    const std::vector<vx::Ref<vx::Object>>& ObtColumnas() const { return lObjColumnas; }
+
+  private:
+    void ComprobarColumna(int iColumna) const;
+    void TomarPosicionesPantalla();
+
+    std::vector<vx::Ref<vx::Object>> lObjColumnas;
+    std::vector<vx::Ref<CtrlFicha>> lFichas4Raya;
+    bool turnoP1completa = false;
+    bool turnoP2completa = false;
+    vx::Vec2 pantallaTomada_{};
+};
+
+}  // namespace vorlix

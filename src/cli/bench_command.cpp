@@ -1,0 +1,29 @@
+// `vorlix bench`: the computer opponent's benchmark suite, its signature and the time taken.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "ai/banco_ia.h"
+#include "cli/command.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
+    if (!args.empty()) {
+        std::cerr << "usage: vorlix bench\n";
+        return 2;
+    }
+    const auto inicio = std::chrono::steady_clock::now();
+    const vorlix::FirmaBanco firma = vorlix::EjecutarBancoDelJuego();
+    const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - inicio;
+    std::cout << firma.Texto() << "\n";
+    char tiempo[64];
+    std::snprintf(tiempo, sizeof tiempo, "time %.1f ms", ms.count());
+    std::cout << tiempo << "\n";
+    return 0;
+}
+
+static vx::cli::Registrar reg{
+    {"bench", "bench   the computer opponent's benchmark suite: signature and time", Run}};
+
+}  // namespace

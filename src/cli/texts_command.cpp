@@ -1,0 +1,34 @@
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "cli/command.h"
+#include "texts/texts_json.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
+    if (args.size() != 2 || args[0] != "dump") {
+        std::cerr << "usage: vorlix texts dump FILE\n";
+        return 2;
+    }
+    const std::string& path = args[1];
+    std::ifstream file(path, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>()};
+    if (!file.is_open() || file.bad()) {
+        std::cerr << "vorlix texts: cannot read " << path << "\n";
+        return 1;
+    }
+    std::string json;
+    if (const auto error = vorlix::Texts::TextsToJson(content, json)) {
+        std::cerr << error->Describe(path) << "\n";
+        return 1;
+    }
+    std::cout << json << "\n";
+    return 0;
+}
+
+static vx::cli::Registrar reg{{"texts", "texts dump FILE   print a texts file as JSON", Run}};
+
+}  // namespace

@@ -1,0 +1,137 @@
+#pragma once
+// The match controller: one per match screen, owning the state of the match played there.
+//
+// When it first becomes active it prepares the screen for the chosen rule set and opponent
+// and decides who moves first; every frame it turns the human's touches into drops; it runs
+// the computer's turns; it receives the report of every piece that lands, asks the board
+// whether the match is decided, and advances the turn cycle through fixed waits.
+//
+// Timeline of a turn change, from the landing that left the match undecided:
+//   0.0 s  pointer hidden
+//   1.0 s  the other player moves; texts and preview follow; pointer put over column 3
+//   1.3 s  pointer shown
+//   1.5 s  input open (classic rules); on the computer's turn it chooses at 2.0 s and
+//          drops at 3.5 s
+#include <vector>
+
+#include "board/types.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/sequence.h"
+#include "platform/ui.h"
+
+namespace vorlix {
+
+class Ctrl_Caja;
+class CtrlFicha;
+class Ctrl_FichaActual;
+class Ctrl_CasillaSelect;
+class Ctrl_TurnosLocos;
+
+class Ctrl_Game : public vx::Component {
+  public:
+    vx::Ref<Ctrl_Caja> ctrlCaja;
+    vx::Ref<vx::Label> txtTurno;
+    // Player to move: 1 or 2.
+    int turnoPlayerI = 1;
+    // Input is open: the player to move is a human who may act now.
+    bool iniciado = true;
+    vx::Ref<vx::Object> vFin;
+    vx::Ref<vx::Label> txtGanador;
+    // Next-piece preview: every new piece starts at its world position.
+    vx::Ref<CtrlFicha> ctrFichaSiguiente;
+
+  private:
+    TipoFicha tipoSeleccionado = TipoFicha::Normal;
+
+  public:
+    vx::Ref<Ctrl_FichaActual> fichaAct;
+
+  private:
+    bool vsCpu = false;
+
+  public:
+    // Markers of the top and bottom of the touch band.
+    vx::Ref<vx::Object> posYMaxJugar;
+    vx::Ref<vx::Object> posYMinJugar;
+    vx::Ref<vx::Image> botBomba;
+    vx::Ref<vx::Image> botMartillo;
+    // Pull-out buttons, index = column.
+    std::vector<vx::Ref<vx::Object>> lBotonesSacarFicha;
+    vx::Ref<Ctrl_TurnosLocos> lTurnos;
+    vx::Template pfExplosion;
+    vx::Clip audio_explosion;
+    vx::Template pfRomperFicha;
+    vx::Clip audio_romper;
+    vx::Template pfPolvoFicha;
+    vx::Clip audio_colocarFicha;
+    vx::Template pfMarcador4Raya;
+    std::vector<vx::Ref<vx::Object>> lPartGanar;
+    vx::Ref<vx::Object> vTutorial;
+    vx::Ref<Ctrl_CasillaSelect> casillaSelect;
+    vx::Ref<vx::Object> goLose1;
+    vx::Ref<vx::Object> goWin1;
+    vx::Ref<vx::Object> goWin2;
+    vx::Ref<vx::Object> goDraw;
+    vx::Ref<vx::Object> goCorona;
+    vx::Ref<vx::Object> goParticulasWin;
+    vx::Clip audio_win;
+    vx::Clip audio_lose;
+    vx::Clip audio_susto;
+    vx::Clip audio_marcar4;
+    vx::Clip audio_llorar;
+    // Drop sounds; neither list may be empty.
+    std::vector<vx::Clip> lAudiosFichas1;
+    std::vector<vx::Clip> lAudiosFichas2;
+
+  private:
+    int ganador = -1;
+
+  public:
+    vx::Ref<vx::Object> goMesaClasico;
+    vx::Ref<vx::Object> goMesaLoco;
+    vx::Clip audio_game;
+    vx::Ref<vx::Image> imgTurnoHumano;
+    vx::Ref<vx::Image> imgTurnoCPU;
+    // The playing match music.
+    vx::Ref<vx::AudioSource> as_cancion;
+    vx::Ref<vx::Object> botRestart;
+    vx::Ref<vx::Object> botTuto;
+
+    // Set-up of the match, before the first frame.
+    void Start() override;
+    // The human's touches, every frame.
+    void Update() override;
+
+    // A piece reached its target.
+    void FichaColocada(CtrlFicha* ctrlFicha);
+    void HumoFicha(CtrlFicha* ctrlFicha);
+    // After every completed action: passes the turn or ends the match.
+    void ComprobarEstado();
+    void EsperarYCambiarTurno();
+    vx::Sequence ActivarTurnoAct();
+    void ActualizarIndicadoresTurno();
+    void ClickTipoFicha(TipoFicha pTipo);
+    void ClickBomba();
+    void ClickMartillo();
+    // Shows the pull-out buttons under the mover's bottom pieces on a pull-out turn.
+    void ActualizarBotonesSacaFichas(bool obligarQuitar);
+
+    // Read-only views of the private state.
+    int ObtGanador() const { return ganador; }
+    TipoFicha ObtTipoSeleccionado() const { return tipoSeleccionado; }
+    bool ObtVsCpu() const { return vsCpu; }
+
+  private:
+    vx::Sequence CambiarTurno(float tEsperar);
+    vx::Sequence EsperarPrepararTurno();
+    vx::Sequence EsperarYPrepararTurno1();
+    void PrepararPrimerTurno();
+    void ComprobarTutorial();
+    bool TurnoHumano() const;
+    std::vector<TipoTurno> ObtListaTurnosLocos() const;
+    vx::Sequence EsperarMovIA();
+    void SonidoFicha(int iJugador);
+};
+
+}  // namespace vorlix

@@ -1,0 +1,72 @@
+#include "screens/comportamientos_juego.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "app/game_manager.h"
+#include "board/ctrl_caja.h"
+#include "board/ctrl_ficha_actual.h"
+#include "match/ctrl_game.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+
+namespace vorlix {
+
+void AparicionPuntero::Update() {
+    const long long frame = engine().frame();
+    if (frame != ultimoFrame_ + 1) {
+        // Hidden until now: the pointer has just been shown.
+        t_ = 0;
+        if (puntero) puntero->Ready();
+    }
+    ultimoFrame_ = frame;
+    t_ = std::min(1.0f, t_ + engine().deltaTime() / duracion);
+    const float u = 1 - (1 - t_) * (1 - t_);
+    object().scale = 0.75f + 0.25f * u;
+}
+
+void AnimPolvo::Update() {
+    t_ = std::min(1.0f, t_ + engine().deltaTime() / duracion);
+    object().scale = 0.7f + 0.6f * t_;
+    if (auto* img = object().Get<vx::Image>()) img->color.a = 1 - t_;
+    if (t_ >= 1) object().SetActive(false);
+}
+
+void OpcionesDebug::Awake() {
+    static bool aplicadas = false;
+    if (aplicadas) return;
+    aplicadas = true;
+    if (vx::Settings::Has("debug_players"))
+        GameManager::Instance->numJugadores = vx::Settings::Get("debug_players") == "1" ? 1 : 2;
+    if (vx::Settings::Has("debug_crazy"))
+        GameManager::Instance->modoLoco = vx::Settings::Get("debug_crazy") == "1";
+}
+
+std::vector<int> JugadasDebug::Leer(const std::string& texto) {
+    std::vector<int> columnas;
+    std::stringstream ss(texto);
+    std::string parte;
+    while (std::getline(ss, parte, ','))
+        if (parte.size() == 1 && parte[0] >= '0' && parte[0] <= '6')
+            columnas.push_back(parte[0] - '0');
+    return columnas;
+}
+
+void JugadasDebug::Update() {
+    if (espera_ > 0) {
+        --espera_;
+        return;
+    }
+    if (siguiente_ >= columnas.size() || !game->iniciado || !game->fichaAct->ready ||
+        !game->fichaAct->object().activeInHierarchy())
+        return;
+    const vx::Vec3 objetivo{game->ctrlCaja->ObtPosXColumna(columnas[siguiente_++]),
+                            game->fichaAct->object().position().y, 0};
+    const vx::Vec2 pantalla = engine().camera().WorldToScreen(objetivo);
+    engine().PointerDown(pantalla);
+    engine().PointerUp(pantalla);
+    // Let the tap arrive; a refused drop (a full column) goes on with the next move.
+    espera_ = 2;
+}
+
+}  // namespace vorlix

@@ -1,0 +1,65 @@
+#pragma once
+// Small behaviours of the match screen's objects: the pointer's appearance, the dust puff, and
+// the developer aids that the command line can switch on.
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace vorlix {
+
+class Ctrl_FichaActual;
+class Ctrl_Game;
+class Ctrl_Caja;
+
+// On the pointer's visible part. Each time the pointer is shown it pops in (a short scale-up)
+// and, in that first frame, raises the pointer's `ready` flag, so that human drops are
+// accepted from the moment the pointer can be seen. Nothing lowers the flag again: between
+// turns the match controller's own input flag keeps drops out.
+class AparicionPuntero : public vx::Component {
+  public:
+    vx::Ref<Ctrl_FichaActual> puntero;
+    float duracion = 0.15f;
+
+    void Update() override;
+
+  private:
+    long long ultimoFrame_ = -2;
+    float t_ = 1;
+};
+
+// A dust puff that grows and fades out; the copy itself is removed by whoever made it.
+class AnimPolvo : public vx::Component {
+  public:
+    float duracion = 0.6f;
+
+    void Update() override;
+
+  private:
+    float t_ = 0;
+};
+
+// Match choices from the command line (--debug_players 1|2, --debug_crazy 0|1), applied once
+// per run when the match screen is built, before the match controller reads them.
+class OpcionesDebug : public vx::Component {
+  public:
+    void Awake() override;
+};
+
+// Plays scripted drops (--debug_moves 3,3,4,2: columns, in order) through the same pointer
+// input as a player: a tap over the column inside the touch band whenever a human may drop.
+class JugadasDebug : public vx::Component {
+  public:
+    vx::Ref<Ctrl_Game> game;
+    std::vector<int> columnas;
+
+    // "3,3,4,2" -> {3, 3, 4, 2}; anything that is not a column 0..6 is skipped.
+    static std::vector<int> Leer(const std::string& texto);
+    void Update() override;
+
+  private:
+    size_t siguiente_ = 0;
+    int espera_ = 0;
+};
+
+}  // namespace vorlix

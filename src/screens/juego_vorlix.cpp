@@ -1,0 +1,244 @@
+#include "screens/juego_vorlix.h"
+
+#include <string>
+
+#include "ai/ctrl_ia4raya.h"
+#include "app/persistent.h"
+#include "app/sounds.h"
+#include "board/ctrl_caja.h"
+#include "board/ctrl_casilla_select.h"
+#include "board/ctrl_ficha.h"
+#include "board/ctrl_ficha_actual.h"
+#include "board/ctrl_marcador_4raya.h"
+#include "match/ctrl_game.h"
+#include "match/ctrl_turnos_locos.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "screens/comportamientos_juego.h"
+
+namespace vorlix {
+namespace {
+
+// The board object: its origin and scale in the world. Cell centres in its own coordinates
+// are described in board/ctrl_caja.h.
+constexpr float kEscalaCaja = 1.4f;
+constexpr float kCajaY = -309;
+// Board art in the board's coordinates: centre and size (one cell margin of 14 units).
+constexpr float kTableroCentroY = 178;
+constexpr vx::Vec2 kTableroTam{730, 628};
+// Piece body in the board's coordinates (a cell is 101.67 x 99.63).
+constexpr float kFichaTam = 92;
+constexpr float kPunteroY = 500;
+constexpr float kBandaArriba = 640;
+constexpr float kBandaAbajo = -520;
+
+// World height of the centre of a board row.
+float AlturaFila(int fila) {
+    return kCajaY + (-71.0f + 99.6333f * float(fila)) * kEscalaCaja;
+}
+
+vx::Image& Imagen(vx::Engine& e, const std::string& nombre, vx::Object* padre,
+                  const std::string& sprite, vx::Vec2 tam, vx::Vec3 pos = {}) {
+    vx::Object& o = e.Create(nombre, padre);
+    o.size = tam;
+    o.localPosition = pos;
+    vx::Image& img = o.Add<vx::Image>();
+    img.sprite = sprite;
+    return img;
+}
+
+vx::Object& Boton(vx::Engine& e, const std::string& nombre, vx::Object* padre,
+                  const std::string& icono, vx::Vec3 pos) {
+    vx::Image& fondo = Imagen(e, nombre, padre, "button", {150, 150}, pos);
+    fondo.object().Add<vx::Button>();
+    Imagen(e, "Icono", &fondo.object(), icono, {90, 90});
+    return fondo.object();
+}
+
+}  // namespace
+
+vx::Object& CrearPlantillaFicha(vx::Engine& e, vx::Object* parent) {
+    vx::Image& cuerpo = Imagen(e, "Ficha", parent, "ficha_roja", {kFichaTam, kFichaTam});
+    vx::Object& raiz = cuerpo.object();
+    CtrlFicha& f = raiz.Add<CtrlFicha>();
+    f.sFichaP1 = "ficha_roja";
+    f.sFichaP2 = "ficha_amarilla";
+    f.imgFicha = &cuerpo;
+    f.colorDesactivado = {0.40f, 0.40f, 0.46f, 1.0f};
+
+    vx::Object& cara = e.Create("Cara", &raiz);
+    cara.size = {kFichaTam, kFichaTam};
+    f.cara = &cara;
+    auto unaCara = [&](const char* nombre, const char* sprite, bool visible) {
+        vx::Object& o = Imagen(e, nombre, &cara, sprite, {66, 66}).object();
+        o.SetActive(visible);
+        return &o;
+    };
+    f.caraNormal = unaCara("CaraNormal", "cara_normal", true);
+    f.caraTriste = unaCara("CaraTriste", "cara_triste", false);
+    f.caraContenta = unaCara("CaraContenta", "cara_contenta", false);
+    f.caraAsustada = unaCara("CaraAsustada", "cara_asustada", false);
+
+    auto unIcono = [&](const char* nombre, const char* sprite) {
+        vx::Image& img = Imagen(e, nombre, &raiz, sprite, {70, 70});
+        img.object().SetActive(false);
+        return &img;
+    };
+    f.sBomba = unIcono("Bomba", "icono_bomba");
+    f.sMartillo = unIcono("Martillo", "icono_martillo");
+    f.sSacar = unIcono("Sacar", "icono_sacar");
+
+    vx::Image& marca = Imagen(e, "MarcaGanador", &raiz, "marca_ganador", {128, 128});
+    marca.object().Add<Ctrl_Marcador4Raya>();
+    marca.object().SetActive(false);
+    f.marcaGanador = &marca.object();
+    f.imgGanador = &marca;
+    return raiz;
+}
+
+vx::Object& CrearPlantillaPolvo(vx::Engine& e, vx::Object* parent) {
+    vx::Image& img = Imagen(e, "PolvoFicha", parent, "polvo", {190, 190});
+    img.object().Add<AnimPolvo>();
+    return img.object();
+}
+
+vx::Object& CrearPlantillaTurno(vx::Engine& e, vx::Object* parent) {
+    vx::Image& fondo = Imagen(e, "TurnoLoco", parent, "carta_turno", {104, 120});
+    Ctrl_TurnoLoco& carta = fondo.object().Add<Ctrl_TurnoLoco>();
+    carta.sFichaRoja = "ficha_roja";
+    carta.sFichaAmarilla = "ficha_amarilla";
+    carta.sBomba = "icono_bomba";
+    carta.sMartillo = "icono_martillo";
+    carta.sSacar = "icono_sacar";
+    carta.sTorcido = "icono_torcido";
+    carta.imgFicha = &Imagen(e, "Ficha", &fondo.object(), "ficha_roja", {76, 76});
+    vx::Image& icono = Imagen(e, "Icono", &fondo.object(), "icono_bomba", {56, 56});
+    icono.object().SetActive(false);
+    carta.imgIcono = &icono;
+    carta.posYObj = 0;
+    return fondo.object();
+}
+
+void ConstruirJuegoVorlix(vx::Engine& e) {
+    CrearObjetoPersistente(e);
+    e.Create("OpcionesDebug").Add<OpcionesDebug>();
+
+    Imagen(e, "Fondo", nullptr, "fondo", {1600, 2600});
+
+    // The match: controller, table, board, touch band and pointer.
+    vx::Object& juego = e.Create("Juego");
+    Ctrl_Game& game = juego.Add<Ctrl_Game>();
+    juego.Add<Ctrl_IA4Raya>().ctrlGame = &game;
+    juego.Add<vx::Animator>();
+
+    game.goMesaClasico =
+        &Imagen(e, "MesaClasico", &juego, "mesa_clasico", {1080, 120}, {0, -545, 0}).object();
+    game.goMesaLoco =
+        &Imagen(e, "MesaLoco", &juego, "mesa_loco", {1080, 120}, {0, -545, 0}).object();
+
+    vx::Object& cajaObj = e.Create("Caja", &juego);
+    cajaObj.localPosition = {0, kCajaY, 0};
+    cajaObj.scale = kEscalaCaja;
+    Ctrl_Caja& caja = cajaObj.Add<Ctrl_Caja>();
+    caja.ctrlGame = &game;
+    caja.pfFicha = CrearPlantillaFicha;
+    game.ctrlCaja = &caja;
+    // The back of the board shows through the holes; pieces are created after it, under the
+    // board object, and the frame in front of them is the next object.
+    Imagen(e, "TableroFondo", &cajaObj, "tablero_fondo", kTableroTam, {0, kTableroCentroY, 0});
+    vx::Object& frente = e.Create("CajaFrente", &juego);
+    frente.localPosition = {0, kCajaY, 0};
+    frente.scale = kEscalaCaja;
+    Imagen(e, "TableroFrente", &frente, "tablero_frente", kTableroTam, {0, kTableroCentroY, 0});
+
+    vx::Object& bandaMax = e.Create("PosYMaxJugar", &juego);
+    bandaMax.localPosition = {0, kBandaArriba, 0};
+    vx::Object& bandaMin = e.Create("PosYMinJugar", &juego);
+    bandaMin.localPosition = {0, kBandaAbajo, 0};
+    game.posYMaxJugar = &bandaMax;
+    game.posYMinJugar = &bandaMin;
+
+    // The pointer starts over column 3, the middle of the board.
+    vx::Object& punteroObj = e.Create("FichaActual", &juego);
+    punteroObj.localPosition = {0, kPunteroY, 0};
+    Ctrl_FichaActual& puntero = punteroObj.Add<Ctrl_FichaActual>();
+    game.fichaAct = &puntero;
+    vx::Object& visual = e.Create("Visual", &punteroObj);
+    visual.Add<AparicionPuntero>().puntero = &puntero;
+    Imagen(e, "Flecha", &visual, "puntero", {56, 32}, {0, -98, 0});
+    vx::Object& siguiente = e.Copy(CrearPlantillaFicha, &visual);
+    siguiente.scale = kEscalaCaja;
+    game.ctrFichaSiguiente = siguiente.Get<CtrlFicha>();
+
+    // One landing highlight per row, riding on the pointer at the rows' heights.
+    vx::Object& casillasObj = e.Create("Casillas", &punteroObj);
+    Ctrl_CasillaSelect& casillas = casillasObj.Add<Ctrl_CasillaSelect>();
+    for (int fila = 0; fila < 6; ++fila) {
+        vx::Image& c = Imagen(e, "Casilla" + std::to_string(fila), &casillasObj, "casilla",
+                              {136, 136}, {0, AlturaFila(fila) - kPunteroY, 0});
+        c.object().SetActive(false);
+        casillas.lCasillas.emplace_back(&c);
+    }
+    game.casillaSelect = &casillas;
+
+    // Header: whose turn it is, and the queue of turns.
+    vx::Object& cabecera = e.Create("Cabecera");
+    cabecera.anchor = vx::Anchor::Top;
+    vx::Object& txt = e.Create("TxtTurno", &cabecera);
+    txt.localPosition = {40, -140, 0};
+    txt.size = {640, 100};
+    vx::Label& label = txt.Add<vx::Label>();
+    label.fontSize = 64;
+    game.txtTurno = &label;
+    game.imgTurnoHumano =
+        &Imagen(e, "ImgTurnoHumano", &cabecera, "turno_humano", {110, 110}, {-330, -140, 0});
+    game.imgTurnoCPU =
+        &Imagen(e, "ImgTurnoCPU", &cabecera, "turno_cpu", {110, 110}, {-330, -140, 0});
+    game.imgTurnoCPU->object().SetActive(false);
+
+    vx::Object& turnosObj = e.Create("TurnosLocos", &cabecera);
+    turnosObj.localPosition = {45, -290, 0};
+    turnosObj.Add<vx::CanvasGroup>();
+    Ctrl_TurnosLocos& turnos = turnosObj.Add<Ctrl_TurnosLocos>();
+    vx::Object& layout = e.Create("Layout", &turnosObj);
+    layout.scale = 0.75f;
+    turnos.goLayout = &layout;
+    turnos.pfTurnoLoco = CrearPlantillaTurno;
+    turnos.game = &game;
+    game.lTurnos = &turnos;
+
+    // Footer: restart (classic rules) and tutorial (crazy rules) buttons.
+    vx::Object& pie = e.Create("Pie");
+    pie.anchor = vx::Anchor::Bottom;
+    game.botRestart = &Boton(e, "BotRestart", &pie, "icono_reiniciar", {-420, 260, 0});
+    game.botTuto = &Boton(e, "BotTuto", &pie, "icono_tutorial", {-420, 260, 0});
+
+    vx::Object& tutorial = e.Create("VentanaTutorial");
+    tutorial.SetActive(false);
+    game.vTutorial = &tutorial;
+
+    // Effects, sounds and music.
+    game.pfPolvoFicha = CrearPlantillaPolvo;
+    game.audio_colocarFicha = Sonidos::Obt("land");
+    game.lAudiosFichas1 = {Sonidos::Obt("drop")};
+    game.lAudiosFichas2 = {Sonidos::Obt("drop")};
+    game.audio_marcar4 = Sonidos::Obt("mark4");
+    game.audio_explosion = Sonidos::Obt("bomb");
+    game.audio_romper = Sonidos::Obt("hammer");
+    game.audio_win = Sonidos::Obt("win");
+    game.audio_lose = Sonidos::Obt("lose");
+    game.audio_game = Sonidos::Obt("music_game");
+
+    if (vx::Settings::Has("debug_moves")) {
+        JugadasDebug& jugadas = e.Create("JugadasDebug").Add<JugadasDebug>();
+        jugadas.game = &game;
+        jugadas.columnas = JugadasDebug::Leer(vx::Settings::Get("debug_moves"));
+    }
+}
+
+namespace {
+[[maybe_unused]] const bool kRegistrada =
+    (vx::Engine::RegisterScreen(kPantallaJuego, ConstruirJuegoVorlix), true);
+}  // namespace
+
+}  // namespace vorlix

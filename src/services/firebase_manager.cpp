@@ -1,0 +1,113 @@
+#include "services/firebase_manager.h"
+
+#include "app/game_manager.h"
+#include "platform/log.h"
+#include "services/firebase_notif_controller.h"
+
+namespace vorlix {
+
+vx::Ref<FirebaseManager> FirebaseManager::Instance;
+
+namespace {
+void Debug(const std::string& text) { GameManager::DebugPrint(text); }
+}  // namespace
+
+FirebaseManager::FirebaseManager() : compartido_(std::make_shared<Compartido>()) {
+    compartido_->manager = this;
+}
+
+FirebaseManager::~FirebaseManager() {
+    {
+        std::lock_guard guard(compartido_->lock);
+        compartido_->manager = nullptr;
+    }
+    if (Instance.raw() == this) Instance = nullptr;
+}
+
+void FirebaseManager::Awake() {
+    if (!Instance) Instance = this;
+}
+
+void FirebaseManager::Start() {
+    if (comprobacionIniciada_) return;
+    comprobacionIniciada_ = true;
+    vx::Services::Analytics().CheckAndFixDependencies(
+        [compartido = compartido_](vx::AnalyticsStatus status) {
+            std::lock_guard guard(compartido->lock);
+            if (compartido->manager) compartido->manager->AlCompletarComprobacion(status);
+        });
+}
+
+// Runs with the lock held, possibly on the analytics client's worker thread.
+void FirebaseManager::AlCompletarComprobacion(vx::AnalyticsStatus status) {
+    const std::string nombre = vx::StatusName(status);
+    if (status != vx::AnalyticsStatus::Available) {
+        vx::Log::Error("Could not resolve all Firebase dependencies: " + nombre);
+        Debug("Could not resolve all Firebase dependencies: " + nombre);
+        isFirebaseReady_ = false;
+        return;
+    }
+    isFirebaseReady_ = true;
+    Debug("Firebase correctly initialized: " + nombre);
+    FirebaseNotifController::InitFirebaseNotif();
+    if (!eventList.empty()) {
+        const std::vector<vorlix::FirebaseEvent> pendientes = std::move(eventList);
+        eventList.clear();
+        for (const auto& e : pendientes) FirebaseEvent(e);
+    }
+}
+
+bool FirebaseManager::IsFireBaseReady() const {
+    std::lock_guard guard(compartido_->lock);
+    return isFirebaseReady_;
+}
+
+std::vector<vorlix::FirebaseEvent> FirebaseManager::EventosPendientes() const {
+    std::lock_guard guard(compartido_->lock);
+    return eventList;
+}
+
+void FirebaseManager::FirebaseEvent(const std::string& s1, const std::string& eventName,
+                                    const std::string& eventValue) {
+    std::lock_guard guard(compartido_->lock);
+    if (isFirebaseReady_) vx::Services::Analytics().LogEvent(s1, eventName, eventValue);
+}
+
+void FirebaseManager::FirebaseEvent(const std::string& eventName, const std::string& eventValue) {
+    std::lock_guard guard(compartido_->lock);
+    Debug("Enviando Evento Firebase: '" + eventName + ", " + eventValue + "'");
+    if (isFirebaseReady_) {
+        vx::AnalyticsService& analytics = vx::Services::Analytics();
+        if (USE_SELECT_CONTENT_EVENTS)
+            analytics.LogEvent(analytics.SelectContentEvent(), eventName, eventValue);
+        else
+            analytics.LogEvent(eventName + "_" + eventValue);
+        Debug("FIREBASE EVENT: ENVIADO");
+    } else {
+        Debug("FIREBASE EVENT: NO ENVIADO (FIREBASE NO INICIALIZADO)");
+        Debug("FIREBASE: Guardando evento para enviar después");
+        eventList.emplace_back(true, eventName, eventValue);
+    }
+}
+
+void FirebaseManager::FirebaseEvent(const std::string& eventName) {
+    std::lock_guard guard(compartido_->lock);
+    Debug("Enviando Evento Firebase: '" + eventName + "'");
+    if (isFirebaseReady_) {
+        vx::Services::Analytics().LogEvent(eventName);
+        Debug("FIREBASE EVENT: ENVIADO");
+    } else {
+        Debug("FIREBASE EVENT: NO ENVIADO (FIREBASE NO INICIALIZADO)");
+        Debug("FIREBASE: Guardando evento para enviar después");
+        eventList.emplace_back(false, eventName, std::string());
+    }
+}
+
+void FirebaseManager::FirebaseEvent(const vorlix::FirebaseEvent& eventFB) {
+    if (eventFB.isSelectContent())
+        FirebaseEvent(eventFB.GetStr1(), eventFB.GetStr2());
+    else
+        FirebaseEvent(eventFB.GetStr1());
+}
+
+}  // namespace vorlix

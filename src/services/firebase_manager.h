@@ -1,0 +1,64 @@
+#pragma once
+// The one entry point for analytics events, on the persistent object.
+//
+// When it first becomes active it starts the analytics client's dependency check, which
+// completes on a worker thread. Until the check has succeeded:
+//   FirebaseEvent(name, parameter, value)   is dropped;
+//   FirebaseEvent(name, value)              is queued, and
+//   FirebaseEvent(name)                     is queued,
+// and once it has, the queue is sent, oldest first, before any later event. A failed check
+// leaves the manager not ready for good (queued events are never sent).
+//
+// The ready flag and the queue are guarded by one lock: the completion sets the flag, sends
+// and empties the queue while holding it, and every event call holds it too.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/services.h"
+#include "services/firebase_event.h"
+
+namespace vorlix {
+
+class FirebaseManager : public vx::Component {
+  public:
+    static vx::Ref<FirebaseManager> Instance;
+
+    // Name-and-value events go out as the client's select-content event (true) or as a
+    // parameterless event named name + "_" + value (false).
+    bool USE_SELECT_CONTENT_EVENTS = true;
+
+    void FirebaseEvent(const std::string& s1, const std::string& eventName,
+                       const std::string& eventValue);
+    void FirebaseEvent(const std::string& eventName, const std::string& eventValue);
+    void FirebaseEvent(const std::string& eventName);
+    void FirebaseEvent(const vorlix::FirebaseEvent& eventFB);
+    bool IsFireBaseReady() const;
+
+    // A copy of the events waiting for readiness, oldest first.
+    std::vector<vorlix::FirebaseEvent> EventosPendientes() const;
+
+    FirebaseManager();
+    ~FirebaseManager() override;
+    void Awake() override;
+    void Start() override;
+
+  private:
+    // What the check's completion needs; it may outlive the manager, so the completion finds
+    // the manager through it and does nothing once the manager is gone.
+    struct Compartido {
+        std::recursive_mutex lock;
+        FirebaseManager* manager = nullptr;
+    };
+
+    void AlCompletarComprobacion(vx::AnalyticsStatus status);
+
+    bool isFirebaseReady_ = false;
+    std::vector<vorlix::FirebaseEvent> eventList;
+    std::shared_ptr<Compartido> compartido_;
+    bool comprobacionIniciada_ = false;
+};
+
+}  // namespace vorlix

@@ -1,0 +1,13 @@
+#include "services/store_page.h"
+
+#include "platform/device.h"
+#include "platform/settings.h"
+
+namespace vorlix {
+
+std::string DireccionTienda() {
+    return vx::Settings::Get("store_url", "https://vorlix.example/store/apps/details?id=") +
+           vx::Device::PackageId();
+}
+
+}  // namespace vorlix

@@ -1,0 +1,119 @@
+// The match screen's data: what rides on the pointer, where the highlights stand, the art it
+// names, and the developer aids.
+#include "screens/juego_vorlix.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "match/partida.h"
+#include "platform/ui.h"
+#include "screens/comportamientos_juego.h"
+
+namespace vorlix {
+namespace {
+
+using prueba::Partida;
+
+TEST(JuegoVorlix, IsRegisteredAndBringsThePersistentManagers) {
+    EXPECT_TRUE(vx::Engine::HasScreen(kPantallaJuego));
+    Partida p(2, 50);
+    ASSERT_TRUE(GameManager::Instance);
+    EXPECT_TRUE(GameManager::Instance->object().persistent());
+    EXPECT_EQ(p.engine().activeScreen(), kPantallaJuego);
+}
+
+TEST(JuegoVorlix, SetUpShowsTheObjectsOfTheRuleSet) {
+    struct Caso {
+        bool loco;
+    };
+    for (const Caso c : {Caso{false}, Caso{true}}) {
+        Partida p(2, 50, c.loco);  // the tutorial has not been seen
+        EXPECT_EQ(p.game->goMesaClasico->activeSelf(), !c.loco);
+        EXPECT_EQ(p.game->botRestart->activeSelf(), !c.loco);
+        EXPECT_EQ(p.game->goMesaLoco->activeSelf(), c.loco);
+        EXPECT_EQ(p.game->botTuto->activeSelf(), c.loco);
+        EXPECT_EQ(p.game->vTutorial->activeSelf(), c.loco);
+        EXPECT_FALSE(p.PunteroVisible());
+    }
+}
+
+TEST(JuegoVorlix, PreviewAndHighlightsRideOnThePointerOverTheLandingCells) {
+    Partida p(2, 50);
+    ASSERT_TRUE(p.EsperarTurnoHumano());
+    for (int c : {0, 6, 2}) {
+        p.puntero->posXObj = p.caja->ObtPosXColumna(c);
+        p.puntero->ColocarInsta();
+        p.h.Step();
+        EXPECT_NEAR(p.game->ctrFichaSiguiente->object().position().x, p.caja->ObtPosXColumna(c),
+                    1e-3);
+        for (size_t fila = 0; fila < p.casillas->lCasillas.size(); ++fila) {
+            const vx::Vec3 celda =
+                p.caja->ObtColumnas()[size_t(c)]->position() +
+                vx::Vec3{0, p.caja->movYFicha * float(fila) * p.caja->object().WorldScale(), 0};
+            const vx::Vec3 luz = p.casillas->lCasillas[fila]->object().position();
+            EXPECT_NEAR(luz.x, celda.x, 1e-2) << "row " << fila;
+            EXPECT_NEAR(luz.y, celda.y, 1e-2) << "row " << fila;
+        }
+    }
+    // A new piece starts at the preview and comes to rest at its cell's height.
+    ASSERT_TRUE(p.caja->CrearFichaColumna(2, 1, TipoFicha::Normal));
+    CtrlFicha* f = p.UltimaFicha();
+    p.EsperarAterrizaje(f);
+    EXPECT_NEAR(f->object().position().x, p.caja->ObtPosXColumna(2), 1e-3);
+    EXPECT_NEAR(f->object().position().y, p.casillas->lCasillas[0]->object().position().y, 1e-2);
+}
+
+TEST(JuegoVorlix, PointerBecomesReadyTheFirstFrameItIsShown) {
+    Partida p(2, 50);
+    p.h.StepUntil([&] { return p.PunteroVisible(); }, 100);
+    EXPECT_FALSE(p.puntero->ready);
+    p.h.Step();
+    EXPECT_TRUE(p.puntero->ready);
+}
+
+TEST(JuegoVorlix, EverySpriteItNamesHasItsArtFile) {
+    Partida p(2, 51, false);
+    p.h.StepSeconds(0.5);
+    // Templates not copied yet: make one of each.
+    vx::Object& extra = p.engine().Create("Extra");
+    p.engine().Copy(CrearPlantillaPolvo, &extra);
+    std::set<std::string> sprites;
+    std::function<void(const vx::Object&)> recoger = [&](const vx::Object& o) {
+        if (auto* img = o.Get<vx::Image>()) sprites.insert(img->sprite);
+        if (auto* f = o.Get<CtrlFicha>()) sprites.insert({f->sFichaP1, f->sFichaP2});
+        if (auto* t = o.Get<Ctrl_TurnoLoco>())
+            sprites.insert({t->sBomba, t->sMartillo, t->sSacar, t->sTorcido, t->sFichaRoja,
+                            t->sFichaAmarilla});
+        for (const auto& c : o.children()) recoger(*c);
+    };
+    for (const char* raiz : {"Fondo", "Juego", "Cabecera", "Pie", "Extra"})
+        recoger(*p.engine().Find(raiz));
+    const std::filesystem::path art = std::filesystem::path(VORLIX_SOURCE_DIR) / "assets" / "art";
+    EXPECT_GT(sprites.size(), 20u);
+    for (const auto& s : sprites) EXPECT_TRUE(std::filesystem::exists(art / (s + ".svg"))) << s;
+}
+
+TEST(JugadasDebug, ReadsColumnsAndSkipsAnythingElse) {
+    EXPECT_EQ(JugadasDebug::Leer("3,3,4,2"), (std::vector<int>{3, 3, 4, 2}));
+    EXPECT_EQ(JugadasDebug::Leer("0,7,x,,6,-1,12"), (std::vector<int>{0, 6}));
+    EXPECT_TRUE(JugadasDebug::Leer("").empty());
+}
+
+TEST(JugadasDebug, PlaysTheScriptedColumnsThroughThePointer) {
+    Partida p(2, 50);
+    JugadasDebug& j = p.engine().Create("JugadasDebug").Add<JugadasDebug>();
+    j.game = p.game;
+    j.columnas = {3, 3, 5};
+    p.h.StepSeconds(8);
+    EXPECT_EQ(p.caja->mPosicionesEstado(3, 0), 1);
+    EXPECT_EQ(p.caja->mPosicionesEstado(3, 1), 2);
+    EXPECT_EQ(p.caja->mPosicionesEstado(5, 0), 1);
+    EXPECT_EQ(p.NumFichas(), 3);
+}
+
+}  // namespace
+}  // namespace vorlix

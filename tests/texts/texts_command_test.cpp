@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "cli/command.h"
+#include "texts/texts_json.h"
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+// Runs the registered "texts" command as the program would, capturing its output.
+Result RunTexts(const std::vector<std::string>& args) {
+    vx::cli::Handler run = nullptr;
+    for (const auto& c : vx::cli::Commands())
+        if (std::string(c.name) == "texts") run = c.run;
+    EXPECT_NE(run, nullptr);
+    if (!run) return {-1, "", ""};
+    std::ostringstream out, err;
+    auto* oldOut = std::cout.rdbuf(out.rdbuf());
+    auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+    const int code = run(args, vx::cli::Options{});
+    std::cout.rdbuf(oldOut);
+    std::cerr.rdbuf(oldErr);
+    return {code, out.str(), err.str()};
+}
+
+std::string WriteTemp(const std::string& content) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto path = std::filesystem::temp_directory_path() /
+                      (std::string("vorlix_texts_") + test->name() + ".csv");
+    std::ofstream(path, std::ios::binary) << content;
+    return path.string();
+}
+
+TEST(TextsDump, PrintsTheTableAsStoredInFileOrder) {
+    const std::string path = WriteTemp(
+        "Code,ES,EN\r\n"
+        "b,\"Hola, tú\",Hi<br>there\r\n"
+        "a,,say \"hi\"\tnow\r\n"
+        "c,\x01z,caf\xC3\xA9 \xFF\r\n");
+    const Result r = RunTexts({"dump", path});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "{\"ES\": {\"b\": \"Hola, t\xC3\xBA\", \"a\": \"\", \"c\": \"\\u0001z\"}, "
+              "\"EN\": {\"b\": \"Hi<br>there\", \"a\": \"say \\\"hi\\\"\\tnow\", "
+              "\"c\": \"caf\xC3\xA9 \\ufffd\"}}\n");
+}
+
+TEST(TextsDump, ABrokenFileGivesOneLineAndExitCodeOne) {
+    const std::string path = WriteTemp("Code,EN\na,A\n\na,B\n");
+    const Result r = RunTexts({"dump", path});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "texts file " + path + ", line 4: the code \"a\" appears twice (first on line 2)\n");
+}
+
+TEST(TextsDump, RefusesWrongUseAndMissingFiles) {
+    EXPECT_EQ(RunTexts({}).code, 2);
+    EXPECT_EQ(RunTexts({"dump"}).code, 2);
+    EXPECT_EQ(RunTexts({"show", "x.csv"}).code, 2);
+    const Result missing = RunTexts({"dump", "/nonexistent/vorlix/Texts.csv"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+TEST(TextsDump, DumpsTheShippedFile) {
+    const Result r = RunTexts({"dump", VORLIX_SOURCE_DIR "/assets/Texts.csv"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"EN\": {\"tu_turno\": \"Your turn\", ", 0), 0u) << r.out.substr(0, 80);
+}
+
+}  // namespace
