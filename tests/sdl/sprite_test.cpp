@@ -49,13 +49,29 @@ TEST(SpriteSvg, RasterIsTheDrawnSizeAndFillsIt) {
     ASSERT_TRUE(win) << error;
     auto& sprites = win->renderer().sprites();
     // A square drawn as a wide bar: rasterised stretched, not letterboxed.
-    const vx::sdl::Texture* t = sprites.Get("test_red", 300.4f, 20.6f, 1);
+    const vx::sdl::Texture* t = sprites.GetNow("test_red", 300.4f, 20.6f, 1);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->width(), 300);
     EXPECT_EQ(t->height(), 21);
     EXPECT_TRUE(t->opaque());
     EXPECT_EQ(sprites.Get("test_red", 300.2f, 21.0f, 2), t);  // the same size again
     EXPECT_EQ(sprites.rasterised(), 1u);
+}
+
+TEST(SpriteSvg, UnreadableArtIsLoggedOnceAndDrawsNothing) {
+    smoke::UseTestEnvironment();
+    vx::sdl::WindowOptions o;
+    std::string error;
+    auto win = vx::sdl::GameWindow::Open(o, error);
+    ASSERT_TRUE(win) << error;
+    vx::Log::Capture log;
+    auto& sprites = win->renderer().sprites();
+    EXPECT_EQ(sprites.GetNow("test_broken", 50, 50, 1), nullptr);
+    EXPECT_EQ(sprites.GetNow("test_broken", 80, 80, 2), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, vx::LogLevel::Error);
+    EXPECT_NE(log.lines()[0].text.find("art/test_broken.svg"), std::string::npos);
+    EXPECT_NE(log.lines()[0].text.find("not readable SVG"), std::string::npos);
 }
 
 // Every art file that ships rasterises, and every screen of the game draws without a
@@ -74,7 +90,8 @@ TEST(ShippedArt, EveryArtFileAndScreenDraws) {
             if (f.path().extension() != ".svg") continue;
             ++files;
             SCOPED_TRACE(f.path().string());
-            EXPECT_NE(win->renderer().sprites().Get(f.path().stem().string(), 64, 64, 1), nullptr);
+            EXPECT_NE(win->renderer().sprites().GetNow(f.path().stem().string(), 64, 64, 1),
+                      nullptr);
         }
     int screens = 0;
     for (const auto& name : vx::Engine::ScreenNames()) {

@@ -36,6 +36,12 @@ void Renderer::Frame(Engine& engine) {
     items_.clear();
     for (const auto& root : engine.roots())
         if (root->activeSelf() && !root->removed()) Collect(*root, 1.0f, false);
+    // Sprites at sizes not seen before were queued: rasterised together, then listed.
+    if (sprites_.RasteriseQueued()) {
+        items_.clear();
+        for (const auto& root : engine.roots())
+            if (root->activeSelf() && !root->removed()) Collect(*root, 1.0f, false);
+    }
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);

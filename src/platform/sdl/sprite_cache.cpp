@@ -3,10 +3,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -113,34 +116,70 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
         it->second.lastUsed = frame;
         return it->second.texture ? &it->second.texture : nullptr;
     }
-    const Source& src = SourceOf(name);
-    Texture t;
-    if (!src.missing) {
-        const std::string svg = Stretched(src.svg, rw, rh);
-        SDL_RWops* rw_ops = SDL_RWFromConstMem(svg.data(), int(svg.size()));
-        SDL_Surface* s = IMG_LoadSizedSVG_RW(rw_ops, rw, rh);
-        SDL_RWclose(rw_ops);
-        if (s && (s->w != rw || s->h != rh)) {
-            // Art the stretch could not reach (odd units): stretch the pixels, once.
-            SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, rw, rh, 32, s->format->format);
-            if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) == 0)
-                std::swap(s, exact);
-            if (exact) SDL_FreeSurface(exact);
-        }
-        if (!s) {
-            Log::Error("sprite '" + name + "': art file " +
-                       Resources::PathOf("art/" + name + ".svg").string() +
-                       " is not readable SVG (" + IMG_GetError() + ")");
-            sources_[name].missing = true;
-        }
-        t = Texture::FromSurface(renderer_, s);
-        ++rasterised_;
-        bytes_ += t.bytes();
-    }
     auto& e = sizes_[key_];
-    e.texture = std::move(t);
     e.lastUsed = frame;
-    return e.texture ? &e.texture : nullptr;
+    const Source& src = SourceOf(name);
+    if (!src.missing) {
+        e.queued = true;
+        queue_.push_back({key_, name, Stretched(src.svg, rw, rh), rw, rh, {}, {}});
+    }
+    return nullptr;
+}
+
+void SpriteCache::Rasterise(Job& job) {
+    SDL_RWops* rw = SDL_RWFromConstMem(job.svg.data(), int(job.svg.size()));
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, job.w, job.h);
+    SDL_RWclose(rw);
+    if (!s) {
+        job.error = IMG_GetError();
+        return;
+    }
+    if (s->w != job.w || s->h != job.h) {
+        // Art the stretch could not reach (odd units): stretch the pixels, once.
+        SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, job.w, job.h, 32, s->format->format);
+        if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) == 0) std::swap(s, exact);
+        if (exact) SDL_FreeSurface(exact);
+    }
+    job.pixels = Texture::Prepare(s);
+}
+
+bool SpriteCache::RasteriseQueued() {
+    if (queue_.empty()) return false;
+    std::vector<Job> jobs = std::move(queue_);
+    queue_.clear();
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < jobs.size();) Rasterise(jobs[i]);
+    };
+    std::vector<std::thread> helpers;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    try {
+        while (helpers.size() + 1 < std::min(cores, jobs.size())) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No threads here (a browser build without them): this thread does it all.
+    }
+    work();
+    for (auto& t : helpers) t.join();
+    for (auto& job : jobs) {
+        Entry& e = sizes_[job.key];
+        e.queued = false;
+        if (!job.error.empty() || !job.pixels.surface) {
+            Log::Error("sprite '" + job.name + "': art file " +
+                       Resources::PathOf("art/" + job.name + ".svg").string() +
+                       " is not readable SVG (" + job.error + ")");
+            sources_[job.name].missing = true;
+            continue;
+        }
+        e.texture = Texture::Upload(renderer_, job.pixels);
+        ++rasterised_;
+        bytes_ += e.texture.bytes();
+    }
+    return true;
+}
+
+const Texture* SpriteCache::GetNow(const std::string& name, float w, float h, long long frame) {
+    if (const Texture* t = Get(name, w, h, frame)) return t;
+    return RasteriseQueued() ? Get(name, w, h, frame) : nullptr;
 }
 
 void SpriteCache::Evict(long long frame) {
@@ -149,7 +188,7 @@ void SpriteCache::Evict(long long frame) {
     lastEviction_ = frame;
     for (auto it = sizes_.begin(); it != sizes_.end();) {
         const long long idle = frame - it->second.lastUsed;
-        if (idle > kKeepFrames || (overBudget && idle > 0)) {
+        if (!it->second.queued && (idle > kKeepFrames || (overBudget && idle > 0))) {
             bytes_ -= it->second.texture.bytes();
             it = sizes_.erase(it);
         } else {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/sdl/texture.h"
 
@@ -17,8 +18,14 @@ class SpriteCache {
     explicit SpriteCache(SDL_Renderer* renderer);
 
     // The sprite rasterised for drawing at about `w` × `h` pixels; null when its file is
-    // missing or not readable SVG (logged once, naming the path).
+    // missing or not readable SVG (logged once, naming the path), and null for a size not
+    // rasterised yet, which is queued for RasteriseQueued.
     const Texture* Get(const std::string& name, float w, float h, long long frame);
+    // Rasterises what Get queued, on as many threads as there are cores; false when nothing
+    // was queued.
+    bool RasteriseQueued();
+    // Get, rasterising at once what it would queue.
+    const Texture* GetNow(const std::string& name, float w, float h, long long frame);
     // A white pixel, stretched for images without a sprite.
     const Texture& White() const { return white_; }
 
@@ -41,8 +48,17 @@ class SpriteCache {
     struct Entry {
         Texture texture;
         long long lastUsed = 0;
+        bool queued = false;
+    };
+    // One size to rasterise, done on a worker thread.
+    struct Job {
+        std::string key, name, svg;
+        int w = 0, h = 0;
+        Texture::Pixels pixels;
+        std::string error;
     };
     const Source& SourceOf(const std::string& name);
+    static void Rasterise(Job& job);
 
     SDL_Renderer* renderer_;
     int maxSize_ = 4096;
@@ -50,6 +66,7 @@ class SpriteCache {
     std::unordered_map<std::string, Source> sources_;
     std::unordered_map<std::string, Entry> sizes_;  // "name#w#h"
     std::string key_;                               // reused to look sizes up
+    std::vector<Job> queue_;
     size_t rasterised_ = 0;
     size_t bytes_ = 0;
     long long lastEviction_ = 0;

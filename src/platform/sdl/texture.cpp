@@ -33,7 +33,7 @@ bool AllOpaque(SDL_Surface* s) {
 }
 }  // namespace
 
-Texture Texture::FromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+Texture::Pixels Texture::Prepare(SDL_Surface* surface) {
     if (!surface) return {};
     // One pixel order for every texture, the window's usual one: the software renderer then
     // blends with its quick path, not a per-pixel reorder.
@@ -43,9 +43,14 @@ Texture Texture::FromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
         surface = converted;
         if (!surface) return {};
     }
-    Texture t(SDL_CreateTextureFromSurface(renderer, surface));
-    t.opaque_ = t.handle_ && AllOpaque(surface);
-    SDL_FreeSurface(surface);
+    return {surface, AllOpaque(surface)};
+}
+
+Texture Texture::Upload(SDL_Renderer* renderer, Pixels pixels) {
+    if (!pixels.surface) return {};
+    Texture t(SDL_CreateTextureFromSurface(renderer, pixels.surface));
+    t.opaque_ = t.handle_ && pixels.opaque;
+    SDL_FreeSurface(pixels.surface);
     return t;
 }
 

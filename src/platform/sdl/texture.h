@@ -12,8 +12,18 @@ class Texture {
     Texture() = default;
     // Takes ownership of `handle`.
     explicit Texture(SDL_Texture* handle);
-    // Uploads a 32-bit surface (and frees it); an empty texture when that fails.
-    static Texture FromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
+    // A surface made ready to upload: in the textures' pixel order, and whether every pixel
+    // is opaque. Preparing is safe on any thread; uploading is for the renderer's thread.
+    struct Pixels {
+        SDL_Surface* surface = nullptr;
+        bool opaque = false;
+    };
+    static Pixels Prepare(SDL_Surface* surface);                   // takes the surface
+    static Texture Upload(SDL_Renderer* renderer, Pixels pixels);  // frees the surface
+    // Both at once; an empty texture when either fails.
+    static Texture FromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+        return Upload(renderer, Prepare(surface));
+    }
     ~Texture();
     Texture(Texture&& o) noexcept;
     Texture& operator=(Texture&& o) noexcept;
