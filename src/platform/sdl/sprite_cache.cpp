@@ -100,6 +100,11 @@ const SpriteCache::Source& SpriteCache::SourceOf(const std::string& name) {
     if (src.svg.empty()) {
         src.missing = true;
         Log::Error("sprite '" + name + "' not found: no art file " + path.string());
+    } else if (src.svg.find("<svg") == std::string::npos) {
+        // Told apart here: SDL_image keeps a little memory of text it cannot draw.
+        src.missing = true;
+        Log::Error("sprite '" + name + "': art file " + path.string() +
+                   " is not readable SVG (no <svg> element)");
     }
     return sources_.emplace(name, std::move(src)).first->second;
 }
