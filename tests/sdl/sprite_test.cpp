@@ -34,6 +34,14 @@ TEST(SpriteSvg, StretchesTheRootToTheDrawnSize) {
         EXPECT_NE(out.find(c.root), std::string::npos) << out;
         EXPECT_NE(out.find("<rect"), std::string::npos);
     }
+    // A band of rows: the part of the picture's coordinates those rows show.
+    const std::string band =
+        SpriteCache::Stretched(R"(<svg viewBox="10 20 100 200"><rect/></svg>)", 50, 400, 100, 50);
+    EXPECT_NE(
+        band.find(R"(width="50" height="50" viewBox="10.000000 70.000000 100.000000 25.000000")"),
+        std::string::npos)
+        << band;
+    EXPECT_EQ(SpriteCache::Stretched("<svg><rect/></svg>", 30, 20, 0, 10), "");
     // Nothing to go by: unchanged.
     EXPECT_EQ(SpriteCache::Stretched("<svg><rect/></svg>", 30, 20), "<svg><rect/></svg>");
     EXPECT_EQ(SpriteCache::Stretched("not svg", 30, 20), "not svg");
@@ -56,6 +64,38 @@ TEST(SpriteSvg, RasterIsTheDrawnSizeAndFillsIt) {
     EXPECT_TRUE(t->opaque());
     EXPECT_EQ(sprites.Get("test_red", 300.2f, 21.0f, 2), t);  // the same size again
     EXPECT_EQ(sprites.rasterised(), 1u);
+}
+
+// A picture big enough to be rasterised in bands comes out whole: its top quarter red, its
+// middle half blue and its bottom quarter green, in every row, with no seam.
+TEST(SpriteSvg, BigPicturesRasteriseInBandsWithoutSeams) {
+    smoke::UseTestEnvironment();
+    vx::sdl::WindowOptions o;
+    o.width = 540;
+    o.height = 960;
+    std::string error;
+    auto win = vx::sdl::GameWindow::Open(o, error);
+    ASSERT_TRUE(win) << error;
+    vx::Engine engine;
+    win->Attach(engine);
+    auto& big = engine.Create("big");
+    big.size = {1080, 1920};
+    big.Add<vx::Image>().sprite = "test_rows";
+    win->Frame(engine, 1.0f / 60.0f);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_RenderReadPixels(win->renderer().sdl(), nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels,
+                         s->pitch);
+    const smoke::Picture pic(s);
+    int wrong = 0;
+    for (int y = 0; y < 960; ++y) {
+        if (std::abs(y - 240) <= 1 || std::abs(y - 720) <= 1) continue;  // the colours' edges
+        const int r = y < 240 ? 255 : 0, g = y > 720 ? 255 : 0, b = y > 240 && y < 720 ? 255 : 0;
+        for (const float x : {5.0f, 270.0f, 535.0f})
+            wrong += !smoke::Near(pic.At({x, float(y)}), r, g, b);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(win->renderer().sprites().rasterised(), 1u);
+    win->Detach(engine);
 }
 
 TEST(SpriteSvg, UnreadableArtIsLoggedOnceAndDrawsNothing) {

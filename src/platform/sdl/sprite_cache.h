@@ -35,8 +35,10 @@ class SpriteCache {
 
     // The raster size used for a drawn size of `pixels`.
     static int RasterSize(float pixels);
-    // The SVG with its root sized `w` × `h` and its picture stretched to fill that exactly.
-    static std::string Stretched(const std::string& svg, int w, int h);
+    // The SVG with its root sized `w` × `h` and its picture stretched to fill that exactly;
+    // with `rows`, only the band of the picture from row `top` that high (empty when the
+    // picture's coordinates cannot be read).
+    static std::string Stretched(const std::string& svg, int w, int h, int top = 0, int rows = 0);
     size_t rasterised() const { return rasterised_; }
     size_t bytes() const { return bytes_; }
 
@@ -50,15 +52,21 @@ class SpriteCache {
         long long lastUsed = 0;
         bool queued = false;
     };
-    // One size to rasterise, done on a worker thread.
-    struct Job {
-        std::string key, name, svg;
-        int w = 0, h = 0;
+    // One size to rasterise, in one or more bands of rows, each done on a worker thread.
+    struct Band {
+        std::string svg;
+        int top = 0, rows = 0;
         Texture::Pixels pixels;
+    };
+    struct Job {
+        std::string key, name;
+        int w = 0, h = 0;
+        std::vector<Band> bands;
         std::string error;
     };
     const Source& SourceOf(const std::string& name);
-    static void Rasterise(Job& job);
+    static void Rasterise(Band& band, int w, std::string& error);
+    static Texture::Pixels Join(Job& job);
 
     SDL_Renderer* renderer_;
     int maxSize_ = 4096;
