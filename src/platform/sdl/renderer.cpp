@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/ui.h"
 
@@ -12,7 +13,7 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr int kMaxTiles = 64;
 
 uint8_t Byte(float v) {
-    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 SDL_Color Shade(Color c, float alpha, bool dimmed) {
@@ -87,31 +88,66 @@ Renderer::Placement Renderer::Place(const Object& o) const {
     return {c.x, c.y, o.size.x * scale * ppu, o.size.y * scale * ppu, angle, ppu, scale};
 }
 
+namespace {
+enum class Kind { Other, Image, RawImage, Label, RichLabel, Group, Button };
+
+// What a component is to the renderer; exact types first, which is quick, then subclasses.
+Kind KindOf(const Component& c) {
+    const std::type_info& t = typeid(c);
+    if (t == typeid(Image)) return Kind::Image;
+    if (t == typeid(Label)) return Kind::Label;
+    if (t == typeid(RichLabel)) return Kind::RichLabel;
+    if (t == typeid(RawImage)) return Kind::RawImage;
+    if (t == typeid(CanvasGroup)) return Kind::Group;
+    if (t == typeid(Button)) return Kind::Button;
+    if (dynamic_cast<const Image*>(&c)) return Kind::Image;
+    if (dynamic_cast<const RichLabel*>(&c)) return Kind::RichLabel;
+    if (dynamic_cast<const Label*>(&c)) return Kind::Label;
+    if (dynamic_cast<const RawImage*>(&c)) return Kind::RawImage;
+    if (dynamic_cast<const CanvasGroup*>(&c)) return Kind::Group;
+    if (dynamic_cast<const Button*>(&c)) return Kind::Button;
+    return Kind::Other;
+}
+}  // namespace
+
 void Renderer::Collect(const Object& o, float alpha, bool dimmed) {
-    for (const auto& c : o.components()) {
-        if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()))
-            alpha *= g->alpha;
-        else if (const auto* b = dynamic_cast<const Button*>(c.get()); b && !b->interactable)
+    // A group's opacity and a disabled button's dimming hold for the whole object, whichever
+    // order its components are in.
+    constexpr size_t kMaxSeen = 8;
+    Kind kinds[kMaxSeen];
+    const auto& components = o.components();
+    bool draws = false;
+    for (size_t i = 0; i < components.size(); ++i) {
+        const Kind k = KindOf(*components[i]);
+        if (i < kMaxSeen) kinds[i] = k;
+        if (k == Kind::Group)
+            alpha *= static_cast<const CanvasGroup&>(*components[i]).alpha;
+        else if (k == Kind::Button && !static_cast<const Button&>(*components[i]).interactable)
             dimmed = true;
+        else if (k != Kind::Other && k != Kind::Button)
+            draws = true;
     }
-    bool placed = false;
-    Placement p{};
-    for (const auto& c : o.components()) {
-        Component* comp = c.get();
-        const auto* image = dynamic_cast<const Image*>(comp);
-        const auto* raw = image ? nullptr : dynamic_cast<const RawImage*>(comp);
-        auto* label = image || raw ? nullptr : dynamic_cast<Label*>(comp);
-        if (!image && !raw && !label) continue;
-        if (!placed) {
-            p = Place(o);
-            placed = true;
+    if (draws) {
+        const Placement p = Place(o);
+        for (size_t i = 0; i < components.size(); ++i) {
+            Component& c = *components[i];
+            switch (i < kMaxSeen ? kinds[i] : KindOf(c)) {
+                case Kind::Image:
+                    AddImage(static_cast<const Image&>(c), p, alpha, dimmed);
+                    break;
+                case Kind::RawImage:
+                    AddRawImage(static_cast<const RawImage&>(c), p, alpha, dimmed);
+                    break;
+                case Kind::Label:
+                    AddText(static_cast<Label&>(c), false, p, alpha);
+                    break;
+                case Kind::RichLabel:
+                    AddText(static_cast<Label&>(c), true, p, alpha);
+                    break;
+                default:
+                    break;
+            }
         }
-        if (image)
-            AddImage(*image, p, alpha, dimmed);
-        else if (raw)
-            AddRawImage(*raw, p, alpha, dimmed);
-        else
-            AddText(*label, dynamic_cast<RichLabel*>(label) != nullptr, p, alpha);
     }
     for (const auto& child : o.children())
         if (child->activeSelf() && !child->removed()) Collect(*child, alpha, dimmed);

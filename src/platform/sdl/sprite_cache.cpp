@@ -100,7 +100,7 @@ std::string SpriteCache::Stretched(const std::string& svg, int w, int h, int top
            others + svg.substr(close);
 }
 
-const SpriteCache::Source& SpriteCache::SourceOf(const std::string& name) {
+SpriteCache::Source& SpriteCache::SourceOf(const std::string& name) {
     auto it = sources_.find(name);
     if (it != sources_.end()) return it->second;
     Source src;
@@ -126,36 +126,33 @@ const SpriteCache::Source& SpriteCache::SourceOf(const std::string& name) {
 const Texture* SpriteCache::Get(const std::string& name, float w, float h, long long frame) {
     if (name.empty() || w < 0.5f || h < 0.5f) return nullptr;
     const int rw = std::min(RasterSize(w), maxSize_), rh = std::min(RasterSize(h), maxSize_);
-    key_.assign(name);
-    key_ += '#';
-    key_ += std::to_string(rw);
-    key_ += '#';
-    key_ += std::to_string(rh);
-    if (auto it = sizes_.find(key_); it != sizes_.end()) {
-        it->second.lastUsed = frame;
-        return it->second.texture ? &it->second.texture : nullptr;
-    }
-    auto& e = sizes_[key_];
-    e.lastUsed = frame;
-    const Source& src = SourceOf(name);
-    if (!src.missing) {
-        e.queued = true;
-        Job job{key_, name, rw, rh, {}, {}};
-        // A big picture is cut in bands of rows, rasterised side by side.
-        const int bands =
-            std::clamp(int(size_t(rw) * size_t(rh) / kBandPixels), 1, std::max(1, rh / 32));
-        for (int b = 0; b < bands && bands > 1; ++b) {
-            const int top = rh * b / bands, rows = rh * (b + 1) / bands - top;
-            std::string part = Stretched(src.svg, rw, rh, top, rows);
-            if (part.empty()) {
-                job.bands.clear();
-                break;
-            }
-            job.bands.push_back({std::move(part), top, rows, {}});
+    Source& src = SourceOf(name);
+    for (const auto& e : src.sizes)
+        if (e->w == rw && e->h == rh) {
+            e->lastUsed = frame;
+            return e->texture ? &e->texture : nullptr;
         }
-        if (job.bands.empty()) job.bands.push_back({Stretched(src.svg, rw, rh), 0, rh, {}});
-        queue_.push_back(std::move(job));
+    if (src.missing) return nullptr;
+    Entry& e = *src.sizes.emplace_back(std::make_unique<Entry>());
+    e.w = rw;
+    e.h = rh;
+    e.lastUsed = frame;
+    e.queued = true;
+    Job job{&e, name, rw, rh, {}, {}};
+    // A big picture is cut in bands of rows, rasterised side by side.
+    const int bands =
+        std::clamp(int(size_t(rw) * size_t(rh) / kBandPixels), 1, std::max(1, rh / 32));
+    for (int b = 0; b < bands && bands > 1; ++b) {
+        const int top = rh * b / bands, rows = rh * (b + 1) / bands - top;
+        std::string part = Stretched(src.svg, rw, rh, top, rows);
+        if (part.empty()) {
+            job.bands.clear();
+            break;
+        }
+        job.bands.push_back({std::move(part), top, rows, {}});
     }
+    if (job.bands.empty()) job.bands.push_back({Stretched(src.svg, rw, rh), 0, rh, {}});
+    queue_.push_back(std::move(job));
     return nullptr;
 }
 
@@ -222,7 +219,7 @@ bool SpriteCache::RasteriseQueued() {
     for (size_t i = 0; i < units.size(); ++i)
         if (!errors[i].empty() && units[i].job->error.empty()) units[i].job->error = errors[i];
     for (auto& job : jobs) {
-        Entry& e = sizes_[job.key];
+        Entry& e = *job.entry;
         e.queued = false;
         Texture::Pixels pixels = Join(job);
         if (!job.error.empty() || !pixels.surface) {
@@ -249,19 +246,18 @@ void SpriteCache::Evict(long long frame) {
     const bool overBudget = bytes_ > kBudgetBytes;
     if (!overBudget && frame - lastEviction_ < 60) return;
     lastEviction_ = frame;
-    for (auto it = sizes_.begin(); it != sizes_.end();) {
-        const long long idle = frame - it->second.lastUsed;
-        if (!it->second.queued && (idle > kKeepFrames || (overBudget && idle > 0))) {
-            bytes_ -= it->second.texture.bytes();
-            it = sizes_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (auto& [name, src] : sources_)
+        std::erase_if(src.sizes, [&](const std::unique_ptr<Entry>& e) {
+            const long long idle = frame - e->lastUsed;
+            const bool drop = !e->queued && (idle > kKeepFrames || (overBudget && idle > 0));
+            if (drop) bytes_ -= e->texture.bytes();
+            return drop;
+        });
 }
 
 void SpriteCache::Clear() {
-    sizes_.clear();
+    queue_.clear();
+    for (auto& [name, src] : sources_) src.sizes.clear();
     bytes_ = 0;
 }
 

@@ -5,6 +5,7 @@
 // in the vector data, so the raster is sharp and draws pixel for pixel.
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,14 +44,18 @@ class SpriteCache {
     size_t bytes() const { return bytes_; }
 
   private:
-    struct Source {
-        std::string svg;
-        bool missing = false;
-    };
+    // One drawn size of a sprite.
     struct Entry {
+        int w = 0, h = 0;
         Texture texture;
         long long lastUsed = 0;
         bool queued = false;
+    };
+    // A sprite's file and the sizes it is drawn at.
+    struct Source {
+        std::string svg;
+        bool missing = false;
+        std::vector<std::unique_ptr<Entry>> sizes;
     };
     // One size to rasterise, in one or more bands of rows, each done on a worker thread.
     struct Band {
@@ -59,12 +64,13 @@ class SpriteCache {
         Texture::Pixels pixels;
     };
     struct Job {
-        std::string key, name;
+        Entry* entry;
+        std::string name;
         int w = 0, h = 0;
         std::vector<Band> bands;
         std::string error;
     };
-    const Source& SourceOf(const std::string& name);
+    Source& SourceOf(const std::string& name);
     static void Rasterise(Band& band, int w, std::string& error);
     static Texture::Pixels Join(Job& job);
 
@@ -72,8 +78,6 @@ class SpriteCache {
     int maxSize_ = 4096;
     Texture white_;
     std::unordered_map<std::string, Source> sources_;
-    std::unordered_map<std::string, Entry> sizes_;  // "name#w#h"
-    std::string key_;                               // reused to look sizes up
     std::vector<Job> queue_;
     size_t rasterised_ = 0;
     size_t bytes_ = 0;
