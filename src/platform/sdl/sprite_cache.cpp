@@ -7,6 +7,9 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -216,6 +219,10 @@ bool SpriteCache::RasteriseQueued() {
     }
     work();
     for (auto& t : helpers) t.join();
+#ifdef __GLIBC__
+    // The helpers' scratch memory stays with their allocator arenas unless handed back.
+    if (!helpers.empty()) malloc_trim(0);
+#endif
     for (size_t i = 0; i < units.size(); ++i)
         if (!errors[i].empty() && units[i].job->error.empty()) units[i].job->error = errors[i];
     for (auto& job : jobs) {
