@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/ui.h"
 
@@ -91,15 +92,7 @@ Renderer::Placement Renderer::Place(const Object& o) const {
 namespace {
 enum class Kind { Other, Image, RawImage, Label, RichLabel, Group, Button };
 
-// What a component is to the renderer; exact types first, which is quick, then subclasses.
-Kind KindOf(const Component& c) {
-    const std::type_info& t = typeid(c);
-    if (t == typeid(Image)) return Kind::Image;
-    if (t == typeid(Label)) return Kind::Label;
-    if (t == typeid(RichLabel)) return Kind::RichLabel;
-    if (t == typeid(RawImage)) return Kind::RawImage;
-    if (t == typeid(CanvasGroup)) return Kind::Group;
-    if (t == typeid(Button)) return Kind::Button;
+Kind KindOfType(const Component& c) {
     if (dynamic_cast<const Image*>(&c)) return Kind::Image;
     if (dynamic_cast<const RichLabel*>(&c)) return Kind::RichLabel;
     if (dynamic_cast<const Label*>(&c)) return Kind::Label;
@@ -107,6 +100,17 @@ Kind KindOf(const Component& c) {
     if (dynamic_cast<const CanvasGroup*>(&c)) return Kind::Group;
     if (dynamic_cast<const Button*>(&c)) return Kind::Button;
     return Kind::Other;
+}
+
+// What a component is to the renderer. A type's answer never changes, so it is worked out
+// once per type (the game's own components included) and looked up by the address of the
+// type's description after that.
+Kind KindOf(const Component& c) {
+    static std::unordered_map<const std::type_info*, Kind> kinds;
+    const std::type_info* type = &typeid(c);
+    auto it = kinds.find(type);
+    if (it == kinds.end()) it = kinds.emplace(type, KindOfType(c)).first;
+    return it->second;
 }
 }  // namespace
 
