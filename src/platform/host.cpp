@@ -86,7 +86,7 @@ int RunGame(const cli::Options& options) {
     if (!options.headless && !window)
         Log::Line("this build has no window backend; running headless");
     Engine engine;
-    engine.LoadScreen(config.firstScreen);
+    if (!windowed) engine.LoadScreen(config.firstScreen);  // a window loop loads it when ready
     const int rc = windowed ? window(engine, config) : RunHeadless(engine, config);
     Prefs::Save();
     return rc;

@@ -16,8 +16,10 @@ struct HostConfig {
     std::string screenshot;  // save the last frame here (window backend)
 };
 
-// A window backend's loop: runs `engine` until closed or `config.frames` have run; returns
-// the process exit code.
+// A window backend's loop: opens its window, makes itself the engine's drawer and audio,
+// loads `config.firstScreen` (so that what the first screen plays and shows from its first
+// calls on reaches the window and the sound device), and runs `engine` until closed or
+// `config.frames` have run; returns the process exit code.
 using WindowLoop = std::function<int(Engine& engine, const HostConfig& config)>;
 void SetWindowLoop(WindowLoop loop);
 bool HasWindowLoop();

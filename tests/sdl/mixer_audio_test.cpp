@@ -22,7 +22,7 @@ vx::Clip Tone(int sampleRate, float seconds) {
 }
 
 class Mixer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         smoke::UseTestEnvironment();
         audio = MixerAudio::Open();

@@ -55,8 +55,8 @@ inline void Build(vx::Engine& e) {
     turned.Add<vx::Image>().sprite = "test_split";
     auto& label = Put(e, "label", kLabel, kLabelSize).Add<vx::RichLabel>();
     label.fontSize = 80;
-    label.text = std::string("<color=#00FF00>GREEN</color> words<br><link=\"") + kLink +
-                 "\">open</link>";
+    label.text =
+        std::string("<color=#00FF00>GREEN</color> words<br><link=\"") + kLink + "\">open</link>";
     auto& raw = Put(e, "raw", kRaw, {800, 100}).Add<vx::RawImage>();
     raw.texture = "test_halves";
     raw.uvRect = {0, 0, 2, 1};
@@ -81,7 +81,7 @@ struct Rgb {
 
 // A picture read back as RGBA bytes.
 class Picture {
-public:
+  public:
     explicit Picture(SDL_Surface* s)
         : s_(s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr) {
         if (s) SDL_FreeSurface(s);
@@ -107,6 +107,15 @@ public:
         return c;
     }
     Rgb AtWorld(vx::Vec3 w) const { return At(Camera().WorldToScreen(w)); }
+    // The first pixel where two pictures differ, or (-1, -1).
+    SDL_Point FirstDifference(const Picture& o) const {
+        for (int y = 0; y < s_->h; ++y)
+            for (int x = 0; x < s_->w; ++x) {
+                const Rgb a = At({float(x), float(y)}), b = o.At({float(x), float(y)});
+                if (a.r != b.r || a.g != b.g || a.b != b.b) return {x, y};
+            }
+        return {-1, -1};
+    }
     // How many pixels inside a world rectangle (centre, size) pass `test`.
     template <class F>
     int Count(vx::Vec3 centre, vx::Vec2 size, F test) const {
@@ -120,7 +129,7 @@ public:
         return n;
     }
 
-private:
+  private:
     SDL_Surface* s_;
 };
 
@@ -128,7 +137,11 @@ inline bool Near(Rgb c, int r, int g, int b, int tolerance = 12) {
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance &&
            std::abs(c.b - b) <= tolerance;
 }
-inline bool IsGreenText(Rgb c) { return c.g > 150 && c.r < 100 && c.b < 100; }
-inline bool IsWhiteText(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+inline bool IsGreenText(Rgb c) {
+    return c.g > 150 && c.r < 100 && c.b < 100;
+}
+inline bool IsWhiteText(Rgb c) {
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
 
 }  // namespace smoke

@@ -13,7 +13,9 @@ using vx::sdl::LayOutText;
 using vx::sdl::TextBlock;
 
 // Every character is 10 pixels wide; lines are 20 pixels apart.
-float Measure(std::string_view s) { return float(s.size()) * 10.0f; }
+float Measure(std::string_view s) {
+    return float(s.size()) * 10.0f;
+}
 
 TextBlock LayOut(const std::string& markup, float width, TextAlign align = TextAlign::Left) {
     return LayOutText(vx::ParseRichText(markup, vx::Color::White()), width, 20, align, Measure);
@@ -66,8 +68,8 @@ TEST(TextLayout, PlacesPiecesByAlignmentAndLine) {
         TextAlign align;
         float x;
     };
-    for (const auto& c : {Case{TextAlign::Left, 0}, Case{TextAlign::Center, 25},
-                          Case{TextAlign::Right, 50}}) {
+    for (const auto& c :
+         {Case{TextAlign::Left, 0}, Case{TextAlign::Center, 25}, Case{TextAlign::Right, 50}}) {
         const TextBlock b = LayOut("ab cd<br>e", 100, c.align);
         ASSERT_EQ(b.pieces.size(), 2u);
         EXPECT_EQ(b.pieces[0].x, c.x);
@@ -78,8 +80,8 @@ TEST(TextLayout, PlacesPiecesByAlignmentAndLine) {
 }
 
 TEST(TextLayout, KeepsRunsApartForColoursAndLinks) {
-    const auto runs = vx::ParseRichText(
-        "see <link=\"https://example.com/a\">the page</link> now", vx::Color::White());
+    const auto runs = vx::ParseRichText("see <link=\"https://example.com/a\">the page</link> now",
+                                        vx::Color::White());
     const TextBlock b = LayOutText(runs, 1000, 20, TextAlign::Left, Measure);
     ASSERT_EQ(b.pieces.size(), 3u);
     EXPECT_EQ(b.pieces[1].text, "the page");

@@ -24,7 +24,7 @@ using vx::sdl::GameWindow;
 constexpr float kFrame = 1.0f / 60.0f;
 
 class SdlWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         smoke::UseTestEnvironment();
         vx::Settings::Clear();
@@ -142,12 +142,48 @@ TEST_F(SdlWindow, ScreenshotShowsEachElementWhereItBelongs) {
     }
     // The enabled button's image at full strength, the disabled one's dimmed.
     EXPECT_TRUE(Near(pic.AtWorld(smoke::kEnabled), 255, 255, 255));
-    const int dim = int(255 * vx::sdl::Renderer::kDisabledShade * vx::sdl::Renderer::kDisabledAlpha);
+    // A square sprite stretched over the button's wide rectangle, to its edges.
+    EXPECT_TRUE(Near(pic.AtWorld(smoke::kEnabled + V{140, 65, 0}), 255, 255, 255));
+    EXPECT_TRUE(Near(pic.AtWorld(smoke::kEnabled + V{160, 0, 0}), 0, 0, 0));
+    const int dim =
+        int(255 * vx::sdl::Renderer::kDisabledShade * vx::sdl::Renderer::kDisabledAlpha);
     EXPECT_TRUE(Near(pic.AtWorld(smoke::kDisabled), dim, dim, dim));
     // The label: a green run and white words inside its rectangle, nothing green around it.
     EXPECT_GT(pic.Count(smoke::kLabel, smoke::kLabelSize, smoke::IsGreenText), 100);
     EXPECT_GT(pic.Count(smoke::kLabel, smoke::kLabelSize, smoke::IsWhiteText), 100);
     EXPECT_EQ(pic.Count(smoke::kLabel + V{0, -275, 0}, {1000, 150}, smoke::IsGreenText), 0);
+}
+
+// A player that starts its sound as soon as its screen is built, as music does.
+struct EarlySound : vx::Component {
+    static inline bool onMixer = false, playing = false;
+    vx::AudioSource* source = nullptr;
+    void Awake() override {
+        source = &object().Add<vx::AudioSource>();
+        auto clip = std::make_shared<vx::AudioClip>();
+        clip->samples.assign(44100, 500);
+        source->clip = clip;
+        source->loop = true;
+        source->Play();
+    }
+    void Update() override {
+        onMixer = dynamic_cast<vx::sdl::MixerAudio*>(&engine().audio()) != nullptr;
+        playing = onMixer && source->isPlaying();
+    }
+};
+
+TEST_F(SdlWindow, FirstScreenIsBuiltWithTheWindowsAudioInPlace) {
+    vx::Engine::RegisterScreen("SdlEarlySound",
+                               [](vx::Engine& e) { e.Create("music").Add<EarlySound>(); });
+    vx::Engine engine;
+    vx::HostConfig config;
+    config.firstScreen = "SdlEarlySound";
+    config.frames = 2;
+    config.screenshot = (dir / "sound.png").string();
+    ASSERT_EQ(vx::sdl::RunWindow(engine, config), 0);
+    EXPECT_EQ(engine.activeScreen(), "SdlEarlySound");
+    EXPECT_TRUE(EarlySound::onMixer);
+    EXPECT_TRUE(EarlySound::playing);
 }
 
 TEST_F(SdlWindow, TapOnALinkOpensItsAddress) {
@@ -288,6 +324,99 @@ TEST_F(SdlWindow, UnchangedFrameIsNotDrawnAgainAndTextRasterisesOncePerChange) {
     win->Detach(engine);
 }
 
+// Redrawing only around what changed leaves the same picture as drawing everything.
+TEST_F(SdlWindow, PartialRedrawEqualsAFullOne) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    engine.LoadScreen(smoke::kScreen);
+    auto& r = win->renderer();
+    Run(*win, engine);
+    vx::Object* sprite = engine.Find("sprite");
+    vx::Object* turned = engine.Find("turned");
+    const std::function<void()> changes[] = {
+        [&] {
+            sprite->localPosition = {250, 550, 0};
+        },  // onto the turned image
+        [&] {
+            sprite->localPosition = {100, 150, 0};
+        },  // onto the label
+        [&] { turned->localRotation.z = 63; },
+        [&] {
+            sprite->Get<vx::Image>()->color = {0, 1, 0, 0.5f};
+        },
+        [&] {
+            engine.Find("raw")->Get<vx::RawImage>()->color = {1, 1, 1, 0.4f};
+        },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        const long long partial = r.partialFrames();
+        Run(*win, engine);
+        EXPECT_EQ(r.partialFrames(), partial + 1);
+        const Picture part = Read(*win);
+        r.Invalidate();
+        Run(*win, engine);
+        EXPECT_EQ(r.partialFrames(), partial + 1);
+        const SDL_Point d = part.FirstDifference(Read(*win));
+        EXPECT_EQ(d.x, -1) << "differs at " << d.x << ", " << d.y;
+    }
+    // An object that comes or goes redraws everything.
+    engine.Remove(sprite);
+    const long long partial = r.partialFrames(), drawn = r.framesDrawn();
+    Run(*win, engine);
+    EXPECT_EQ(r.framesDrawn(), drawn + 1);
+    EXPECT_EQ(r.partialFrames(), partial);
+    win->Detach(engine);
+}
+
+TEST_F(SdlWindow, TurnedAndScaledImagesKeepTheirTintAndOpacity) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    auto& parent = engine.Create("parent");
+    parent.localRotation.z = 30;
+    parent.scale = 2;
+    parent.Add<vx::CanvasGroup>().alpha = 0.5f;
+    auto& child = engine.Create("child", &parent);
+    child.localRotation.z = 15;
+    child.size = {100, 100};
+    auto& image = child.Add<vx::Image>();
+    image.sprite = "test_white";
+    image.color = {1, 0.5f, 0, 1};
+    Run(*win, engine);
+    const Picture pic = Read(*win);
+    EXPECT_TRUE(Near(pic.AtWorld({0, 0, 0}), 128, 64, 0));
+    // 200 wide after scaling, and turned 45°: a diamond, reaching 141 along the axes.
+    EXPECT_TRUE(Near(pic.AtWorld({85, 85, 0}), 0, 0, 0));
+    EXPECT_TRUE(Near(pic.AtWorld({130, 0, 0}), 128, 64, 0));
+    EXPECT_TRUE(Near(pic.AtWorld({0, -130, 0}), 128, 64, 0));
+    EXPECT_TRUE(Near(pic.AtWorld({150, 0, 0}), 0, 0, 0));
+    win->Detach(engine);
+}
+
+TEST_F(SdlWindow, ImageWithoutSpriteIsAPlainColourOverWhatIsBelow) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    auto& below = engine.Create("below");
+    below.size = {400, 400};
+    below.Add<vx::Image>().sprite = "test_red";
+    auto& veil = engine.Create("veil");
+    veil.size = {200, 800};
+    veil.Add<vx::Image>().color = {0, 0, 1, 0.5f};
+    Run(*win, engine);
+    const Picture pic = Read(*win);
+    EXPECT_TRUE(Near(pic.AtWorld({0, 0, 0}), 128, 0, 128));
+    EXPECT_TRUE(Near(pic.AtWorld({0, 300, 0}), 0, 0, 128));
+    EXPECT_TRUE(Near(pic.AtWorld({150, 0, 0}), 255, 0, 0));
+    win->Detach(engine);
+}
+
 TEST_F(SdlWindow, LandscapeWindowShowsTheWholeCanvas) {
     auto win = Open(1000, 600);
     ASSERT_TRUE(win);
@@ -365,6 +494,31 @@ TEST_F(SdlWindow, BackgroundPausesAudioAndFlushesPreferences) {
     win->Frame(engine, kFrame);
     EXPECT_EQ(win->renderer().framesDrawn(), drawn + 1);  // drawn again on the way back
     win->Detach(engine);
+}
+
+TEST_F(SdlWindow, PlatformFactsComeFromSdlWhereTheEnvironmentHasNone) {
+    const char* vars[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG", "XDG_DATA_HOME"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* v : vars) {
+        if (const char* old = std::getenv(v)) saved.emplace_back(v, old);
+        unsetenv(v);
+    }
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    setenv("LANGUAGE", "pt_BR", 1);  // what SDL reports here
+    setenv("LC_ALL", "es_ES.UTF-8", 1);
+    vx::sdl::StartSdlPlatform();
+    EXPECT_EQ(vx::Device::SystemLanguage(), "Spanish");  // the environment's locale stands
+    unsetenv("LC_ALL");
+    vx::Device::SetLocale("");  // as on a system without locale variables
+    const std::filesystem::path data = vx::sdl::StartSdlPlatform();
+    EXPECT_EQ(vx::Device::SystemLanguage(), "Portuguese");
+    EXPECT_EQ(vx::Device::CountryCode(), "BR");
+    EXPECT_EQ(data.parent_path(), dir / "vorlix");  // the folder, with its closing separator
+    EXPECT_TRUE(std::filesystem::is_directory(data));
+
+    for (const char* v : vars) unsetenv(v);
+    for (const auto& [k, v] : saved) setenv(k.c_str(), v.c_str(), 1);
+    vx::Device::SetLocale("en_US");
 }
 
 TEST_F(SdlWindow, ClosingTheWindowEndsTheLoop) {

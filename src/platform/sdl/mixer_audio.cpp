@@ -10,7 +10,9 @@ namespace {
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 256;
 
-int MixVolume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixVolume(float v) {
+    return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::Open() {
@@ -140,7 +142,11 @@ float MixerAudio::VolumeOf(int voice) const {
     return ch >= 0 ? float(Mix_Volume(ch, -1)) / float(MIX_MAX_VOLUME) : 0.0f;
 }
 
-void MixerAudio::Pause() { Mix_Pause(-1); }
-void MixerAudio::Resume() { Mix_Resume(-1); }
+void MixerAudio::Pause() {
+    Mix_Pause(-1);
+}
+void MixerAudio::Resume() {
+    Mix_Resume(-1);
+}
 
 }  // namespace vx::sdl

@@ -14,7 +14,7 @@
 namespace vx::sdl {
 
 class MixerAudio : public AudioBackend {
-public:
+  public:
     // Opens the audio device; null (after one log line) when there is none, and the game
     // keeps its silent audio.
     static std::unique_ptr<MixerAudio> Open();
@@ -36,7 +36,7 @@ public:
     size_t conversions() const { return conversions_; }
     int channels() const { return int(voiceOfChannel_.size()); }
 
-private:
+  private:
     MixerAudio(int frequency, Uint16 format, int channels);
     struct Converted {
         std::weak_ptr<const AudioClip> clip;

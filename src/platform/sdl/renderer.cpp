@@ -11,7 +11,9 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 // A raw image repeats its texture at most this many times in each direction.
 constexpr int kMaxTiles = 64;
 
-uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t Byte(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 SDL_Color Shade(Color c, float alpha, bool dimmed) {
     const float k = dimmed ? Renderer::kDisabledShade : 1.0f;
@@ -21,7 +23,11 @@ SDL_Color Shade(Color c, float alpha, bool dimmed) {
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* renderer, Fonts& fonts)
-    : renderer_(renderer), sprites_(renderer), texts_(renderer, fonts) {}
+    : renderer_(renderer), sprites_(renderer), texts_(renderer, fonts) {
+    SDL_RendererInfo info{};
+    keepsPicture_ =
+        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
 
 void Renderer::Frame(Engine& engine) {
     engine_ = &engine;
@@ -30,15 +36,30 @@ void Renderer::Frame(Engine& engine) {
     items_.clear();
     for (const auto& root : engine.roots())
         if (root->activeSelf() && !root->removed()) Collect(*root, 1.0f, false);
+    // Sprites at sizes not seen before were queued: rasterised together, then listed.
+    if (sprites_.RasteriseQueued()) {
+        items_.clear();
+        for (const auto& root : engine.roots())
+            if (root->activeSelf() && !root->removed()) Collect(*root, 1.0f, false);
+    }
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    drew_ = invalid_ || w != outputW_ || h != outputH_ || items_ != previous_;
+    const bool resized = w != outputW_ || h != outputH_;
+    drew_ = invalid_ || resized || items_ != previous_;
     if (drew_) {
         outputW_ = w;
         outputH_ = h;
+        SDL_Rect area;
+        // A small change on a picture that is still there: redraw around it only.
+        if (keepsPicture_ && !invalid_ && !resized && ChangedArea(area) &&
+            area.w * area.h * 2 < w * h) {
+            Draw(&area);
+            ++partialFrames_;
+        } else {
+            Draw();
+        }
         invalid_ = false;
-        Draw();
         ++framesDrawn_;
     }
     sprites_.Evict(frame_);
@@ -68,7 +89,8 @@ Renderer::Placement Renderer::Place(const Object& o) const {
 
 void Renderer::Collect(const Object& o, float alpha, bool dimmed) {
     for (const auto& c : o.components()) {
-        if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get())) alpha *= g->alpha;
+        if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()))
+            alpha *= g->alpha;
         else if (const auto* b = dynamic_cast<const Button*>(c.get()); b && !b->interactable)
             dimmed = true;
     }
@@ -84,9 +106,12 @@ void Renderer::Collect(const Object& o, float alpha, bool dimmed) {
             p = Place(o);
             placed = true;
         }
-        if (image) AddImage(*image, p, alpha, dimmed);
-        else if (raw) AddRawImage(*raw, p, alpha, dimmed);
-        else AddText(*label, dynamic_cast<RichLabel*>(label) != nullptr, p, alpha);
+        if (image)
+            AddImage(*image, p, alpha, dimmed);
+        else if (raw)
+            AddRawImage(*raw, p, alpha, dimmed);
+        else
+            AddText(*label, dynamic_cast<RichLabel*>(label) != nullptr, p, alpha);
     }
     for (const auto& child : o.children())
         if (child->activeSelf() && !child->removed()) Collect(*child, alpha, dimmed);
@@ -95,9 +120,11 @@ void Renderer::Collect(const Object& o, float alpha, bool dimmed) {
 void Renderer::AddQuad(const Texture& t, SDL_Rect src, const Placement& p, float ox, float oy,
                        float w, float h, SDL_Color c) {
     if (c.a == 0 || w <= 0 || h <= 0) return;
+    if (src.w <= 0) src = {0, 0, t.width(), t.height()};
     DrawItem d;
     d.texture = t.id();
     d.handle = t.handle();
+    d.opaque = t.opaque();
     d.sx = src.x;
     d.sy = src.y;
     d.sw = src.w;
@@ -117,8 +144,8 @@ void Renderer::AddQuad(const Texture& t, SDL_Rect src, const Placement& p, float
 }
 
 void Renderer::AddImage(const Image& image, const Placement& p, float alpha, bool dimmed) {
-    const Texture* t = image.sprite.empty() ? &sprites_.White()
-                                            : sprites_.Get(image.sprite, p.w, p.h, frame_);
+    const Texture* t =
+        image.sprite.empty() ? &sprites_.White() : sprites_.Get(image.sprite, p.w, p.h, frame_);
     if (!t || !*t) return;
     AddQuad(*t, {}, p, -p.w * 0.5f, -p.h * 0.5f, p.w, p.h, Shade(image.color, alpha, dimmed));
 }
@@ -127,12 +154,19 @@ void Renderer::AddRawImage(const RawImage& image, const Placement& p, float alph
     const RawImage::Rect uv = image.uvRect;
     if (!(uv.w > 0) || !(uv.h > 0)) return;
     // One repetition of the texture, in pixels.
-    const float tileW = p.w / uv.w, tileH = p.h / uv.h;
+    float tileW = p.w / uv.w, tileH = p.h / uv.h;
     const Texture* t = image.texture.empty() ? &sprites_.White()
                                              : sprites_.Get(image.texture, tileW, tileH, frame_);
     if (!t || !*t) return;
     const SDL_Color c = Shade(image.color, alpha, dimmed);
     const float TW = float(t->width()), TH = float(t->height());
+    // Unturned, repetitions a whole number of pixels wide draw pixel for pixel and meet
+    // without seams; the picture may then be a pixel or so off its rectangle's size.
+    if (std::fmod(p.angle, 360.0f) == 0.0f) {
+        tileW = TW;
+        tileH = TH;
+    }
+    const float width = uv.w * tileW, height = uv.h * tileH;
     const float u0 = uv.x, u1 = uv.x + uv.w, v0 = uv.y, v1 = uv.y + uv.h;
     const int i0 = int(std::floor(u0)), i1 = std::min(int(std::ceil(u1)), i0 + kMaxTiles);
     const int j0 = int(std::floor(v0)), j1 = std::min(int(std::ceil(v1)), j0 + kMaxTiles);
@@ -142,14 +176,14 @@ void Renderer::AddRawImage(const RawImage& image, const Placement& p, float alph
         if (c1 - c0 <= 1e-4f) continue;
         const int sy0 = int(std::lround((float(j + 1) - c1) * TH));
         const int sy1 = int(std::lround((float(j + 1) - c0) * TH));
-        const float oy = (v1 - c1) * tileH - p.h * 0.5f;
+        const float oy = (v1 - c1) * tileH - height * 0.5f;
         for (int i = i0; i < i1; ++i) {
             const float a0 = std::max(u0, float(i)), a1 = std::min(u1, float(i + 1));
             if (a1 - a0 <= 1e-4f) continue;
             const int sx0 = int(std::lround((a0 - float(i)) * TW));
             const int sx1 = int(std::lround((a1 - float(i)) * TW));
             if (sx1 <= sx0 || sy1 <= sy0) continue;
-            const float ox = (a0 - u0) * tileW - p.w * 0.5f;
+            const float ox = (a0 - u0) * tileW - width * 0.5f;
             AddQuad(*t, {sx0, sy0, sx1 - sx0, sy1 - sy0}, p, ox, oy, (a1 - a0) * tileW,
                     (c1 - c0) * tileH, c);
         }
@@ -178,9 +212,11 @@ void Renderer::AddText(Label& label, bool rich, const Placement& p, float alpha)
         }
         const TextRun* run = runs && piece.run < runs->size() ? &(*runs)[piece.run] : nullptr;
         Color color = label.color;
-        if (run && run->hasColor) color = {run->color.r, run->color.g, run->color.b,
-                                           run->color.a * label.color.a};
-        if (t) AddQuad(t, {}, p, ox, oy, float(t.width()), float(t.height()), Shade(color, alpha, false));
+        if (run && run->hasColor)
+            color = {run->color.r, run->color.g, run->color.b, run->color.a * label.color.a};
+        if (t)
+            AddQuad(t, {}, p, ox, oy, float(t.width()), float(t.height()),
+                    Shade(color, alpha, false));
         if (run && !run->link.empty()) {
             // The link's box: the piece's width by one line, turned with the label.
             const float mx = ox + piece.width * 0.5f, my = oy + lineHeight * 0.5f;
@@ -192,17 +228,119 @@ void Renderer::AddText(Label& label, bool rich, const Placement& p, float alpha)
     }
 }
 
-void Renderer::Draw() {
+namespace {
+// A turned quad as two textured triangles: on the software renderer much cheaper than a
+// turned copy, which makes a turned picture of the texture each time.
+void DrawTurned(SDL_Renderer* renderer, const DrawItem& d) {
+    int tw = 1, th = 1;
+    SDL_QueryTexture(d.handle, nullptr, nullptr, &tw, &th);
+    const float c = std::cos(d.angle * kDegToRad), s = std::sin(d.angle * kDegToRad);
+    const float px = d.x + d.cx, py = d.y + d.cy;  // the turning point
+    const float u0 = float(d.sx) / float(tw), u1 = float(d.sx + d.sw) / float(tw);
+    const float v0 = float(d.sy) / float(th), v1 = float(d.sy + d.sh) / float(th);
+    const float corners[4][4] = {{d.x, d.y, u0, v0},
+                                 {d.x + d.w, d.y, u1, v0},
+                                 {d.x + d.w, d.y + d.h, u1, v1},
+                                 {d.x, d.y + d.h, u0, v1}};
+    SDL_Vertex v[4];
+    for (int k = 0; k < 4; ++k) {
+        const float dx = corners[k][0] - px, dy = corners[k][1] - py;
+        v[k].position = {px + dx * c - dy * s, py + dx * s + dy * c};
+        v[k].color = {d.r, d.g, d.b, d.a};
+        v[k].tex_coord = {corners[k][2], corners[k][3]};
+    }
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, d.handle, v, 4, kIndices, 6);
+}
+
+// The pixels a quad may touch, with a pixel of margin for rounding and filtering.
+SDL_Rect Bounds(const DrawItem& d) {
+    float x0 = d.x, y0 = d.y, x1 = d.x + d.w, y1 = d.y + d.h;
+    if (d.angle != 0.0f) {
+        const float c = std::cos(d.angle * kDegToRad), s = std::sin(d.angle * kDegToRad);
+        const float px = d.x + d.cx, py = d.y + d.cy;
+        x0 = y0 = 1e9f;
+        x1 = y1 = -1e9f;
+        for (const float cx : {d.x, d.x + d.w})
+            for (const float cy : {d.y, d.y + d.h}) {
+                const float x = px + (cx - px) * c - (cy - py) * s;
+                const float y = py + (cx - px) * s + (cy - py) * c;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    }
+    const int l = int(std::floor(x0)) - 1, t = int(std::floor(y0)) - 1;
+    return {l, t, int(std::ceil(x1)) + 1 - l, int(std::ceil(y1)) + 1 - t};
+}
+}  // namespace
+
+bool Renderer::ChangedArea(SDL_Rect& area) const {
+    if (items_.size() != previous_.size()) return false;
+    bool any = false;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i] == previous_[i]) continue;
+        for (const DrawItem* d : {&items_[i], &previous_[i]}) {
+            const SDL_Rect b = Bounds(*d);
+            if (any)
+                SDL_UnionRect(&area, &b, &area);
+            else
+                area = b;
+            any = true;
+        }
+    }
+    const SDL_Rect screen{0, 0, outputW_, outputH_};
+    return any && SDL_IntersectRect(&area, &screen, &area);
+}
+
+void Renderer::Draw(const SDL_Rect* area) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (area) {
+        SDL_RenderSetClipRect(renderer_, area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, area);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     for (const DrawItem& d : items_) {
-        SDL_SetTextureColorMod(d.handle, d.r, d.g, d.b);
-        SDL_SetTextureAlphaMod(d.handle, d.a);
-        const SDL_Rect src{d.sx, d.sy, d.sw, d.sh};
+        if (area) {
+            const SDL_Rect b = Bounds(d);
+            if (!SDL_HasIntersection(&b, area)) continue;
+        }
+        DrawOne(d);
+    }
+    if (area) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::DrawOne(const DrawItem& d) {
+    SDL_SetTextureBlendMode(d.handle,
+                            d.opaque && d.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (d.angle != 0.0f) {
+        // Triangles take their colour from the corners, not from the texture.
+        SDL_SetTextureColorMod(d.handle, 255, 255, 255);
+        SDL_SetTextureAlphaMod(d.handle, 255);
+        DrawTurned(renderer_, d);
+        return;
+    }
+    if (d.texture == sprites_.White().id()) {  // a plain colour: filled, not stretched
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   d.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, d.r, d.g, d.b, d.a);
         const SDL_FRect dst{d.x, d.y, d.w, d.h};
-        const SDL_FPoint centre{d.cx, d.cy};
-        SDL_RenderCopyExF(renderer_, d.handle, d.sw > 0 ? &src : nullptr, &dst, double(d.angle),
-                          &centre, SDL_FLIP_NONE);
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
+    SDL_SetTextureColorMod(d.handle, d.r, d.g, d.b);
+    SDL_SetTextureAlphaMod(d.handle, d.a);
+    const SDL_Rect src{d.sx, d.sy, d.sw, d.sh};
+    if (std::fabs(d.w - float(d.sw)) < 1.0f && std::fabs(d.h - float(d.sh)) < 1.0f) {
+        // Pixel for pixel: no scaling, the quick copy.
+        const SDL_Rect dst{int(std::lround(d.x)), int(std::lround(d.y)), d.sw, d.sh};
+        SDL_RenderCopy(renderer_, d.handle, &src, &dst);
+    } else {
+        const SDL_FRect dst{d.x, d.y, d.w, d.h};
+        SDL_RenderCopyF(renderer_, d.handle, &src, &dst);
     }
 }
 

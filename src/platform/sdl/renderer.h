@@ -2,7 +2,9 @@
 // Draws the engine's UI data. Each frame the renderer walks the object tree in tree order
 // (only objects shown), turns images, raw images and labels into a draw list of textured
 // quads in window pixels, and draws the list, unless it equals the previous frame's list, in
-// which case the window already shows it and nothing is drawn.
+// which case the window already shows it and nothing is drawn. On the software renderer,
+// whose picture stays in memory, a frame where a few items changed redraws only the part of
+// the window they cover.
 //
 // Screen pixels: origin at the window's top-left, y down. An object's rectangle is its
 // size × world scale × the camera's pixels per unit, centred on its screen position and
@@ -22,16 +24,17 @@ namespace vx::sdl {
 struct DrawItem {
     uint64_t texture = 0;  // the texture's id: equal ids, equal pixels
     SDL_Texture* handle = nullptr;
-    int sx = 0, sy = 0, sw = 0, sh = 0;  // source rectangle in texels; sw == 0: all of it
+    int sx = 0, sy = 0, sw = 0, sh = 0;  // source rectangle in texels
     float x = 0, y = 0, w = 0, h = 0;    // destination rectangle in pixels
     float angle = 0;                     // degrees, clockwise on screen
     float cx = 0, cy = 0;                // turning point, from the destination's top-left
     uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool opaque = false;  // the texture has no transparent pixel
     friend bool operator==(const DrawItem&, const DrawItem&) = default;
 };
 
 class Renderer {
-public:
+  public:
     Renderer(SDL_Renderer* renderer, Fonts& fonts);
 
     // The engine's drawing step: builds the draw list and draws it when it changed.
@@ -40,6 +43,8 @@ public:
     void Invalidate() { invalid_ = true; }
     bool drewLastFrame() const { return drew_; }
     long long framesDrawn() const { return framesDrawn_; }
+    // Of those, the frames that redrew only part of the window.
+    long long partialFrames() const { return partialFrames_; }
     const std::vector<DrawItem>& drawList() const { return items_; }
     // Frees every cached raster (the system is short of memory).
     void Trim();
@@ -52,7 +57,7 @@ public:
     static constexpr float kDisabledShade = 0.78f;
     static constexpr float kDisabledAlpha = 0.5f;
 
-private:
+  private:
     // An object's rectangle on screen.
     struct Placement {
         float cx, cy;  // centre
@@ -68,7 +73,12 @@ private:
     void AddImage(const Image& image, const Placement& p, float alpha, bool dimmed);
     void AddRawImage(const RawImage& image, const Placement& p, float alpha, bool dimmed);
     void AddText(Label& label, bool rich, const Placement& p, float alpha);
-    void Draw();
+    // Where this frame's list differs from the last one's; false when the lists differ in
+    // length (items came or went) or not at all.
+    bool ChangedArea(SDL_Rect& area) const;
+    // Draws the list, or only the part of it inside `area`.
+    void Draw(const SDL_Rect* area = nullptr);
+    void DrawOne(const DrawItem& d);
 
     SDL_Renderer* renderer_;
     SpriteCache sprites_;
@@ -78,8 +88,10 @@ private:
     std::vector<DrawItem> items_, previous_;
     int outputW_ = 0, outputH_ = 0;
     bool invalid_ = true;
+    bool keepsPicture_ = false;  // the target keeps its pixels from one frame to the next
     bool drew_ = false;
     long long framesDrawn_ = 0;
+    long long partialFrames_ = 0;
 };
 
 }  // namespace vx::sdl

@@ -3,9 +3,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -16,6 +21,8 @@ namespace {
 // current frame is.
 constexpr long long kKeepFrames = 120;
 constexpr size_t kBudgetBytes = size_t(24) << 20;
+// A picture of more pixels than this is rasterised in bands, on several threads.
+constexpr size_t kBandPixels = 65536;
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {
@@ -28,11 +35,69 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 int SpriteCache::RasterSize(float pixels) {
-    const int n = std::max(1, int(std::ceil(pixels - 0.01f)));
-    if (n <= 32) return n;
-    // Steps of 1/16 to 1/32 of the size, a power of two each.
-    const int step = 1 << (int(std::floor(std::log2(float(n)))) - 4);
-    return (n + step - 1) / step * step;
+    return std::max(1, int(std::lround(pixels)));
+}
+
+std::string SpriteCache::Stretched(const std::string& svg, int w, int h, int top, int rows) {
+    const size_t open = svg.find("<svg");
+    const size_t close = open == std::string::npos ? open : svg.find('>', open);
+    if (close == std::string::npos) return svg;
+    // The root's attributes: name="value" or name='value', kept as they are but for the size.
+    const std::string tag = svg.substr(open + 4, close - open - 4);
+    std::string others, width, height, viewBox;
+    size_t i = 0;
+    auto space = [&](size_t k) {
+        return k < tag.size() && std::isspace(static_cast<unsigned char>(tag[k]));
+    };
+    while (i < tag.size()) {
+        const size_t from = i;
+        while (space(i)) ++i;
+        const size_t nameStart = i;
+        while (i < tag.size() && tag[i] != '=' && !space(i) && tag[i] != '/') ++i;
+        const std::string name = tag.substr(nameStart, i - nameStart);
+        while (space(i)) ++i;
+        if (name.empty() || i >= tag.size() || tag[i] != '=') {
+            others += tag.substr(from, std::max(i, from + 1) - from);
+            i = std::max(i, from + 1);
+            continue;
+        }
+        ++i;
+        while (space(i)) ++i;
+        const char quote = i < tag.size() ? tag[i] : '\0';
+        const size_t end =
+            quote == '"' || quote == '\'' ? tag.find(quote, i + 1) : std::string::npos;
+        if (end == std::string::npos) return svg;  // not an attribute list this can read
+        const std::string value = tag.substr(i + 1, end - i - 1);
+        i = end + 1;
+        if (name == "width")
+            width = value;
+        else if (name == "height")
+            height = value;
+        else if (name == "viewBox")
+            viewBox = value;
+        else if (name != "preserveAspectRatio")
+            others += tag.substr(from, i - from);
+    }
+    if (viewBox.empty()) {  // the picture's own size is its coordinate system
+        const float fw = std::strtof(width.c_str(), nullptr),
+                    fh = std::strtof(height.c_str(), nullptr);
+        if (!(fw > 0) || !(fh > 0)) return rows > 0 ? "" : svg;
+        viewBox = "0 0 " + std::to_string(fw) + " " + std::to_string(fh);
+    }
+    if (rows > 0) {  // only rows top .. top + rows of the picture
+        float box[4];
+        std::string numbers = viewBox;
+        std::replace(numbers.begin(), numbers.end(), ',', ' ');
+        if (std::sscanf(numbers.c_str(), "%f %f %f %f", &box[0], &box[1], &box[2], &box[3]) != 4)
+            return "";
+        const float unit = box[3] / float(h);
+        viewBox = std::to_string(box[0]) + " " + std::to_string(box[1] + unit * float(top)) + " " +
+                  std::to_string(box[2]) + " " + std::to_string(unit * float(rows));
+        h = rows;
+    }
+    return svg.substr(0, open) + "<svg width=\"" + std::to_string(w) + "\" height=\"" +
+           std::to_string(h) + "\" viewBox=\"" + viewBox + "\" preserveAspectRatio=\"none\"" +
+           others + svg.substr(close);
 }
 
 const SpriteCache::Source& SpriteCache::SourceOf(const std::string& name) {
@@ -49,6 +114,11 @@ const SpriteCache::Source& SpriteCache::SourceOf(const std::string& name) {
     if (src.svg.empty()) {
         src.missing = true;
         Log::Error("sprite '" + name + "' not found: no art file " + path.string());
+    } else if (src.svg.find("<svg") == std::string::npos) {
+        // Told apart here: SDL_image keeps a little memory of text it cannot draw.
+        src.missing = true;
+        Log::Error("sprite '" + name + "': art file " + path.string() +
+                   " is not readable SVG (no <svg> element)");
     }
     return sources_.emplace(name, std::move(src)).first->second;
 }
@@ -65,26 +135,114 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
         it->second.lastUsed = frame;
         return it->second.texture ? &it->second.texture : nullptr;
     }
-    const Source& src = SourceOf(name);
-    Texture t;
-    if (!src.missing) {
-        SDL_RWops* rw_ops = SDL_RWFromConstMem(src.svg.data(), int(src.svg.size()));
-        SDL_Surface* s = IMG_LoadSizedSVG_RW(rw_ops, rw, rh);
-        SDL_RWclose(rw_ops);
-        if (!s) {
-            Log::Error("sprite '" + name + "': art file " +
-                       Resources::PathOf("art/" + name + ".svg").string() +
-                       " is not readable SVG (" + IMG_GetError() + ")");
-            sources_[name].missing = true;
-        }
-        t = Texture::FromSurface(renderer_, s);
-        ++rasterised_;
-        bytes_ += t.bytes();
-    }
     auto& e = sizes_[key_];
-    e.texture = std::move(t);
     e.lastUsed = frame;
-    return e.texture ? &e.texture : nullptr;
+    const Source& src = SourceOf(name);
+    if (!src.missing) {
+        e.queued = true;
+        Job job{key_, name, rw, rh, {}, {}};
+        // A big picture is cut in bands of rows, rasterised side by side.
+        const int bands =
+            std::clamp(int(size_t(rw) * size_t(rh) / kBandPixels), 1, std::max(1, rh / 32));
+        for (int b = 0; b < bands && bands > 1; ++b) {
+            const int top = rh * b / bands, rows = rh * (b + 1) / bands - top;
+            std::string part = Stretched(src.svg, rw, rh, top, rows);
+            if (part.empty()) {
+                job.bands.clear();
+                break;
+            }
+            job.bands.push_back({std::move(part), top, rows, {}});
+        }
+        if (job.bands.empty()) job.bands.push_back({Stretched(src.svg, rw, rh), 0, rh, {}});
+        queue_.push_back(std::move(job));
+    }
+    return nullptr;
+}
+
+void SpriteCache::Rasterise(Band& band, int w, std::string& error) {
+    SDL_RWops* rw = SDL_RWFromConstMem(band.svg.data(), int(band.svg.size()));
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, band.rows);
+    SDL_RWclose(rw);
+    if (!s) {
+        error = IMG_GetError();
+        return;
+    }
+    if (s->w != w || s->h != band.rows) {
+        // Art the stretch could not reach (odd units): stretch the pixels, once.
+        SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w, band.rows, 32, s->format->format);
+        if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) == 0) std::swap(s, exact);
+        if (exact) SDL_FreeSurface(exact);
+    }
+    band.pixels = Texture::Prepare(s);
+}
+
+Texture::Pixels SpriteCache::Join(Job& job) {
+    if (job.bands.size() == 1) return std::exchange(job.bands[0].pixels, {});
+    Texture::Pixels whole{
+        SDL_CreateRGBSurfaceWithFormat(0, job.w, job.h, 32, SDL_PIXELFORMAT_ARGB8888), true};
+    for (auto& band : job.bands) {
+        if (whole.surface && band.pixels.surface) {
+            SDL_SetSurfaceBlendMode(band.pixels.surface, SDL_BLENDMODE_NONE);
+            SDL_Rect at{0, band.top, job.w, band.rows};
+            SDL_BlitSurface(band.pixels.surface, nullptr, whole.surface, &at);
+        }
+        whole.opaque = whole.opaque && band.pixels.opaque;
+        if (band.pixels.surface) SDL_FreeSurface(band.pixels.surface);
+        band.pixels = {};
+    }
+    return whole;
+}
+
+bool SpriteCache::RasteriseQueued() {
+    if (queue_.empty()) return false;
+    std::vector<Job> jobs = std::move(queue_);
+    queue_.clear();
+    struct Unit {
+        Job* job;
+        Band* band;
+    };
+    std::vector<Unit> units;
+    for (auto& job : jobs)
+        for (auto& band : job.bands) units.push_back({&job, &band});
+    std::vector<std::string> errors(units.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < units.size();)
+            Rasterise(*units[i].band, units[i].job->w, errors[i]);
+    };
+    std::vector<std::thread> helpers;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    try {
+        while (helpers.size() + 1 < std::min(cores, units.size())) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No threads here (a browser build without them): this thread does it all.
+    }
+    work();
+    for (auto& t : helpers) t.join();
+    for (size_t i = 0; i < units.size(); ++i)
+        if (!errors[i].empty() && units[i].job->error.empty()) units[i].job->error = errors[i];
+    for (auto& job : jobs) {
+        Entry& e = sizes_[job.key];
+        e.queued = false;
+        Texture::Pixels pixels = Join(job);
+        if (!job.error.empty() || !pixels.surface) {
+            if (pixels.surface) SDL_FreeSurface(pixels.surface);
+            Log::Error("sprite '" + job.name + "': art file " +
+                       Resources::PathOf("art/" + job.name + ".svg").string() +
+                       " is not readable SVG (" + job.error + ")");
+            sources_[job.name].missing = true;
+            continue;
+        }
+        e.texture = Texture::Upload(renderer_, pixels);
+        ++rasterised_;
+        bytes_ += e.texture.bytes();
+    }
+    return true;
+}
+
+const Texture* SpriteCache::GetNow(const std::string& name, float w, float h, long long frame) {
+    if (const Texture* t = Get(name, w, h, frame)) return t;
+    return RasteriseQueued() ? Get(name, w, h, frame) : nullptr;
 }
 
 void SpriteCache::Evict(long long frame) {
@@ -93,7 +251,7 @@ void SpriteCache::Evict(long long frame) {
     lastEviction_ = frame;
     for (auto it = sizes_.begin(); it != sizes_.end();) {
         const long long idle = frame - it->second.lastUsed;
-        if (idle > kKeepFrames || (overBudget && idle > 0)) {
+        if (!it->second.queued && (idle > kKeepFrames || (overBudget && idle > 0))) {
             bytes_ -= it->second.texture.bytes();
             it = sizes_.erase(it);
         } else {

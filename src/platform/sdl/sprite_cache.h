@@ -1,24 +1,31 @@
 #pragma once
 // SVG sprites rasterised at the size they are drawn. A sprite's file (assets/art/<name>.svg)
-// is read once; each drawn size is rasterised once and kept while it is being drawn. Sizes
-// are rounded up to a few percent so that an object growing over a few frames does not
-// rasterise at every frame.
+// is read once; each drawn size (in whole pixels) is rasterised once and kept while it is
+// being drawn. The art is stretched to the object's rectangle, as an image element does, but
+// in the vector data, so the raster is sharp and draws pixel for pixel.
 #include <SDL.h>
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/sdl/texture.h"
 
 namespace vx::sdl {
 
 class SpriteCache {
-public:
+  public:
     explicit SpriteCache(SDL_Renderer* renderer);
 
     // The sprite rasterised for drawing at about `w` × `h` pixels; null when its file is
-    // missing or not readable SVG (logged once, naming the path).
+    // missing or not readable SVG (logged once, naming the path), and null for a size not
+    // rasterised yet, which is queued for RasteriseQueued.
     const Texture* Get(const std::string& name, float w, float h, long long frame);
+    // Rasterises what Get queued, on as many threads as there are cores; false when nothing
+    // was queued.
+    bool RasteriseQueued();
+    // Get, rasterising at once what it would queue.
+    const Texture* GetNow(const std::string& name, float w, float h, long long frame);
     // A white pixel, stretched for images without a sprite.
     const Texture& White() const { return white_; }
 
@@ -28,10 +35,14 @@ public:
 
     // The raster size used for a drawn size of `pixels`.
     static int RasterSize(float pixels);
+    // The SVG with its root sized `w` × `h` and its picture stretched to fill that exactly;
+    // with `rows`, only the band of the picture from row `top` that high (empty when the
+    // picture's coordinates cannot be read).
+    static std::string Stretched(const std::string& svg, int w, int h, int top = 0, int rows = 0);
     size_t rasterised() const { return rasterised_; }
     size_t bytes() const { return bytes_; }
 
-private:
+  private:
     struct Source {
         std::string svg;
         bool missing = false;
@@ -39,8 +50,23 @@ private:
     struct Entry {
         Texture texture;
         long long lastUsed = 0;
+        bool queued = false;
+    };
+    // One size to rasterise, in one or more bands of rows, each done on a worker thread.
+    struct Band {
+        std::string svg;
+        int top = 0, rows = 0;
+        Texture::Pixels pixels;
+    };
+    struct Job {
+        std::string key, name;
+        int w = 0, h = 0;
+        std::vector<Band> bands;
+        std::string error;
     };
     const Source& SourceOf(const std::string& name);
+    static void Rasterise(Band& band, int w, std::string& error);
+    static Texture::Pixels Join(Job& job);
 
     SDL_Renderer* renderer_;
     int maxSize_ = 4096;
@@ -48,6 +74,7 @@ private:
     std::unordered_map<std::string, Source> sources_;
     std::unordered_map<std::string, Entry> sizes_;  // "name#w#h"
     std::string key_;                               // reused to look sizes up
+    std::vector<Job> queue_;
     size_t rasterised_ = 0;
     size_t bytes_ = 0;
     long long lastEviction_ = 0;

@@ -121,7 +121,8 @@ const TextCache::Laid& TextCache::Get(Label& label, bool rich, int pixels, float
 void TextCache::Evict(long long frame) {
     if (frame - lastEviction_ < 60) return;
     lastEviction_ = frame;
-    std::erase_if(entries_, [&](const auto& kv) { return frame - kv.second.lastUsed > kKeepFrames; });
+    std::erase_if(entries_,
+                  [&](const auto& kv) { return frame - kv.second.lastUsed > kKeepFrames; });
 }
 
 }  // namespace vx::sdl

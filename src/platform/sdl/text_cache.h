@@ -19,7 +19,7 @@
 namespace vx::sdl {
 
 class Fonts {
-public:
+  public:
     Fonts() = default;
     ~Fonts();
     Fonts(const Fonts&) = delete;
@@ -37,7 +37,7 @@ public:
     float Measure(int pixels, std::string_view text);
     int LineHeight(int pixels);
 
-private:
+  private:
     struct Sized {
         TTF_Font* font;
         long long lastUsed;
@@ -50,7 +50,7 @@ private:
 };
 
 class TextCache {
-public:
+  public:
     TextCache(SDL_Renderer* renderer, Fonts& fonts) : renderer_(renderer), fonts_(fonts) {}
 
     struct Laid {
@@ -67,7 +67,7 @@ public:
     // How many pieces of text have been rasterised so far.
     size_t rasterised() const { return rasterised_; }
 
-private:
+  private:
     struct Entry {
         std::string text;
         int pixels = 0;

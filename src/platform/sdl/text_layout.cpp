@@ -10,10 +10,12 @@ struct Fragment {
     bool space;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 class LineBuilder {
-public:
+  public:
     LineBuilder(float wrapWidth, float lineHeight, TextAlign align, const MeasureText& measure)
         : wrap_(wrapWidth), lineHeight_(lineHeight), align_(align), measure_(measure) {}
 
@@ -39,7 +41,7 @@ public:
         return std::move(block_);
     }
 
-private:
+  private:
     float Width(const std::vector<Fragment>& fs) const {
         float w = 0;
         for (const auto& f : fs) w += measure_(f.text);
@@ -69,8 +71,10 @@ private:
         // Merge neighbouring fragments of one run into a piece, and measure pieces whole.
         std::vector<TextPiece> pieces;
         for (const auto& f : line_) {
-            if (!pieces.empty() && pieces.back().run == f.run) pieces.back().text += f.text;
-            else pieces.push_back({f.text, f.run, 0, 0, 0, block_.lines});
+            if (!pieces.empty() && pieces.back().run == f.run)
+                pieces.back().text += f.text;
+            else
+                pieces.push_back({f.text, f.run, 0, 0, 0, block_.lines});
         }
         float x = 0;
         for (auto& p : pieces) {
@@ -111,8 +115,10 @@ TextBlock LayOutText(const std::vector<TextRun>& runs, float wrapWidth, float li
     LineBuilder b(wrapWidth, lineHeight, align, measure);
     for (size_t i = 0; i < runs.size(); ++i) {
         for (char c : runs[i].text) {
-            if (c == '\n') b.HardBreak();
-            else if (c != '\r') b.AddChar(i, c);
+            if (c == '\n')
+                b.HardBreak();
+            else if (c != '\r')
+                b.AddChar(i, c);
         }
         if (runs[i].lineBreak) b.HardBreak();
     }

@@ -14,10 +14,43 @@ Texture::Texture(SDL_Texture* handle) : handle_(handle) {
     id_ = g_nextId++;
 }
 
-Texture Texture::FromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+namespace {
+bool AllOpaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (s->format->BytesPerPixel != 4 || SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & s->format->Amask) != s->format->Amask) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(s);
+    return opaque;
+}
+}  // namespace
+
+Texture::Pixels Texture::Prepare(SDL_Surface* surface) {
     if (!surface) return {};
-    Texture t(SDL_CreateTextureFromSurface(renderer, surface));
-    SDL_FreeSurface(surface);
+    // One pixel order for every texture, the window's usual one: the software renderer then
+    // blends with its quick path, not a per-pixel reorder.
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+        if (!surface) return {};
+    }
+    return {surface, AllOpaque(surface)};
+}
+
+Texture Texture::Upload(SDL_Renderer* renderer, Pixels pixels) {
+    if (!pixels.surface) return {};
+    Texture t(SDL_CreateTextureFromSurface(renderer, pixels.surface));
+    t.opaque_ = t.handle_ && pixels.opaque;
+    SDL_FreeSurface(pixels.surface);
     return t;
 }
 
@@ -26,7 +59,11 @@ Texture::~Texture() {
 }
 
 Texture::Texture(Texture&& o) noexcept
-    : handle_(std::exchange(o.handle_, nullptr)), width_(o.width_), height_(o.height_), id_(o.id_) {}
+    : handle_(std::exchange(o.handle_, nullptr)),
+      width_(o.width_),
+      height_(o.height_),
+      id_(o.id_),
+      opaque_(o.opaque_) {}
 
 Texture& Texture::operator=(Texture&& o) noexcept {
     if (this != &o) {
@@ -35,6 +72,7 @@ Texture& Texture::operator=(Texture&& o) noexcept {
         width_ = o.width_;
         height_ = o.height_;
         id_ = o.id_;
+        opaque_ = o.opaque_;
     }
     return *this;
 }

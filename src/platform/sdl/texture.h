@@ -8,12 +8,22 @@
 namespace vx::sdl {
 
 class Texture {
-public:
+  public:
     Texture() = default;
     // Takes ownership of `handle`.
     explicit Texture(SDL_Texture* handle);
-    // Uploads a surface (and frees it); an empty texture when that fails.
-    static Texture FromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
+    // A surface made ready to upload: in the textures' pixel order, and whether every pixel
+    // is opaque. Preparing is safe on any thread; uploading is for the renderer's thread.
+    struct Pixels {
+        SDL_Surface* surface = nullptr;
+        bool opaque = false;
+    };
+    static Pixels Prepare(SDL_Surface* surface);                   // takes the surface
+    static Texture Upload(SDL_Renderer* renderer, Pixels pixels);  // frees the surface
+    // Both at once; an empty texture when either fails.
+    static Texture FromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+        return Upload(renderer, Prepare(surface));
+    }
     ~Texture();
     Texture(Texture&& o) noexcept;
     Texture& operator=(Texture&& o) noexcept;
@@ -25,13 +35,16 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     uint64_t id() const { return id_; }
+    // Every pixel fully opaque: drawn without blending when not faded.
+    bool opaque() const { return opaque_; }
     // Bytes of pixel memory it holds (for the caches' budgets).
     size_t bytes() const { return size_t(width_) * size_t(height_) * 4; }
 
-private:
+  private:
     SDL_Texture* handle_ = nullptr;
     int width_ = 0, height_ = 0;
     uint64_t id_ = 0;
+    bool opaque_ = false;
 };
 
 }  // namespace vx::sdl

@@ -32,9 +32,18 @@ constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
     return true;
 }();
 
-bool Named(const char* value, const char* name) { return value && std::strcmp(value, name) == 0; }
+bool Named(const char* value, const char* name) {
+    return value && std::strcmp(value, name) == 0;
+}
 
-bool Given(const char* value) { return value && *value; }
+bool Given(const char* value) {
+    return value && *value;
+}
+
+void KeepGlAway() {
+    if (!Given(SDL_getenv("SDL_FRAMEBUFFER_ACCELERATION")))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
 
 // "720x1280" -> 720, 1280.
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -43,7 +52,10 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 }  // namespace
 
 std::filesystem::path StartSdlPlatform() {
-    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    // A locale in the environment (LC_ALL, LC_MESSAGES, LANG) stands; phones and desktops
+    // that set none tell SDL their user's languages.
+    SDL_Locale* locales = Device::Locale().empty() ? SDL_GetPreferredLocales() : nullptr;
+    if (locales) {
         if (locales[0].language) {
             std::string locale = locales[0].language;
             if (locales[0].country) locale += std::string("_") + locales[0].country;
@@ -66,7 +78,8 @@ std::filesystem::path StartSdlPlatform() {
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
     std::unique_ptr<GameWindow> w(new GameWindow());
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is the mouse; fingers are read apart
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS,
+                "0");  // the mouse is the mouse; fingers are read apart
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -81,15 +94,22 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     // someone who asked for such a driver, wants that.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool showsNothing = Named(driver, "offscreen") || Named(driver, "dummy");
-    const bool asked = Given(SDL_getenv("SDL_VIDEODRIVER")) || Given(SDL_GetHint(SDL_HINT_VIDEODRIVER));
+    const bool asked =
+        Given(SDL_getenv("SDL_VIDEODRIVER")) || Given(SDL_GetHint(SDL_HINT_VIDEODRIVER));
     if (showsNothing && !asked && !options.screenshot) {
         error = std::string("cannot open a window: no display found (SDL fell back to its '") +
-                driver + "' video driver). Set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=" +
-                driver + " to run without showing anything";
+                driver +
+                "' video driver). Set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=" + driver +
+                " to run without showing anything";
         return nullptr;
     }
-    if (showsNothing && !Given(SDL_getenv("SDL_RENDER_DRIVER")))
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (!options.renderer.empty())
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
+    else if (showsNothing && !Given(SDL_getenv("SDL_RENDER_DRIVER")))
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // nothing is shown: no GPU needed
+    // The software renderer's picture reaches the window without GL in between (SDL would
+    // otherwise load GL, which without a GPU costs a hundred milliseconds and megabytes).
+    if (Named(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software")) KeepGlAway();
 
     int width = options.width, height = options.height;
     if (width <= 0 || height <= 0) {
@@ -116,7 +136,12 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
 
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, flags);
-    if (!w->sdlRenderer_) w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->sdlRenderer_) {
+        Log::Line(std::string("no accelerated renderer (") + SDL_GetError() +
+                  "); drawing in software");
+        KeepGlAway();
+        w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!w->sdlRenderer_) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
         return nullptr;
@@ -133,11 +158,11 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         return nullptr;
     }
     w->ttfStarted_ = true;
-    if (!w->fonts_.Load(error)) {
+    if (!w->fonts_->Load(error)) {
         error = "cannot draw text: " + error;
         return nullptr;
     }
-    w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_, w->fonts_);
+    w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_, *w->fonts_);
     w->audio_ = MixerAudio::Open();
 
     int pw = 0, ph = 0;
@@ -153,11 +178,8 @@ GameWindow::~GameWindow() {
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (imageStarted_) IMG_Quit();
-    if (ttfStarted_) {
-        fonts_.~Fonts();  // its fonts must close before TTF_Quit
-        new (&fonts_) Fonts();
-        TTF_Quit();
-    }
+    fonts_.reset();  // its fonts close before TTF_Quit
+    if (ttfStarted_) TTF_Quit();
     if (sdlStarted_) SDL_Quit();
 }
 
@@ -216,13 +238,20 @@ bool GameWindow::HandleEvents(Engine& engine) {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: EnterBackground(); break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        EnterBackground();
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_SHOWN: LeaveBackground(); break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        LeaveBackground();
+                        break;
                     case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: renderer_->Invalidate(); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        renderer_->Invalidate();
+                        break;
+                    default:
+                        break;
                 }
                 break;
             // Mouse and touch drive the one pointer; touches SDL turns into mouse events are
@@ -265,13 +294,16 @@ bool GameWindow::HandleEvents(Engine& engine) {
                     (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                     engine.PressBack();
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return true;
 }
 
-void GameWindow::WaitForEvent() { SDL_WaitEvent(nullptr); }
+void GameWindow::WaitForEvent() {
+    SDL_WaitEvent(nullptr);
+}
 
 void GameWindow::Frame(Engine& engine, float dt) {
     int pw = 0, ph = 0;
@@ -300,8 +332,10 @@ bool GameWindow::SaveScreenshot(const std::filesystem::path& file) {
     }
     ok = ok && IMG_SavePNG(s, file.string().c_str()) == 0;
     if (s) SDL_FreeSurface(s);
-    if (ok) Log::Line("screenshot saved: " + file.string());
-    else Log::Error("could not save the screenshot " + file.string() + ": " + SDL_GetError());
+    if (ok)
+        Log::Line("screenshot saved: " + file.string());
+    else
+        Log::Error("could not save the screenshot " + file.string() + ": " + SDL_GetError());
     return ok;
 }
 
@@ -311,14 +345,21 @@ int RunWindow(Engine& engine, const HostConfig& config) {
     if (Settings::Has("window_size") &&
         !ParseSize(Settings::Get("window_size"), options.width, options.height))
         Log::Error("window_size '" + Settings::Get("window_size") + "' is not WIDTHxHEIGHT");
+    options.renderer = Settings::Get("renderer");
     std::string error;
     auto window = GameWindow::Open(options, error);
     if (!window) {
         Log::Error(error);
         return 1;
     }
-    if (config.frames == 0) return 0;
+    // A screenshot run without a frame count shows one frame, rather than running unseen.
+    const int frameCount = options.screenshot && config.frames < 0 ? 1 : config.frames;
     window->Attach(engine);
+    if (!config.firstScreen.empty()) engine.LoadScreen(config.firstScreen);
+    if (frameCount == 0) {
+        window->Detach(engine);
+        return 0;
+    }
     // A screenshot run steps 1/60 s a frame as fast as it can: the picture depends only on
     // the number of frames.
     const bool fixedStep = options.screenshot;
@@ -334,11 +375,11 @@ int RunWindow(Engine& engine, const HostConfig& config) {
             continue;
         }
         const Clock::time_point start = Clock::now();
-        const float dt = fixedStep ? 1.0f / 60.0f
-                                   : std::min(std::chrono::duration<float>(start - last).count(),
-                                              kMaxFrameTime);
+        const float dt =
+            fixedStep ? 1.0f / 60.0f
+                      : std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
         last = start;
-        const bool lastFrame = config.frames > 0 && frames + 1 >= config.frames;
+        const bool lastFrame = frameCount > 0 && frames + 1 >= frameCount;
         if (lastFrame && options.screenshot) window->renderer().Invalidate();
         window->Frame(engine, dt);
         ++frames;

@@ -27,10 +27,13 @@ struct WindowOptions {
     // drivers are only accepted when asked for by SDL_VIDEODRIVER.
     bool screenshot = false;
     bool vsync = true;
+    // The SDL render driver to use ("software", "opengl", ...); empty: SDL's choice, the GPU
+    // where there is one.
+    std::string renderer;
 };
 
 class GameWindow {
-public:
+  public:
     // Starts SDL, opens the window, the renderer, the font and the audio device (missing
     // audio is not an error). Null with `error` set when any of the others fails.
     static std::unique_ptr<GameWindow> Open(const WindowOptions& options, std::string& error);
@@ -63,7 +66,7 @@ public:
     // Window points to output pixels.
     Vec2 ToPixels(float x, float y) const;
 
-private:
+  private:
     GameWindow() = default;
     void EnterBackground();
     void LeaveBackground();
@@ -72,13 +75,13 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     bool vsync_ = false;
-    Fonts fonts_;
+    std::unique_ptr<Fonts> fonts_ = std::make_unique<Fonts>();
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<MixerAudio> audio_;
     std::chrono::nanoseconds framePeriod_{16'666'667};
     bool background_ = false;
     bool appBackground_ = false;  // the system said so (mobile), not just the window
-    SDL_FingerID finger_ = 0;  // the finger that drives the pointer, while one is down
+    SDL_FingerID finger_ = 0;     // the finger that drives the pointer, while one is down
     bool fingerDown_ = false;
     bool mouseDown_ = false;
 };
