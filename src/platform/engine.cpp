@@ -334,23 +334,25 @@ void Engine::HandleInput() {
 }
 
 void Engine::RunStarts() {
-    // Start may add components; those start in a later frame.
-    auto pending = std::move(toStart_);
-    toStart_.clear();
-    std::vector<std::pair<std::shared_ptr<const bool>, Component*>> keep;
-    for (auto& entry : pending) {
-        auto& [alive, c] = entry;
-        if (!*alive || c->started_) continue;
-        if (!c->awake_ || !c->object().activeInHierarchy()) {
-            keep.push_back(std::move(entry));
+    // Entries of hidden objects stay for a later frame. Start may add components (appended
+    // to the list, started in a later frame), so the loop works by index and compacts in place.
+    const size_t n = toStart_.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = toStart_[i].second;
+        const bool alive = *toStart_[i].first;
+        if (alive && !c->started_ && (!c->awake_ || !c->object().activeInHierarchy())) {
+            if (kept != i) toStart_[kept] = std::move(toStart_[i]);
+            ++kept;
             continue;
         }
+        if (!alive || c->started_) continue;
         c->started_ = true;
         c->Start();
     }
-    keep.insert(keep.end(), std::make_move_iterator(toStart_.begin()),
-                std::make_move_iterator(toStart_.end()));
-    toStart_ = std::move(keep);
+    // Move what Start appended down behind the kept entries.
+    for (size_t i = n; i < toStart_.size(); ++i) toStart_[kept++] = std::move(toStart_[i]);
+    toStart_.resize(kept);
 }
 
 void Engine::CollectActive(Object& o, std::vector<Component*>& out) {
@@ -360,7 +362,8 @@ void Engine::CollectActive(Object& o, std::vector<Component*>& out) {
 }
 
 void Engine::RunUpdates() {
-    std::vector<Component*> list;
+    std::vector<Component*>& list = updateList_;
+    list.clear();
     for (auto& r : roots_) CollectActive(*r, list);
     // Collected components stay allocated until the end of the frame, so the pointers hold.
     for (Component* c : list)

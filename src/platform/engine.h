@@ -299,6 +299,7 @@ private:
     std::vector<std::pair<std::shared_ptr<const bool>, Component*>> toAwake_;
     std::vector<std::pair<std::shared_ptr<const bool>, Component*>> toStart_;
     std::vector<SequenceEntry> sequences_;
+    std::vector<Component*> updateList_;  // reused every frame
     std::vector<Delayed> delayed_;
     std::vector<Owned<std::function<void(const std::string&)>>> screenLoaded_;
     std::vector<Owned<std::function<bool()>>> backHandlers_;
