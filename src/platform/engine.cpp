@@ -104,6 +104,12 @@ void Object::SetParent(Object* parent) {
     (parent ? parent->children_ : engine_->roots_).push_back(std::move(self));
 }
 
+void Object::SetAsLastSibling() {
+    auto& list = parent_ ? parent_->children_ : engine_->roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
+    std::rotate(it, it + 1, list.end());
+}
+
 void Object::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     Component* raw = c.get();

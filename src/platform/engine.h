@@ -125,6 +125,8 @@ public:
     bool persistent() const { return persistent_; }
 
     void SetParent(Object* parent);
+    // Moves the object behind its siblings: it is drawn after them, on top, and takes taps first.
+    void SetAsLastSibling();
 
     template <class T, class... Args>
     T& Add(Args&&... args) {

@@ -14,14 +14,6 @@
 
 namespace vx {
 
-void BringToFront(Object& root) {
-    if (root.parent()) return;
-    Engine& e = root.engine();
-    Object& holder = e.Create("front");
-    root.SetParent(&holder);
-    root.SetParent(nullptr);
-    e.Remove(&holder);
-}
 
 // ---------------------------------------------------------------- HouseAds
 
@@ -34,7 +26,7 @@ double Now() {
 struct StayOnTop : Component {
     void Awake() override {
         engine().OnScreenLoaded(this, [this](const std::string&) {
-            if (object().activeSelf()) BringToFront(object());
+            if (object().activeSelf()) object().SetAsLastSibling();
         });
     }
 };
@@ -116,7 +108,7 @@ void HouseAds::ShowBanner(AdPosition position) {
     b.anchor = position == AdPosition::Top ? Anchor::Top : Anchor::Bottom;
     b.localPosition = {0, position == AdPosition::Top ? -h : h, 0};
     b.SetActive(true);
-    BringToFront(b);
+    b.SetAsLastSibling();
 }
 
 void HouseAds::HideBanner() {
@@ -130,7 +122,7 @@ void HouseAds::ShowOverlay(Kind kind) {
     ov.size = {half.x * 2, half.y * 2};
     if (Object* close = ov.Find("Close")) close->localPosition = {half.x - 110, half.y - 110, 0};
     ov.SetActive(true);
-    BringToFront(ov);
+    ov.SetAsLastSibling();
     slot(kind).readyAt = Now() + double(LoadSeconds());
 }
 

@@ -198,7 +198,4 @@ class Services {
     static void Reset();
 };
 
-// Moves a root object after every other root, so that it is drawn last and takes taps first.
-void BringToFront(Object& root);
-
 }  // namespace vx

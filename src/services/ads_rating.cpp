@@ -37,7 +37,7 @@ void GameManager::MostrarRate() {
     if (!vRate) return;
     vRate->SetActive(true);
     // Above whatever the current screen shows (the end window comes up at the same time).
-    vx::BringToFront(object());
+    object().SetAsLastSibling();
 }
 
 void GameManager::RateSi() {
