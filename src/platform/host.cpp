@@ -1,5 +1,6 @@
 #include "platform/host.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/headless/headless.h"
@@ -41,9 +42,15 @@ int RunHeadless(Engine& engine, const HostConfig& config) {
 }
 }  // namespace
 
-void SetWindowLoop(WindowLoop loop) { WindowLoopSlot() = std::move(loop); }
-bool HasWindowLoop() { return bool(WindowLoopSlot()); }
-void SetWindowStart(WindowStart start) { WindowStartSlot() = std::move(start); }
+void SetWindowLoop(WindowLoop loop) {
+    WindowLoopSlot() = std::move(loop);
+}
+bool HasWindowLoop() {
+    return bool(WindowLoopSlot());
+}
+void SetWindowStart(WindowStart start) {
+    WindowStartSlot() = std::move(start);
+}
 
 std::filesystem::path DataDir() {
     if (g_dataDir.empty())
@@ -53,19 +60,29 @@ std::filesystem::path DataDir() {
     return g_dataDir;
 }
 
-void SetDataDir(const std::filesystem::path& dir) { g_dataDir = dir; }
+void SetDataDir(const std::filesystem::path& dir) {
+    g_dataDir = dir;
+}
 
 void StartPlatform(const cli::Options& options) {
-    if (options.seed) Random::Seed(*options.seed);
-    else Random::SeedFromClock();
+    if (options.seed)
+        Random::Seed(*options.seed);
+    else
+        Random::SeedFromClock();
     Settings::Load(Resources::PathOf("settings.ini"));
-    // --key value pairs of the command line override the settings file.
-    for (size_t i = 0; i + 1 < options.extra.size(); i += 2)
-        if (options.extra[i].rfind("--", 0) == 0)
-            Settings::Set(options.extra[i].substr(2), options.extra[i + 1]);
+    // --key value pairs of the command line override the settings file; a key may be
+    // spelt with hyphens for underscores (--analytics-fail 1 sets analytics_fail).
+    for (size_t i = 0; i + 1 < options.extra.size(); i += 2) {
+        if (options.extra[i].rfind("--", 0) != 0) continue;
+        std::string key = options.extra[i].substr(2);
+        std::replace(key.begin(), key.end(), '-', '_');
+        Settings::Set(key, options.extra[i + 1]);
+    }
     if (Settings::Has("log_file")) Log::SetFile(Settings::Get("log_file"));
-    if (!options.dataDir.empty()) SetDataDir(options.dataDir);
-    else if (Settings::Has("data_dir")) SetDataDir(Settings::Get("data_dir"));
+    if (!options.dataDir.empty())
+        SetDataDir(options.dataDir);
+    else if (Settings::Has("data_dir"))
+        SetDataDir(Settings::Get("data_dir"));
     Prefs::UseFile(DataDir() / "prefs.txt");
 }
 

@@ -14,7 +14,6 @@
 
 namespace vx {
 
-
 // ---------------------------------------------------------------- HouseAds
 
 namespace {
@@ -182,9 +181,7 @@ void LocalAnalytics::Join() {
 
 void LocalAnalytics::CheckAndFixDependencies(std::function<void(AnalyticsStatus)> done) {
     // Settings are read here, on the caller's thread; the worker only reports.
-    // The command line spells it --analytics-fail 1.
-    const bool fail =
-        Settings::Get("analytics_fail") == "1" || Settings::Get("analytics-fail") == "1";
+    const bool fail = Settings::Get("analytics_fail") == "1";
     const AnalyticsStatus status = fail ? AnalyticsStatus::Unavailable : AnalyticsStatus::Available;
     std::lock_guard lock(threadsMutex_);
     threads_.emplace_back([status, done = std::move(done)] {

@@ -6,6 +6,8 @@
 
 #include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/host.h"
+#include "platform/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -211,6 +213,19 @@ TEST(Device, OpensOnlyWebAddressesAndNamesTheLanguage) {
     vx::Device::SetLocale("C");
     EXPECT_EQ(vx::Device::SystemLanguage(), "English");
     EXPECT_EQ(vx::Device::CountryCode(), "");
+}
+
+TEST(Host, CommandLineKeyValuePairsSetSettingsWithHyphensReadAsUnderscores) {
+    vx::cli::Options options;
+    options.seed = 1;
+    options.dataDir = TempDir("host").string();
+    options.extra = {"--analytics-fail", "1", "--debug_moves", "3,4"};
+    vx::StartPlatform(options);
+    EXPECT_EQ(vx::Settings::Get("analytics_fail"), "1");
+    EXPECT_EQ(vx::Settings::Get("debug_moves"), "3,4");
+    EXPECT_EQ(vx::Prefs::File(), vx::DataDir() / "prefs.txt");
+    vx::Settings::Clear();
+    vx::Prefs::UseMemory();
 }
 
 }  // namespace

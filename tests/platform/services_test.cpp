@@ -128,7 +128,6 @@ TEST(LocalAnalytics, CheckCompletesOnAWorkerWithTheConfiguredStatus) {
     const Caso casos[] = {
         {"", "", vx::AnalyticsStatus::Available},
         {"analytics_fail", "1", vx::AnalyticsStatus::Unavailable},
-        {"analytics-fail", "1", vx::AnalyticsStatus::Unavailable},  // the command line's spelling
         {"analytics_fail", "0", vx::AnalyticsStatus::Available},
     };
     const fs::path dir = Temp("check");
