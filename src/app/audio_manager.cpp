@@ -13,7 +13,7 @@ void AudioManager::Awake() {
     if (Instance) return;  // a later copy stays silent: no registration, no music player
     Instance = this;
     auto& music = object().Add<vx::AudioSource>();
-    music.loop = true;
+    music.SetLoop(true);
     musicSource_ = &music;
     engine().OnScreenLoaded(this, [this](const std::string& scene) {
         OnLevelFinishedLoading(scene, LoadSceneMode::Single);

@@ -11,10 +11,9 @@
 //
 // Every change of the sound switch is written to the "audio_on" preference and flushed.
 //
-// A player takes its `loop` setting when it starts, so screen music is made to loop with
+// Screen music is an effect that loops; it stays an effect of the current screen:
 //   AudioPlayer m = AudioManager::Instance->PlaySound(clip, 1.0f, true);
-//   m->loop = true;
-//   m->Play();  // starts again, now looping; still an effect of the current screen
+//   m->SetLoop(true);
 #include <string>
 #include <vector>
 

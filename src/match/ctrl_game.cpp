@@ -32,11 +32,7 @@ AudioPlayer Sonar(const vx::Clip& clip) {
 
 void Ctrl_Game::Start() {
     as_cancion = Sonar(audio_game);
-    if (as_cancion) {
-        // A player's loop flag takes effect when it starts, so start it again looping.
-        as_cancion->loop = true;
-        as_cancion->Play();
-    }
+    if (as_cancion) as_cancion->SetLoop(true);
     vsCpu = GameManager::Instance->numJugadores == 1;
     fichaAct->object().SetActive(false);
     lTurnos->object().Get<vx::CanvasGroup>()->alpha = 0;

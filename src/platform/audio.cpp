@@ -37,7 +37,13 @@ float SilentAudio::VolumeOf(int voice) const {
 
 void AudioSource::Play() {
     if (voice_) engine().audio().Stop(voice_);
-    voice_ = clip ? engine().audio().Play(clip, volume_, loop) : 0;
+    voice_ = clip ? engine().audio().Play(clip, volume_, loop_) : 0;
+}
+
+void AudioSource::SetLoop(bool loop) {
+    if (loop == loop_) return;
+    loop_ = loop;
+    if (isPlaying()) Play();
 }
 
 void AudioSource::Stop() {

@@ -52,18 +52,23 @@ private:
 class AudioSource : public Component {
 public:
     Clip clip;
-    bool loop = false;
 
     void Play();
     void Stop();
     bool isPlaying() const;
     float volume() const { return volume_; }
     void SetVolume(float v);  // clamped to 0..1
+    bool loop() const { return loop_; }
+    // Looping can change while the player plays: the voice is handed to the backend again
+    // with the new setting (from the clip's start; backends fix a voice's looping when it
+    // starts).
+    void SetLoop(bool loop);
 
     ~AudioSource() override;
 
 private:
     float volume_ = 1.0f;
+    bool loop_ = false;
     int voice_ = 0;
 };
 

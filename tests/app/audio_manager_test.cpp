@@ -55,8 +55,7 @@ TEST_F(AudioManagerTest, WithSoundOffAnEffectStillPlaysAtVolumeZeroAndGoesWhenIt
 
 TEST_F(AudioManagerTest, LoopingScreenMusicFadesOutOverThreeTenthsAfterTheNextScreenLoads) {
     AudioPlayer musica = am->PlaySound(vorlix::Sonidos::Obt("music_menu"), 1.0f, true);
-    musica->loop = true;
-    musica->Play();  // the loop takes effect with the next start
+    musica->SetLoop(true);
     AudioPlayer libre = am->PlaySound(Clip(10), 1.0f, false);
     h->StepSeconds(vorlix::Sonidos::Obt("music_menu")->length() + 1);  // it loops
     ASSERT_TRUE(musica);

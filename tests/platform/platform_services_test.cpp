@@ -182,7 +182,7 @@ TEST(Audio, SilentPlayerReportsPlayingForTheClipsLength) {
     EXPECT_TRUE(src.isPlaying());
     h.StepFrames(1);
     EXPECT_FALSE(src.isPlaying());
-    src.loop = true;
+    src.SetLoop(true);
     src.Play();
     h.StepFrames(50);
     EXPECT_TRUE(src.isPlaying());

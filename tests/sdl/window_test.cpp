@@ -163,7 +163,7 @@ struct EarlySound : vx::Component {
         auto clip = std::make_shared<vx::AudioClip>();
         clip->samples.assign(44100, 500);
         source->clip = clip;
-        source->loop = true;
+        source->SetLoop(true);
         source->Play();
     }
     void Update() override {
@@ -470,7 +470,7 @@ TEST_F(SdlWindow, BackgroundPausesAudioAndFlushesPreferences) {
     clip->samples.assign(4410, 1000);
     auto& source = engine.Create("music").Add<vx::AudioSource>();
     source.clip = clip;
-    source.loop = true;
+    source.SetLoop(true);
     source.Play();
     const auto file = dir / "prefs.txt";
     vx::Prefs::UseFile(file);
