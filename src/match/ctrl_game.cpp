@@ -5,6 +5,7 @@
 #include "ai/ctrl_ia4raya.h"
 #include "app/audio_manager.h"
 #include "app/game_manager.h"
+#include "app/pref_keys.h"
 #include "board/ctrl_caja.h"
 #include "board/ctrl_casilla_select.h"
 #include "board/ctrl_ficha.h"
@@ -47,7 +48,7 @@ void Ctrl_Game::Start() {
 }
 
 void Ctrl_Game::ComprobarTutorial() {
-    if (GameManager::Instance->modoLoco && vx::Prefs::GetInt("tutorial_visto", 0) == 0)
+    if (GameManager::Instance->modoLoco && vx::Prefs::GetInt(PrefKeys::TutorialVisto, 0) == 0)
         vTutorial->SetActive(true);
 }
 

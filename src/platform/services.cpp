@@ -235,7 +235,7 @@ LocalPush::LocalPush() {
     std::random_device rd;
     static const char kHex[] = "0123456789abcdef";
     for (int i = 0; i < 64; ++i) token_ += kHex[rd() % 16];
-    debugMessage_ = Settings::Get("push_message", Settings::Get("push-message"));
+    debugMessage_ = Settings::Get("push_message");
 }
 
 bool LocalPush::IsToken(const std::string& token) const {
