@@ -25,9 +25,10 @@ enum class TipoTurno { normal = 0, bomba = 1, martillo = 2, sacar = 3, torcido =
 
 // An integer matrix addressed [x, y] with a fixed size chosen at construction.
 class MatrizInt {
-public:
+  public:
     MatrizInt() = default;
-    MatrizInt(int columnas, int filas) : w_(columnas), h_(filas), cells_(size_t(columnas * filas), 0) {}
+    MatrizInt(int columnas, int filas)
+        : w_(columnas), h_(filas), cells_(size_t(columnas * filas), 0) {}
 
     int columnas() const { return w_; }
     int filas() const { return h_; }
@@ -43,7 +44,7 @@ public:
     }
     bool operator==(const MatrizInt&) const = default;
 
-private:
+  private:
     int w_ = 0;
     int h_ = 0;
     std::vector<int> cells_;

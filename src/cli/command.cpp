@@ -34,8 +34,12 @@ void PrintHelp() {
 }
 }  // namespace
 
-void Register(const Command& command) { Registry().push_back(command); }
-const std::vector<Command>& Commands() { return Registry(); }
+void Register(const Command& command) {
+    Registry().push_back(command);
+}
+const std::vector<Command>& Commands() {
+    return Registry();
+}
 
 std::optional<std::string> ParseOptions(const std::vector<std::string>& argv, Options& options,
                                         std::vector<std::string>& rest) {
@@ -52,10 +56,13 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argv, Op
         } else if (a == "--seed" || a == "--frames") {
             long long n = 0;
             if (!value(v) || !ParseInt(v, n) || n < 0) return a + " needs a whole number";
-            if (a == "--seed") options.seed = uint64_t(n);
-            else options.frames = int(n);
+            if (a == "--seed")
+                options.seed = uint64_t(n);
+            else
+                options.frames = int(n);
         } else if (a == "--data-dir" || a == "--screen") {
-            if (!value(a == "--screen" ? options.screen : options.dataDir)) return a + " needs a value";
+            if (!value(a == "--screen" ? options.screen : options.dataDir))
+                return a + " needs a value";
         } else {
             rest.push_back(a);
         }

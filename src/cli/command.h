@@ -1,7 +1,8 @@
 #pragma once
 // The `vorlix` command line. A subcommand lives in its own file and registers itself:
 //
-//   static vx::cli::Registrar reg{{"texts", "texts dump FILE: print a texts file as JSON", RunTexts}};
+//   static vx::cli::Registrar reg{{"texts", "texts dump FILE: print a texts file as JSON",
+//   RunTexts}};
 //
 // Options shared by every run are parsed before the subcommand sees its arguments.
 #include <cstdint>
@@ -12,12 +13,12 @@
 namespace vx::cli {
 
 struct Options {
-    std::optional<uint64_t> seed;        // --seed S
-    std::string dataDir;                 // --data-dir DIR
-    std::string screen;                  // --screen NAME
-    int frames = -1;                     // --frames N (-1: run until closed)
-    bool headless = false;               // --headless
-    std::vector<std::string> extra;      // --key value pairs no shared option claimed
+    std::optional<uint64_t> seed;    // --seed S
+    std::string dataDir;             // --data-dir DIR
+    std::string screen;              // --screen NAME
+    int frames = -1;                 // --frames N (-1: run until closed)
+    bool headless = false;           // --headless
+    std::vector<std::string> extra;  // --key value pairs no shared option claimed
 };
 
 using Handler = int (*)(const std::vector<std::string>& args, const Options& options);

@@ -4,7 +4,9 @@
 
 namespace vx {
 namespace {
-double Now() { return Engine::Current() ? Engine::Current()->time() : 0.0; }
+double Now() {
+    return Engine::Current() ? Engine::Current()->time() : 0.0;
+}
 }  // namespace
 
 int SilentAudio::Play(const Clip& clip, float volume, bool loop) {
@@ -51,7 +53,9 @@ void AudioSource::Stop() {
     voice_ = 0;
 }
 
-bool AudioSource::isPlaying() const { return voice_ && engine().audio().IsPlaying(voice_); }
+bool AudioSource::isPlaying() const {
+    return voice_ && engine().audio().IsPlaying(voice_);
+}
 
 void AudioSource::SetVolume(float v) {
     volume_ = std::clamp(v, 0.0f, 1.0f);

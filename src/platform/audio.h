@@ -20,7 +20,7 @@ using Clip = std::shared_ptr<const AudioClip>;
 
 // What plays sound. Voices are numbered by the backend; 0 is never a voice.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual int Play(const Clip& clip, float volume, bool loop) = 0;
     virtual void Stop(int voice) = 0;
@@ -31,14 +31,14 @@ public:
 // No sound at all, but a voice reports playing for its clip's length of game time (for ever
 // when looping), so that code waiting for a sound to end behaves as with a sound card.
 class SilentAudio : public AudioBackend {
-public:
+  public:
     int Play(const Clip& clip, float volume, bool loop) override;
     void Stop(int voice) override;
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice) const override;
     float VolumeOf(int voice) const;
 
-private:
+  private:
     struct Voice {
         int id;
         double end;  // game time at which it stops; negative when looping
@@ -50,7 +50,7 @@ private:
 
 // An audio player on an object. It never starts by itself.
 class AudioSource : public Component {
-public:
+  public:
     Clip clip;
 
     void Play();
@@ -66,7 +66,7 @@ public:
 
     ~AudioSource() override;
 
-private:
+  private:
     float volume_ = 1.0f;
     bool loop_ = false;
     int voice_ = 0;

@@ -36,8 +36,12 @@ void SplitLocale(const std::string& locale, std::string& lang, std::string& coun
 }
 }  // namespace
 
-void Device::SetLocale(const std::string& locale) { g_locale = locale; }
-std::string Device::Locale() { return g_locale ? *g_locale : EnvLocale(); }
+void Device::SetLocale(const std::string& locale) {
+    g_locale = locale;
+}
+std::string Device::Locale() {
+    return g_locale ? *g_locale : EnvLocale();
+}
 
 std::string Device::SystemLanguage() {
     std::string lang, country;
@@ -51,9 +55,13 @@ std::string Device::CountryCode() {
     return country;
 }
 
-std::string Device::Version() { return VORLIX_VERSION; }
+std::string Device::Version() {
+    return VORLIX_VERSION;
+}
 
-std::string Device::PackageId() { return Settings::Get("package_id", "com.vorlix.game"); }
+std::string Device::PackageId() {
+    return Settings::Get("package_id", "com.vorlix.game");
+}
 
 bool Device::OpenURL(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
@@ -61,8 +69,10 @@ bool Device::OpenURL(const std::string& url) {
         Log::Error("refused to open '" + url + "': only http and https addresses are opened");
         return false;
     }
-    if (g_opener) g_opener(url);
-    else Log::Line("open address: " + url);
+    if (g_opener)
+        g_opener(url);
+    else
+        Log::Line("open address: " + url);
     return true;
 }
 
@@ -72,17 +82,17 @@ void Device::SetOpener(std::function<void(const std::string&)> opener) {
 
 std::string Device::LanguageName(const std::string& code) {
     static const std::pair<const char*, const char*> kNames[] = {
-        {"af", "Afrikaans"}, {"ar", "Arabic"},      {"eu", "Basque"},     {"be", "Belarusian"},
-        {"bg", "Bulgarian"}, {"ca", "Catalan"},     {"zh", "Chinese"},    {"cs", "Czech"},
-        {"da", "Danish"},    {"nl", "Dutch"},       {"en", "English"},    {"et", "Estonian"},
-        {"fo", "Faroese"},   {"fi", "Finnish"},     {"fr", "French"},     {"de", "German"},
-        {"el", "Greek"},     {"he", "Hebrew"},      {"hu", "Hungarian"},  {"is", "Icelandic"},
-        {"id", "Indonesian"}, {"it", "Italian"},    {"ja", "Japanese"},   {"ko", "Korean"},
-        {"lv", "Latvian"},   {"lt", "Lithuanian"},  {"nb", "Norwegian"},  {"no", "Norwegian"},
-        {"pl", "Polish"},    {"pt", "Portuguese"},  {"ro", "Romanian"},   {"ru", "Russian"},
-        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
-        {"es", "Spanish"},   {"sv", "Swedish"},     {"th", "Thai"},       {"tr", "Turkish"},
-        {"uk", "Ukrainian"}, {"vi", "Vietnamese"},  {"hi", "Hindi"},      {"ms", "Malay"},
+        {"af", "Afrikaans"},     {"ar", "Arabic"},        {"eu", "Basque"},    {"be", "Belarusian"},
+        {"bg", "Bulgarian"},     {"ca", "Catalan"},       {"zh", "Chinese"},   {"cs", "Czech"},
+        {"da", "Danish"},        {"nl", "Dutch"},         {"en", "English"},   {"et", "Estonian"},
+        {"fo", "Faroese"},       {"fi", "Finnish"},       {"fr", "French"},    {"de", "German"},
+        {"el", "Greek"},         {"he", "Hebrew"},        {"hu", "Hungarian"}, {"is", "Icelandic"},
+        {"id", "Indonesian"},    {"it", "Italian"},       {"ja", "Japanese"},  {"ko", "Korean"},
+        {"lv", "Latvian"},       {"lt", "Lithuanian"},    {"nb", "Norwegian"}, {"no", "Norwegian"},
+        {"pl", "Polish"},        {"pt", "Portuguese"},    {"ro", "Romanian"},  {"ru", "Russian"},
+        {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sk", "Slovak"},    {"sl", "Slovenian"},
+        {"es", "Spanish"},       {"sv", "Swedish"},       {"th", "Thai"},      {"tr", "Turkish"},
+        {"uk", "Ukrainian"},     {"vi", "Vietnamese"},    {"hi", "Hindi"},     {"ms", "Malay"},
     };
     for (const auto& [c, n] : kNames)
         if (code == c) return n;

@@ -6,7 +6,7 @@
 namespace vx {
 
 class Device {
-public:
+  public:
     // The system language as an English word ("Spanish"), from the locale.
     static std::string SystemLanguage();
     // The country code of the default locale ("ES"), or empty when the locale has none.

@@ -26,8 +26,12 @@ std::map<std::string, Engine::ScreenBuilder, std::less<>>& ScreenRegistry() {
 
 // ---------------------------------------------------------------- Component
 
-Engine& Component::engine() const { return object_->engine(); }
-bool Component::removed() const { return object_->removed(); }
+Engine& Component::engine() const {
+    return object_->engine();
+}
+bool Component::removed() const {
+    return object_->removed();
+}
 
 void Component::StartSequence(Sequence sequence) {
     if (sequence.Done() || removed()) return;
@@ -45,12 +49,16 @@ void Component::StopSequences() {
 // ---------------------------------------------------------------- Object
 
 Object::Object(Engine& engine, std::string name)
-    : engine_(&engine), name_(std::move(name)), alive_(std::make_shared<bool>(true)),
+    : engine_(&engine),
+      name_(std::move(name)),
+      alive_(std::make_shared<bool>(true)),
       aliveConst_(alive_) {}
 
 // References outlive the engine that owns their objects (class-level instances, services):
 // a freed object reads as none too.
-Object::~Object() { *alive_ = false; }
+Object::~Object() {
+    *alive_ = false;
+}
 
 bool Object::activeInHierarchy() const {
     for (const Object* o = this; o; o = o->parent_)
@@ -58,7 +66,9 @@ bool Object::activeInHierarchy() const {
     return true;
 }
 
-float Object::WorldScale() const { return parent_ ? parent_->WorldScale() * scale : scale; }
+float Object::WorldScale() const {
+    return parent_ ? parent_->WorldScale() * scale : scale;
+}
 
 float Object::WorldRotationZ() const {
     return parent_ ? parent_->WorldRotationZ() + localRotation.z : localRotation.z;
@@ -69,15 +79,32 @@ Vec3 Object::position() const {
     const Vec2 half = engine_->camera().VisibleHalfSize();
     Vec3 base{};
     switch (anchor) {
-        case Anchor::Center: break;
-        case Anchor::Top: base = {0, half.y, 0}; break;
-        case Anchor::Bottom: base = {0, -half.y, 0}; break;
-        case Anchor::Left: base = {-half.x, 0, 0}; break;
-        case Anchor::Right: base = {half.x, 0, 0}; break;
-        case Anchor::TopLeft: base = {-half.x, half.y, 0}; break;
-        case Anchor::TopRight: base = {half.x, half.y, 0}; break;
-        case Anchor::BottomLeft: base = {-half.x, -half.y, 0}; break;
-        case Anchor::BottomRight: base = {half.x, -half.y, 0}; break;
+        case Anchor::Center:
+            break;
+        case Anchor::Top:
+            base = {0, half.y, 0};
+            break;
+        case Anchor::Bottom:
+            base = {0, -half.y, 0};
+            break;
+        case Anchor::Left:
+            base = {-half.x, 0, 0};
+            break;
+        case Anchor::Right:
+            base = {half.x, 0, 0};
+            break;
+        case Anchor::TopLeft:
+            base = {-half.x, half.y, 0};
+            break;
+        case Anchor::TopRight:
+            base = {half.x, half.y, 0};
+            break;
+        case Anchor::BottomLeft:
+            base = {-half.x, -half.y, 0};
+            break;
+        case Anchor::BottomRight:
+            base = {half.x, -half.y, 0};
+            break;
     }
     return base + engine_->camera().position + localPosition;
 }
@@ -171,7 +198,9 @@ Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 void Engine::SetAudio(AudioBackend* backend) {
     audio_ = backend ? backend : ownAudio_.get();
@@ -272,9 +301,15 @@ void Engine::OnBack(Component* owner, std::function<bool()> handler) {
     backHandlers_.push_back({owner->object().token(), std::move(handler)});
 }
 
-void Engine::PointerDown(Vec2 s) { pointerEvents_.push_back({0, s}); }
-void Engine::PointerMove(Vec2 s) { pointerEvents_.push_back({1, s}); }
-void Engine::PointerUp(Vec2 s) { pointerEvents_.push_back({2, s}); }
+void Engine::PointerDown(Vec2 s) {
+    pointerEvents_.push_back({0, s});
+}
+void Engine::PointerMove(Vec2 s) {
+    pointerEvents_.push_back({1, s});
+}
+void Engine::PointerUp(Vec2 s) {
+    pointerEvents_.push_back({2, s});
+}
 
 void Engine::Step(float deltaTime) {
     inFrame_ = true;

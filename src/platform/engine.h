@@ -33,7 +33,7 @@ class AudioBackend;
 // A reference that reads as none once its target has been removed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p);  // defined below, needs the object's life token
@@ -50,7 +50,7 @@ public:
     const std::shared_ptr<const bool>& token() const { return alive_; }
     T* raw() const { return p_; }
 
-private:
+  private:
     std::shared_ptr<const bool> alive_;
     T* p_ = nullptr;
 };
@@ -64,7 +64,7 @@ using Template = std::function<Object&(Engine&, Object* parent)>;
 enum class Anchor { Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight };
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component() = default;
     Component(const Component&) = delete;
@@ -84,7 +84,7 @@ public:
     // Ends every sequence of this component (those running now end at their next wait).
     void StopSequences();
 
-private:
+  private:
     friend class Object;
     friend class Engine;
     Object* object_ = nullptr;
@@ -93,7 +93,7 @@ private:
 };
 
 class Object {
-public:
+  public:
     ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -155,7 +155,7 @@ public:
 
     const std::shared_ptr<const bool>& token() const { return aliveConst_; }
 
-private:
+  private:
     friend class Engine;
     Object(Engine& engine, std::string name);
     void Attach(std::unique_ptr<Component> c);
@@ -175,8 +175,10 @@ private:
 template <class T>
 Ref<T>::Ref(T* p) : p_(p) {
     if (!p) return;
-    if constexpr (std::is_base_of_v<Object, T>) alive_ = p->token();
-    else alive_ = p->object().token();
+    if constexpr (std::is_base_of_v<Object, T>)
+        alive_ = p->token();
+    else
+        alive_ = p->object().token();
 }
 
 // The primary pointer (first finger or the mouse), as seen by this frame.
@@ -202,7 +204,7 @@ struct Camera {
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -266,7 +268,7 @@ public:
     // Drawing, done by the backend at the end of each frame.
     void SetDrawer(std::function<void(Engine&)> drawer) { drawer_ = std::move(drawer); }
 
-private:
+  private:
     friend class Component;
     friend class Object;
     struct SequenceEntry {

@@ -12,7 +12,7 @@ namespace vx {
 
 struct HostConfig {
     std::string firstScreen;
-    int frames = -1;  // stop after this many frames; -1 until the window closes
+    int frames = -1;         // stop after this many frames; -1 until the window closes
     std::string screenshot;  // save the last frame here (window backend)
 };
 

@@ -13,8 +13,12 @@ bool g_echo = true;
 std::ofstream g_file;
 }  // namespace
 
-void Log::Line(std::string_view text) { Write(LogLevel::Normal, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Line(std::string_view text) {
+    Write(LogLevel::Normal, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(g_mutex);
@@ -59,7 +63,9 @@ std::vector<std::string> Log::Capture::texts() const {
     return out;
 }
 
-bool Log::Capture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool Log::Capture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 size_t Log::Capture::Count(std::string_view fragment) const {
     std::lock_guard lock(g_mutex);

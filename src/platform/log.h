@@ -16,7 +16,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     static void Line(std::string_view text);
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
@@ -28,7 +28,7 @@ public:
 
     // While alive, every line is also recorded here. Captures nest; the innermost records.
     class Capture {
-    public:
+      public:
         Capture();
         ~Capture();
         Capture(const Capture&) = delete;
@@ -40,7 +40,7 @@ public:
         size_t Count(std::string_view fragment) const;
         void Clear() { lines_.clear(); }
 
-    private:
+      private:
         friend class Log;
         std::vector<LogLine> lines_;
         Capture* outer_;

@@ -23,7 +23,9 @@ struct Vec3 {
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
-inline float Distance(Vec3 a, Vec3 b) { return (a - b).Length(); }
+inline float Distance(Vec3 a, Vec3 b) {
+    return (a - b).Length();
+}
 
 // Red, green, blue, opacity; each 0 to 1.
 struct Color {

@@ -1,5 +1,7 @@
 #include "platform/prefs.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -7,8 +9,6 @@
 #include <sstream>
 #include <system_error>
 #include <variant>
-
-#include <unistd.h>
 
 #include "platform/log.h"
 
@@ -22,10 +22,14 @@ constexpr const char* kHeader = "vorlix-prefs 1";
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
     }
     return out;
 }
@@ -38,10 +42,14 @@ bool Unescape(std::string_view s, std::string& out) {
             continue;
         }
         if (++i >= s.size()) return false;
-        if (s[i] == '\\') out += '\\';
-        else if (s[i] == 'n') out += '\n';
-        else if (s[i] == 't') out += '\t';
-        else return false;
+        if (s[i] == '\\')
+            out += '\\';
+        else if (s[i] == 'n')
+            out += '\n';
+        else if (s[i] == 't')
+            out += '\t';
+        else
+            return false;
     }
     return true;
 }
@@ -103,22 +111,30 @@ std::string Prefs::GetString(std::string_view key, const std::string& fallback) 
     return v ? *v : fallback;
 }
 
-void Prefs::SetInt(std::string_view key, int value) { g_values[std::string(key)] = value; }
+void Prefs::SetInt(std::string_view key, int value) {
+    g_values[std::string(key)] = value;
+}
 void Prefs::SetString(std::string_view key, const std::string& value) {
     g_values[std::string(key)] = value;
 }
-bool Prefs::HasKey(std::string_view key) { return g_values.find(key) != g_values.end(); }
+bool Prefs::HasKey(std::string_view key) {
+    return g_values.find(key) != g_values.end();
+}
 void Prefs::DeleteKey(std::string_view key) {
     if (auto it = g_values.find(key); it != g_values.end()) g_values.erase(it);
 }
-void Prefs::DeleteAll() { g_values.clear(); }
+void Prefs::DeleteAll() {
+    g_values.clear();
+}
 
 bool Prefs::Save() {
     if (g_file.empty()) return true;
     std::string text = std::string(kHeader) + "\n";
     for (const auto& [k, v] : g_values) {
-        if (const int* i = std::get_if<int>(&v)) text += "i " + k + " " + std::to_string(*i) + "\n";
-        else text += "s " + k + " " + Escape(std::get<std::string>(v)) + "\n";
+        if (const int* i = std::get_if<int>(&v))
+            text += "i " + k + " " + std::to_string(*i) + "\n";
+        else
+            text += "s " + k + " " + Escape(std::get<std::string>(v)) + "\n";
     }
     std::error_code ec;
     if (g_file.has_parent_path()) std::filesystem::create_directories(g_file.parent_path(), ec);
@@ -148,6 +164,8 @@ void Prefs::UseMemory() {
     g_values.clear();
 }
 
-std::filesystem::path Prefs::File() { return g_file; }
+std::filesystem::path Prefs::File() {
+    return g_file;
+}
 
 }  // namespace vx

@@ -16,7 +16,7 @@
 namespace vx {
 
 class Prefs {
-public:
+  public:
     static int GetInt(std::string_view key, int fallback = 0);
     static std::string GetString(std::string_view key, const std::string& fallback = "");
     static void SetInt(std::string_view key, int value);

@@ -15,7 +15,9 @@ uint64_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Rng::Seed(uint64_t seed) {
@@ -50,20 +52,25 @@ int Random::Range(int min, int max) {
         const int v = g_script.front();
         g_script.pop_front();
         if (v < min || (v >= max && max > min) || (max <= min && v != min))
-            throw std::logic_error("scripted random value " + std::to_string(v) +
-                                   " outside [" + std::to_string(min) + ", " +
-                                   std::to_string(max) + ")");
+            throw std::logic_error("scripted random value " + std::to_string(v) + " outside [" +
+                                   std::to_string(min) + ", " + std::to_string(max) + ")");
         return v;
     }
     return g_rng.Range(min, max);
 }
 
-void Random::Seed(uint64_t seed) { g_rng.Seed(seed); }
+void Random::Seed(uint64_t seed) {
+    g_rng.Seed(seed);
+}
 void Random::Script(std::initializer_list<int> values) {
     g_script.insert(g_script.end(), values.begin(), values.end());
 }
-void Random::ClearScript() { g_script.clear(); }
-size_t Random::ScriptedLeft() { return g_script.size(); }
+void Random::ClearScript() {
+    g_script.clear();
+}
+size_t Random::ScriptedLeft() {
+    return g_script.size();
+}
 void Random::SeedFromClock() {
     g_rng.Seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));

@@ -11,7 +11,7 @@
 namespace vx {
 
 class Random {
-public:
+  public:
     static int Range(int min, int max);
     static void Seed(uint64_t seed);
     // Queue values for the next Range calls, in order.
@@ -24,14 +24,14 @@ public:
 
 // A seedable generator object, for code that needs its own stream (benchmarks, simulations).
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed = 1) { Seed(seed); }
     void Seed(uint64_t seed);
     uint64_t Next();
     // Uniform in [min, max); min when max <= min.
     int Range(int min, int max);
 
-private:
+  private:
     uint64_t s_[4];
 };
 

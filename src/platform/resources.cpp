@@ -32,9 +32,13 @@ std::filesystem::path Resources::Root() {
     return *g_root;
 }
 
-void Resources::SetRoot(const std::filesystem::path& root) { g_root = root; }
+void Resources::SetRoot(const std::filesystem::path& root) {
+    g_root = root;
+}
 
-std::filesystem::path Resources::PathOf(const std::string& relative) { return Root() / relative; }
+std::filesystem::path Resources::PathOf(const std::string& relative) {
+    return Root() / relative;
+}
 
 std::optional<std::string> Resources::LoadText(const std::string& name) {
     const auto root = Root();

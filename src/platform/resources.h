@@ -8,7 +8,7 @@
 namespace vx {
 
 class Resources {
-public:
+  public:
     // The assets folder; empty when none was found.
     static std::filesystem::path Root();
     static void SetRoot(const std::filesystem::path& root);

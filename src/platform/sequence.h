@@ -21,10 +21,10 @@
 namespace vx {
 
 class Sequence {
-public:
+  public:
     struct promise_type {
-        double wakeAt = 0;       // game time at which the pending wait ends
-        long long waitFrame = 0; // frame in which the wait began
+        double wakeAt = 0;        // game time at which the pending wait ends
+        long long waitFrame = 0;  // frame in which the wait began
         bool waiting = false;
 
         Sequence get_return_object() {
@@ -58,7 +58,7 @@ public:
         h_ = {};
     }
 
-private:
+  private:
     Handle h_;
 };
 

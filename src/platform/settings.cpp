@@ -20,9 +20,15 @@ std::string Settings::Get(const std::string& key, const std::string& fallback) {
     auto it = Values().find(key);
     return it == Values().end() ? fallback : it->second;
 }
-bool Settings::Has(const std::string& key) { return Values().count(key) > 0; }
-void Settings::Set(const std::string& key, const std::string& value) { Values()[key] = value; }
-void Settings::Clear() { Values().clear(); }
+bool Settings::Has(const std::string& key) {
+    return Values().count(key) > 0;
+}
+void Settings::Set(const std::string& key, const std::string& value) {
+    Values()[key] = value;
+}
+void Settings::Clear() {
+    Values().clear();
+}
 
 bool Settings::Load(const std::filesystem::path& file) {
     std::ifstream in(file);

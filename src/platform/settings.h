@@ -7,7 +7,7 @@
 namespace vx {
 
 class Settings {
-public:
+  public:
     static std::string Get(const std::string& key, const std::string& fallback = "");
     static bool Has(const std::string& key);
     static void Set(const std::string& key, const std::string& value);

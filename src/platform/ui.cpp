@@ -14,8 +14,8 @@ bool ParseHexColor(const std::string& v, Color& out) {
         for (int k = 0; k < 2; ++k) {
             const char h = char(std::tolower(static_cast<unsigned char>(v[1 + i * 2 + size_t(k)])));
             int d = std::isdigit(static_cast<unsigned char>(h)) ? h - '0'
-                    : (h >= 'a' && h <= 'f')                   ? h - 'a' + 10
-                                                               : -1;
+                    : (h >= 'a' && h <= 'f')                    ? h - 'a' + 10
+                                                                : -1;
             if (d < 0) return false;
             n = n * 16 + d;
         }
@@ -29,9 +29,11 @@ bool ParseColorValue(std::string v, Color& out) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     static const std::pair<const char*, Color> kNamed[] = {
-        {"white", {1, 1, 1, 1}},   {"black", {0, 0, 0, 1}},     {"red", {1, 0, 0, 1}},
-        {"green", {0, 0.5f, 0, 1}}, {"blue", {0, 0, 1, 1}},     {"yellow", {1, 0.92f, 0.016f, 1}},
-        {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},
+        {"red", {1, 0, 0, 1}},           {"green", {0, 0.5f, 0, 1}},
+        {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"orange", {1, 0.65f, 0, 1}},    {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}},
     };
     for (const auto& [n, c] : kNamed)
         if (v == n) {
@@ -70,7 +72,8 @@ std::vector<TextRun> ParseRichText(const std::string& text, Color base) {
                 } else if (tag.rfind("link=", 0) == 0) {
                     flush(false);
                     std::string v = tag.substr(5);
-                    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+                    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') &&
+                        v.back() == v.front())
                         v = v.substr(1, v.size() - 2);
                     links.push_back(v);
                 } else if (tag == "/link") {
@@ -124,7 +127,8 @@ bool Button::Contains(Vec2 w) const {
     const Object& o = object();
     const Vec3 c = o.position();
     const float s = o.WorldScale();
-    return std::fabs(w.x - c.x) <= o.size.x * s * 0.5f && std::fabs(w.y - c.y) <= o.size.y * s * 0.5f;
+    return std::fabs(w.x - c.x) <= o.size.x * s * 0.5f &&
+           std::fabs(w.y - c.y) <= o.size.y * s * 0.5f;
 }
 
 float GroupAlpha(const Object& o) {

@@ -67,7 +67,7 @@ struct RichLabel : Label {
     // What a tap on a link does; by default it opens the address.
     std::function<void(const std::string&)> onLink;
 
-private:
+  private:
     std::string parsedText_;
     Color parsedColor_{};
     std::vector<TextRun> runs_;

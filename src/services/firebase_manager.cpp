@@ -9,7 +9,9 @@ namespace vorlix {
 vx::Ref<FirebaseManager> FirebaseManager::Instance;
 
 namespace {
-void Debug(const std::string& text) { GameManager::DebugPrint(text); }
+void Debug(const std::string& text) {
+    GameManager::DebugPrint(text);
+}
 }  // namespace
 
 FirebaseManager::FirebaseManager() : compartido_(std::make_shared<Compartido>()) {

@@ -1,9 +1,10 @@
+#include "platform/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -24,12 +25,13 @@ struct Recorder : vx::Component {
 
 struct Listener : vx::Component {
     void Awake() override {
-        engine().OnScreenLoaded(this, [](const std::string& s) { g_events->push_back("loaded " + s); });
+        engine().OnScreenLoaded(this,
+                                [](const std::string& s) { g_events->push_back("loaded " + s); });
     }
 };
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_events = &events; }
     void TearDown() override { g_events = nullptr; }
     std::vector<std::string> events;
@@ -90,8 +92,11 @@ TEST_F(EngineTest, SequenceRunsToFirstWaitInsideTheCallerAndResumesOnTheRightFra
     EXPECT_EQ(s.log[0], (std::pair<std::string, long long>{"one begin", 1}));
     h.StepFrames(60);  // frames 2..61
     // A 1.0 s wait started in frame 1 ends in frame 61; a wait of 0 resumes in the next frame.
-    const std::vector<std::pair<std::string, long long>> expected{
-        {"one begin", 1}, {"half begin", 1}, {"half after", 31}, {"half end", 32}, {"one after", 61}};
+    const std::vector<std::pair<std::string, long long>> expected{{"one begin", 1},
+                                                                  {"half begin", 1},
+                                                                  {"half after", 31},
+                                                                  {"half end", 32},
+                                                                  {"one after", 61}};
     EXPECT_EQ(s.log, expected);
     h.Step();
     EXPECT_EQ(s.log.back(), (std::pair<std::string, long long>{"one end", 62}));
@@ -202,12 +207,9 @@ TEST(Glide, NeverOvershootsAndAFrameTimeOfZeroDoesNotMove) {
         vx::Vec3 expected;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {10, 0, 0}, 4, {4, 0, 0}},
-        {{0, 0, 0}, {10, 0, 0}, 10, {10, 0, 0}},
-        {{9, 0, 0}, {10, 0, 0}, 4, {10, 0, 0}},
-        {{0, 0, 0}, {3, 4, 0}, 2.5f, {1.5f, 2, 0}},
-        {{5, 5, 0}, {10, 0, 0}, 0, {5, 5, 0}},
-        {{10, 0, 0}, {10, 0, 0}, 0, {10, 0, 0}},
+        {{0, 0, 0}, {10, 0, 0}, 4, {4, 0, 0}},  {{0, 0, 0}, {10, 0, 0}, 10, {10, 0, 0}},
+        {{9, 0, 0}, {10, 0, 0}, 4, {10, 0, 0}}, {{0, 0, 0}, {3, 4, 0}, 2.5f, {1.5f, 2, 0}},
+        {{5, 5, 0}, {10, 0, 0}, 0, {5, 5, 0}},  {{10, 0, 0}, {10, 0, 0}, 0, {10, 0, 0}},
     };
     for (const auto& c : cases) {
         const vx::Vec3 r = vx::MoveTowards(c.from, c.to, c.step);

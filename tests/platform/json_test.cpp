@@ -1,10 +1,10 @@
+#include "platform/json.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/json.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "platform/audio.h"
 #include "platform/device.h"
-#include "platform/host.h"
-#include "platform/settings.h"
 #include "platform/headless/headless.h"
+#include "platform/host.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path TempDir(const std::string& name) {
-    fs::path d = fs::temp_directory_path() / ("vorlix-test-" + name + "-" + std::to_string(::getpid()));
+    fs::path d =
+        fs::temp_directory_path() / ("vorlix-test-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -109,7 +110,8 @@ TEST(Random, SameSeedSameStreamAndScriptedValuesComeFirst) {
 TEST(RichText, ParsesBreaksLinksAndColours) {
     const vx::Color base{1, 1, 1, 1};
     const auto runs = vx::ParseRichText(
-        "Read our <link=\"https://example.org/privacy\"><color=#FF0000>policy</color></link><br>now <b>",
+        "Read our "
+        "<link=\"https://example.org/privacy\"><color=#FF0000>policy</color></link><br>now <b>",
         base);
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0].text, "Read our ");

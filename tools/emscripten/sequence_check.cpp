@@ -3,13 +3,17 @@
 #include "platform/engine.h"
 #include "platform/headless/headless.h"
 struct S : vx::Component {
-  int n = 0;
-  vx::Sequence Run(float s) { ++n; co_await vx::Wait(s); ++n; }
+    int n = 0;
+    vx::Sequence Run(float s) {
+        ++n;
+        co_await vx::Wait(s);
+        ++n;
+    }
 };
 int main() {
-  vx::Headless h;
-  auto& s = h.engine().Create("s").Add<S>();
-  s.StartSequence(s.Run(0.5f));
-  h.StepSeconds(1.0);
-  return s.n == 2 ? 0 : 1;
+    vx::Headless h;
+    auto& s = h.engine().Create("s").Add<S>();
+    s.StartSequence(s.Run(0.5f));
+    h.StepSeconds(1.0);
+    return s.n == 2 ? 0 : 1;
 }

@@ -7,7 +7,7 @@
 namespace vx {
 
 class Headless {
-public:
+  public:
     explicit Headless(float frameTime = 1.0f / 60.0f);
 
     Engine& engine() { return engine_; }
@@ -38,7 +38,7 @@ public:
     // The screen position of a world position.
     Vec2 ScreenOf(Vec3 world) const { return engine_.camera().WorldToScreen(world); }
 
-private:
+  private:
     Engine engine_;
     float frameTime_;
 };
