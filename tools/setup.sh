@@ -4,17 +4,22 @@
 VORLIX_PACKAGES=(build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core)
+# Only the test command needs these (the source checks).
+VORLIX_TEST_PACKAGES=(clang-format)
 
+# vorlix_missing_packages [test]: the missing packages, with the test-only ones when asked.
 vorlix_missing_packages() {
-  local p
-  for p in "${VORLIX_PACKAGES[@]}"; do
+  local p all=("${VORLIX_PACKAGES[@]}")
+  [ "${1:-}" = test ] && all+=("${VORLIX_TEST_PACKAGES[@]}")
+  for p in "${all[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
   done
 }
 
+# vorlix_setup [test]: installs what is missing (for the tests too when asked).
 vorlix_setup() {
   local missing
-  missing=$(vorlix_missing_packages | tr '\n' ' ')
+  missing=$(vorlix_missing_packages "${1:-}" | tr '\n' ' ')
   [ -z "${missing// /}" ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     echo "Missing packages. Install them with:"

@@ -1,6 +1,7 @@
 #pragma once
-// The application-wide game manager. It lives on the persistent object (see persistent.h),
-// outlives every screen change and is reached from everywhere through `Instance`:
+// The application-wide game manager. It lives on the persistent object (built by
+// screens/persistent.h), outlives every screen change and is reached from everywhere
+// through `Instance`:
 //
 //   GameManager::Instance->numJugadores        match choice written by the menu
 //   GameManager::Instance->GetTraduccion("tu_turno")

@@ -1,8 +1,7 @@
 #pragma once
 // The `vorlix` command line. A subcommand lives in its own file and registers itself:
 //
-//   static vx::cli::Registrar reg{{"texts", "texts dump FILE: print a texts file as JSON",
-//   RunTexts}};
+//   static vx::cli::Registrar reg{{"texts", "texts dump FILE: a texts file as JSON", RunTexts}};
 //
 // Options shared by every run are parsed before the subcommand sees its arguments.
 #include <cstdint>
@@ -10,16 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
+
 namespace vx::cli {
 
-struct Options {
-    std::optional<uint64_t> seed;    // --seed S
-    std::string dataDir;             // --data-dir DIR
-    std::string screen;              // --screen NAME
-    int frames = -1;                 // --frames N (-1: run until closed)
-    bool headless = false;           // --headless
-    std::vector<std::string> extra;  // --key value pairs no shared option claimed
-};
+// The shared options are the platform's run options.
+using Options = RunOptions;
 
 using Handler = int (*)(const std::vector<std::string>& args, const Options& options);
 

@@ -64,7 +64,7 @@ void SetDataDir(const std::filesystem::path& dir) {
     g_dataDir = dir;
 }
 
-void StartPlatform(const cli::Options& options) {
+void StartPlatform(const RunOptions& options) {
     if (options.seed)
         Random::Seed(*options.seed);
     else
@@ -86,7 +86,7 @@ void StartPlatform(const cli::Options& options) {
     Prefs::UseFile(DataDir() / "prefs.txt");
 }
 
-int RunGame(const cli::Options& options) {
+int RunGame(const RunOptions& options) {
     const WindowLoop& window = WindowLoopSlot();
     const bool windowed = !options.headless && window;
     if (windowed && WindowStartSlot()) g_platformDataDir = WindowStartSlot()();

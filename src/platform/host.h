@@ -1,14 +1,27 @@
 #pragma once
 // Running the game: start-up of the platform services, the first screen, and the frame loop
 // of a backend (a window, or headless).
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "cli/command.h"
 #include "platform/engine.h"
 
 namespace vx {
+
+// What a run of the game is told from outside: the options shared by every run of the
+// program (the command line parses them; a browser or phone shell would fill them in itself).
+struct RunOptions {
+    std::optional<uint64_t> seed;    // --seed S
+    std::string dataDir;             // --data-dir DIR
+    std::string screen;              // --screen NAME
+    int frames = -1;                 // --frames N (-1: run until closed)
+    bool headless = false;           // --headless
+    std::vector<std::string> extra;  // --key value pairs that set entries of the settings
+};
 
 struct HostConfig {
     std::string firstScreen;
@@ -32,12 +45,12 @@ using WindowStart = std::function<std::filesystem::path()>;
 void SetWindowStart(WindowStart start);
 
 // Prepares everything a game run needs: seed, settings, assets, data folder, preferences.
-void StartPlatform(const cli::Options& options);
+void StartPlatform(const RunOptions& options);
 // The data folder (preferences, analytics); created when needed.
 std::filesystem::path DataDir();
 void SetDataDir(const std::filesystem::path& dir);
 
 // Runs the game with the options of the command line.
-int RunGame(const cli::Options& options);
+int RunGame(const RunOptions& options);
 
 }  // namespace vx

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "ai/ctrl_ia4raya.h"
-#include "app/persistent.h"
 #include "app/sounds.h"
 #include "board/ctrl_caja.h"
 #include "board/ctrl_casilla_select.h"
@@ -15,6 +14,7 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "screens/comportamientos_juego.h"
+#include "screens/persistent.h"
 
 namespace vorlix {
 namespace {

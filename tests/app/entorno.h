@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/persistent.h"
 #include "platform/device.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
@@ -21,6 +20,7 @@
 #include "platform/resources.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "screens/persistent.h"
 
 namespace prueba {
 

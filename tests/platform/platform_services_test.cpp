@@ -218,7 +218,7 @@ TEST(Device, OpensOnlyWebAddressesAndNamesTheLanguage) {
 }
 
 TEST(Host, CommandLineKeyValuePairsSetSettingsWithHyphensReadAsUnderscores) {
-    vx::cli::Options options;
+    vx::RunOptions options;
     options.seed = 1;
     options.dataDir = TempDir("host").string();
     options.extra = {"--analytics-fail", "1", "--debug_moves", "3,4"};

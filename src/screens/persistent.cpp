@@ -1,4 +1,4 @@
-#include "app/persistent.h"
+#include "screens/persistent.h"
 
 #include "app/audio_manager.h"
 #include "app/game_manager.h"
