@@ -5,6 +5,7 @@
 #include "app/pref_keys.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/trace.h"
 
 namespace vorlix {
 
@@ -16,7 +17,11 @@ void Ctrl_IA4Raya::Start() {
 }
 
 void Ctrl_IA4Raya::CambiarNivel(int cambio) {
-    vx::Prefs::SetInt(PrefKeys::IaNivel, NivelTrasCambio(cambio));
+    const int antes = NivelValido(vx::Prefs::GetInt(PrefKeys::IaNivel, PrefKeys::IaNivelDefault));
+    const int nuevo = NivelTrasCambio(cambio);
+    vx::Prefs::SetInt(PrefKeys::IaNivel, nuevo);
+    if (nuevo != antes && vx::Trace::On())
+        vx::Trace::Event("level").Int("from", antes).Int("to", nuevo);
 }
 
 }  // namespace vorlix

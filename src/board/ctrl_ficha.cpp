@@ -2,6 +2,7 @@
 
 #include "app/audio_manager.h"
 #include "match/ctrl_game.h"
+#include "platform/trace.h"
 
 namespace vorlix {
 namespace {
@@ -51,7 +52,10 @@ void CtrlFicha::SetTipo(Tipo pTipo) {
 
 vx::Sequence CtrlFicha::EsperarYMarcarGanador(float segs) {
     co_await vx::Wait(segs * 0.25f);
-    if (ctrlGame) AudioManager::Instance->PlaySound(ctrlGame->audio_marcar4, 1.0f, true);
+    if (ctrlGame) {
+        if (vx::Trace::On()) vx::Trace::Event("sound").Str("clip", "audio_marcar4");
+        AudioManager::Instance->PlaySound(ctrlGame->audio_marcar4, 1.0f, true);
+    }
     Desactivar(false);
     Mostrar(marcaGanador, true);
 }

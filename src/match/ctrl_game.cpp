@@ -6,13 +6,17 @@
 #include "app/audio_manager.h"
 #include "app/game_manager.h"
 #include "app/pref_keys.h"
+#include "app/screen_names.h"
 #include "board/ctrl_caja.h"
 #include "board/ctrl_casilla_select.h"
 #include "board/ctrl_ficha.h"
 #include "board/ctrl_ficha_actual.h"
 #include "match/ctrl_turnos_locos.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/trace.h"
+#include "services/firebase_manager.h"
 #include "texts/text_codes.h"
 
 namespace vorlix {
@@ -24,15 +28,79 @@ void Mostrar(const vx::Ref<vx::Object>& o, bool visible) {
     o->SetActive(visible);
 }
 
-AudioPlayer Sonar(const vx::Clip& clip) {
+// Shows or hides one of the objects the timeline trace follows by name.
+void Mostrar(const vx::Ref<vx::Object>& o, bool visible, const char* nombre) {
+    if (visible && vx::Trace::On() && !o->activeSelf())
+        vx::Trace::Event("show").Str("object", nombre);
+    o->SetActive(visible);
+}
+
+// Every sound of the match is screen-bound at full volume; `campo` names the field that holds
+// the clip, for the trace.
+AudioPlayer Sonar(const vx::Clip& clip, const char* campo) {
+    if (vx::Trace::On()) vx::Trace::Event("sound").Str("clip", campo);
     return AudioManager::Instance->PlaySound(clip, 1.0f, true);
+}
+
+AudioPlayer SonarClick() {
+    return Sonar(AudioManager::Instance->audioClick, "audioClick");
+}
+
+const char* NombreTurno(TipoTurno t) {
+    static const char* const kNombres[] = {"normal", "bomba", "martillo", "sacar", "torcido"};
+    return kNombres[int(t)];
+}
+
+const char* NombreFicha(TipoFicha t) {
+    return NombreTurno(TipoTurno(int(t)));
 }
 }  // namespace
 
 // ---------------------------------------------------------------- set-up and opening
 
+void Ctrl_Game::Awake() {
+    std::string faltan;
+    auto exigir = [&faltan](bool hay, const char* campo) {
+        if (!hay) faltan += std::string(faltan.empty() ? "" : ", ") + campo;
+    };
+    exigir(bool(ctrlCaja), "ctrlCaja");
+    exigir(bool(txtTurno), "txtTurno");
+    exigir(bool(vFin), "vFin");
+    exigir(bool(txtGanador), "txtGanador");
+    exigir(bool(ctrFichaSiguiente), "ctrFichaSiguiente");
+    exigir(bool(fichaAct), "fichaAct");
+    exigir(bool(posYMaxJugar), "posYMaxJugar");
+    exigir(bool(posYMinJugar), "posYMinJugar");
+    exigir(bool(lTurnos), "lTurnos");
+    exigir(bool(vTutorial), "vTutorial");
+    exigir(bool(casillaSelect), "casillaSelect");
+    exigir(bool(goLose1), "goLose1");
+    exigir(bool(goWin1), "goWin1");
+    exigir(bool(goWin2), "goWin2");
+    exigir(bool(goDraw), "goDraw");
+    exigir(bool(goCorona), "goCorona");
+    exigir(bool(goParticulasWin), "goParticulasWin");
+    exigir(bool(goMesaClasico), "goMesaClasico");
+    exigir(bool(goMesaLoco), "goMesaLoco");
+    exigir(bool(imgTurnoHumano), "imgTurnoHumano");
+    exigir(bool(imgTurnoCPU), "imgTurnoCPU");
+    exigir(bool(botRestart), "botRestart");
+    exigir(bool(botTuto), "botTuto");
+    exigir(bool(pfPolvoFicha), "pfPolvoFicha");
+    exigir(!lAudiosFichas1.empty(), "lAudiosFichas1");
+    exigir(!lAudiosFichas2.empty(), "lAudiosFichas2");
+    exigir(object().Get<Ctrl_IA4Raya>() != nullptr, "Ctrl_IA4Raya");
+    exigir(object().Get<vx::Animator>() != nullptr, "vx::Animator");
+    for (const auto& b : lBotonesSacarFicha) exigir(bool(b), "lBotonesSacarFicha");
+    if (faltan.empty()) return;
+    // A screen built without these cannot play a match: say which, and keep the match still
+    // rather than failing somewhere in the middle of it.
+    vx::Log::Error("the match screen '" + engine().activeScreen() + "' lacks " + faltan);
+    object().SetActive(false);
+}
+
 void Ctrl_Game::Start() {
-    as_cancion = Sonar(audio_game);
+    as_cancion = Sonar(audio_game, "audio_game");
     if (as_cancion) as_cancion->SetLoop(true);
     vsCpu = GameManager::Instance->numJugadores == 1;
     fichaAct->object().SetActive(false);
@@ -49,7 +117,7 @@ void Ctrl_Game::Start() {
 
 void Ctrl_Game::ComprobarTutorial() {
     if (GameManager::Instance->modoLoco && vx::Prefs::GetInt(PrefKeys::TutorialVisto, 0) == 0)
-        vTutorial->SetActive(true);
+        Mostrar(vTutorial, true, "vTutorial");
 }
 
 vx::Sequence Ctrl_Game::EsperarYPrepararTurno1() {
@@ -62,12 +130,25 @@ vx::Sequence Ctrl_Game::EsperarYPrepararTurno1() {
 void Ctrl_Game::PrepararPrimerTurno() {
     // 49 of the 100 values let player 2 begin.
     if (vx::Random::Range(0, 100) > 50) {
-        if (vsCpu) iniciado = false;
+        if (vsCpu) SetIniciado(false);
         turnoPlayerI = 2;
         lTurnos->turnoToca = 2;
     }
     ActualizarIndicadoresTurno();
     lTurnos->Iniciar();
+    TrazarTurno();
+}
+
+void Ctrl_Game::TrazarTurno() const {
+    if (vx::Trace::On())
+        vx::Trace::Event("turn")
+            .Int("player", turnoPlayerI)
+            .Str("kind", NombreTurno(lTurnos->GetTurnoAct().tipo));
+}
+
+void Ctrl_Game::SetIniciado(bool abierto) {
+    if (abierto != iniciado && vx::Trace::On()) vx::Trace::Event("input").Bool("open", abierto);
+    iniciado = abierto;
 }
 
 // ---------------------------------------------------------------- input
@@ -92,19 +173,30 @@ void Ctrl_Game::Update() {
         casillaSelect->SetCasillaPosY(ctrlCaja->BuscarPosLibreColumna(columna));
     }
     if (p.released && TurnoHumano() && fichaAct->ready) {
-        AudioManager::Instance->PlaySound(AudioManager::Instance->audioClick, 1.0f, true);
+        SonarClick();
         fichaAct->ColocarInsta();
+        const int columna = ctrlCaja->ObtColumnaCLickMasCercana();
         // A full column: input stays open and the same player may drop again.
         if (!ctrlCaja->ClickPantalla(tipoSeleccionado)) return;
-        iniciado = false;
+        TrazarDrop(columna, tipoSeleccionado);
+        SetIniciado(false);
         fichaAct->object().SetActive(false);
         SonidoFicha(turnoPlayerI);
     }
 }
 
+void Ctrl_Game::TrazarDrop(int columna, TipoFicha tipo) const {
+    if (vx::Trace::On())
+        vx::Trace::Event("drop")
+            .Int("player", turnoPlayerI)
+            .Int("column", columna)
+            .Str("kind", NombreFicha(tipo));
+}
+
 void Ctrl_Game::SonidoFicha(int iJugador) {
     const std::vector<vx::Clip>& lista = iJugador == 1 ? lAudiosFichas1 : lAudiosFichas2;
-    Sonar(lista.at(size_t(vx::Random::Range(0, int(lista.size())))));
+    Sonar(lista.at(size_t(vx::Random::Range(0, int(lista.size())))),
+          iJugador == 1 ? "lAudiosFichas1" : "lAudiosFichas2");
 }
 
 // ---------------------------------------------------------------- landing and decision
@@ -113,6 +205,11 @@ void Ctrl_Game::FichaColocada(CtrlFicha* ctrlFicha) {
     // Pieces shifted down by a special effect land again; they were handled already.
     if (ctrlFicha->fichaUsada) return;
     ctrlFicha->fichaUsada = true;
+    if (vx::Trace::On())
+        vx::Trace::Event("land")
+            .Int("column", ctrlFicha->posX)
+            .Int("row", ctrlFicha->posY)
+            .Str("kind", NombreFicha(ctrlFicha->tipo));
     switch (ctrlFicha->tipo) {
         case TipoFicha::Normal:
             HumoFicha(ctrlFicha);
@@ -130,21 +227,130 @@ void Ctrl_Game::FichaColocada(CtrlFicha* ctrlFicha) {
 void Ctrl_Game::HumoFicha(CtrlFicha* ctrlFicha) {
     vx::Object& polvo = engine().CopyAt(pfPolvoFicha, ctrlFicha->object().position());
     engine().Remove(&polvo, 4.0f);
-    Sonar(audio_colocarFicha);
+    Sonar(audio_colocarFicha, "audio_colocarFicha");
 }
 
 void Ctrl_Game::ComprobarEstado() {
     const int r = ctrlCaja->Comprobar4Raya();
     ganador = r;
+    if (vx::Trace::On()) vx::Trace::Event("check").Int("result", r);
     if (r < 1) {
         fichaAct->object().SetActive(false);
         StartSequence(CambiarTurno(0));
         return;
     }
-    // The match is decided: the turn cycle stops here, with input closed and the pointer
-    // hidden.
-    iniciado = false;
+    // The match is decided.
+    if (vx::Trace::On()) vx::Trace::Event("end").Int("result", r);
+    if (as_cancion) as_cancion->Stop();
+    GameManager::Instance->DebugPrint("-SIIIII hay 4 linea");
+    DesactivarCasillas();
+    ctrlCaja->Marcar4Raya();
+    ActualizarCarasFin(r);
+    SetIniciado(false);
     fichaAct->object().SetActive(false);
+    MostrarResultado(r);
+    StartSequence(Terminar());
+    if (vsCpu && (r == 1 || r == 2)) object().Get<Ctrl_IA4Raya>()->CambiarNivel(r == 1 ? 1 : -1);
+}
+
+// ---------------------------------------------------------------- end of the match
+
+void Ctrl_Game::ParaCadaFicha(const std::function<void(CtrlFicha&)>& hacer) {
+    // Rows from the bottom up, and within a row from left to right.
+    for (int y = 0; y < ctrlCaja->numPosicionesY; ++y)
+        for (int x = 0; x < ctrlCaja->numPosicionesX; ++x)
+            if (CtrlFicha* f = ctrlCaja->mFichas(x, y).get()) hacer(*f);
+}
+
+void Ctrl_Game::DesactivarCasillas() {
+    ParaCadaFicha([](CtrlFicha& f) { f.Desactivar(true); });
+}
+
+void Ctrl_Game::ActualizarCarasFin(int resultado) {
+    if (resultado != 1 && resultado != 2) return;
+    ParaCadaFicha([resultado](CtrlFicha& f) {
+        if (f.iJugador == resultado)
+            f.SetCaraFeliz();
+        else
+            f.SetCaraTriste();
+    });
+}
+
+void Ctrl_Game::ActualizarCarasAsustadas(bool asustar) {
+    if (asustar) Sonar(audio_susto, "audio_susto");
+    ParaCadaFicha([asustar](CtrlFicha& f) {
+        if (asustar)
+            f.SetCaraAsustado();
+        else
+            f.SetCaraNormal();
+    });
+}
+
+void Ctrl_Game::MostrarResultado(int r) {
+    const char* codigo = text_codes::TTT_DRAW;
+    if (r == 1) codigo = vsCpu ? text_codes::HAS_GANADO : text_codes::GANA_PLAYER1;
+    if (r == 2) codigo = vsCpu ? text_codes::HAS_PERDIDO : text_codes::GANA_PLAYER2;
+    txtGanador->text = GameManager::Instance->GetTraduccion(codigo);
+    if (r == 3) {
+        Mostrar(goCorona, false);
+        Mostrar(goParticulasWin, false);
+        Mostrar(goDraw, true, "goDraw");
+        return;
+    }
+    // A win for the side that plays here: the human against the computer, or either player.
+    const bool celebrar = r == 1 || !vsCpu;
+    Mostrar(goCorona, celebrar, "goCorona");
+    Mostrar(goParticulasWin, celebrar);
+    Mostrar(goWin1, r == 1, "goWin1");
+    Mostrar(goWin2, r == 2 && !vsCpu, "goWin2");
+    Mostrar(goLose1, r == 2 && vsCpu, "goLose1");
+    Mostrar(goDraw, false);
+}
+
+vx::Sequence Ctrl_Game::Terminar() {
+    const int r = ganador;
+    if (auto* anim = object().Get<vx::Animator>()) anim->SetTrigger("quitar");
+    GameManager::Instance->MostrarBanner(false);
+    ActualizarBotonesSacaFichas(true);
+    if (vsCpu) {
+        const char* valor = r == 1 ? "ganar" : r == 2 ? "perder" : "empate";
+        FirebaseManager::Instance->FirebaseEvent("vorlix", "resultado_vs_cpu", valor);
+    }
+    co_await vx::Wait(1.0f);
+    if (r == 1 || !vsCpu)
+        Sonar(audio_win, "audio_win");
+    else if (r == 2)
+        Sonar(audio_lose, "audio_lose");
+    co_await vx::Wait(1.0f);
+    if (r == 2 && vsCpu) {
+        if (AudioPlayer llanto = Sonar(audio_llorar, "audio_llorar")) llanto->SetLoop(true);
+    }
+    if (vx::Prefs::GetInt(PrefKeys::RateMostrado, 0) == 0) GameManager::Instance->MostrarRate();
+    Mostrar(vFin, true, "vFin");
+}
+
+void Ctrl_Game::ClickReplay() {
+    SonarClick();
+    GameManager::Instance->MostrarIntersticial();
+    engine().LoadScreen(engine().activeScreen());
+}
+
+void Ctrl_Game::ClickRestart() {
+    SonarClick();
+    GameManager::Instance->MostrarIntersticial();
+    engine().LoadScreen(kPantallaJuego);
+}
+
+void Ctrl_Game::ClickHome() {
+    SonarClick();
+    GameManager::Instance->MostrarIntersticial();
+    GameManager::Instance->MostrarBanner(false);
+    engine().LoadScreen(kPantallaMenu);
+}
+
+void Ctrl_Game::ClickMostrarTutorial() {
+    SonarClick();
+    Mostrar(vTutorial, true, "vTutorial");
 }
 
 // ---------------------------------------------------------------- turn cycle
@@ -166,11 +372,13 @@ vx::Sequence Ctrl_Game::CambiarTurno(float /*tEsperar: the waits are fixed*/) {
     tipoSeleccionado = TipoFicha::Normal;
     if (GameManager::Instance->modoLoco) {
         lTurnos->Avanzar1Pos();
+        TrazarTurno();
         StartSequence(EsperarPrepararTurno());
         co_return;
     }
+    TrazarTurno();
     co_await vx::Wait(0.5f);
-    iniciado = TurnoHumano();
+    SetIniciado(TurnoHumano());
 }
 
 vx::Sequence Ctrl_Game::ActivarTurnoAct() {
@@ -195,7 +403,7 @@ vx::Sequence Ctrl_Game::EsperarPrepararTurno() {
             break;
     }
     co_await vx::Wait(0.5f);
-    iniciado = TurnoHumano();
+    SetIniciado(TurnoHumano());
 }
 
 void Ctrl_Game::ActualizarIndicadoresTurno() {
@@ -236,10 +444,11 @@ vx::Sequence Ctrl_Game::EsperarMovIA() {
     fichaAct->ColocarInsta();
     SonidoFicha(2);
     if (mov.tipoMov == TipoFicha::Sacar) {
-        iniciado = false;
+        SetIniciado(false);
         // The pull-out effect starts here once the special moves are in.
     } else {
         ctrlCaja->CrearFichaColumna(mov.iColumna, turnoPlayerI, mov.tipoMov);
+        TrazarDrop(mov.iColumna, mov.tipoMov);
     }
     fichaAct->object().SetActive(false);
 }
@@ -252,12 +461,12 @@ void Ctrl_Game::ClickTipoFicha(TipoFicha pTipo) {
 }
 
 void Ctrl_Game::ClickBomba() {
-    AudioManager::Instance->PlaySound(AudioManager::Instance->audioClick, 1.0f, true);
+    SonarClick();
     ClickTipoFicha(TipoFicha::Bomba);
 }
 
 void Ctrl_Game::ClickMartillo() {
-    AudioManager::Instance->PlaySound(AudioManager::Instance->audioClick, 1.0f, true);
+    SonarClick();
     ClickTipoFicha(TipoFicha::Martillo);
 }
 

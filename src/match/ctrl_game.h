@@ -12,6 +12,13 @@
 //   1.3 s  pointer shown
 //   1.5 s  input open (classic rules); on the computer's turn it chooses at 2.0 s and
 //          drops at 3.5 s
+//
+// Timeline of the end, from the landing that decided the match:
+//   0.0 s  music stopped, board greyed, faces set, result shown, level changed, result event
+//   0.25 s the winning pieces light up one after another, 0.25 s apart
+//   1.0 s  victory or defeat sound
+//   2.0 s  crying loop after a loss to the computer, rating prompt (until answered), end window
+#include <functional>
 #include <vector>
 
 #include "board/types.h"
@@ -98,6 +105,8 @@ class Ctrl_Game : public vx::Component {
     vx::Ref<vx::Object> botRestart;
     vx::Ref<vx::Object> botTuto;
 
+    // Checks that the screen supplied everything the match uses (a clear error otherwise).
+    void Awake() override;
     // Set-up of the match, before the first frame.
     void Start() override;
     // The human's touches, every frame.
@@ -117,6 +126,13 @@ class Ctrl_Game : public vx::Component {
     // Shows the pull-out buttons under the mover's bottom pieces on a pull-out turn.
     void ActualizarBotonesSacaFichas(bool obligarQuitar);
 
+    // The buttons of the end window and of the tables: replay this screen, restart the match,
+    // go back to the menu, open the tutorial.
+    void ClickReplay();
+    void ClickRestart();
+    void ClickHome();
+    void ClickMostrarTutorial();
+
     // Read-only views of the private state.
     int ObtGanador() const { return ganador; }
     TipoFicha ObtTipoSeleccionado() const { return tipoSeleccionado; }
@@ -132,6 +148,21 @@ class Ctrl_Game : public vx::Component {
     std::vector<TipoTurno> ObtListaTurnosLocos() const;
     vx::Sequence EsperarMovIA();
     void SonidoFicha(int iJugador);
+    // Sets `iniciado`, the one place input opens and closes.
+    void SetIniciado(bool abierto);
+
+    // The end of the match.
+    void DesactivarCasillas();
+    void ActualizarCarasFin(int resultado);
+    void ActualizarCarasAsustadas(bool asustar);
+    void MostrarResultado(int r);
+    vx::Sequence Terminar();
+    // Every piece of the piece matrix, rows from the bottom up, each row from the left.
+    void ParaCadaFicha(const std::function<void(CtrlFicha&)>& hacer);
+
+    // Lines of the timeline trace.
+    void TrazarTurno() const;
+    void TrazarDrop(int columna, TipoFicha tipo) const;
 };
 
 }  // namespace vorlix

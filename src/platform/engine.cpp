@@ -6,6 +6,7 @@
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/trace.h"
 #include "platform/ui.h"
 
 namespace vx {
@@ -289,6 +290,7 @@ std::vector<std::string> Engine::ScreenNames() {
 }
 
 void Engine::LoadScreen(std::string name) {
+    if (Trace::On()) Trace::Event("screen").Str("name", name);
     pendingScreen_ = std::move(name);
     if (!inFrame_ && frame_ == 0) RunScreenLoad();
 }
@@ -469,6 +471,7 @@ void Engine::RunScreenLoad() {
     inFrame_ = true;
     RunRemovals();
     activeScreen_ = name;
+    screenLoadedAt_ = time_;
     auto builder = it->second;  // the builder may register screens
     Build([&] { builder(*this); });
     auto handlers = screenLoaded_;

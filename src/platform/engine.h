@@ -240,6 +240,8 @@ class Engine {
     // Loads after the current frame (or at the next Step when called outside a frame).
     void LoadScreen(std::string name);
     const std::string& activeScreen() const { return activeScreen_; }
+    // Game time at which the active screen was loaded.
+    double screenLoadedAt() const { return screenLoadedAt_; }
     // Called after each screen load, after the new objects' Awake and before their Start.
     void OnScreenLoaded(Component* owner, std::function<void(const std::string&)> handler);
 
@@ -315,6 +317,7 @@ class Engine {
 
     float deltaTime_ = 0;
     double time_ = 0;
+    double screenLoadedAt_ = 0;
     long long frame_ = 0;
     bool inFrame_ = false;
 

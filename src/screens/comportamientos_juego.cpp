@@ -32,6 +32,32 @@ void AnimPolvo::Update() {
     if (t_ >= 1) object().SetActive(false);
 }
 
+void ParticulasWin::Update() {
+    const float dt = engine().deltaTime();
+    int i = 0;
+    for (const auto& c : object().children()) {
+        vx::Object& p = *c;
+        p.localPosition.y -= velocidad * (0.7f + 0.1f * float(i % 4)) * dt;
+        p.localRotation.z += (i % 2 ? 140.0f : -110.0f) * dt;
+        if (p.localPosition.y < -900) p.localPosition.y += 1000;
+        ++i;
+    }
+}
+
+vx::Sequence QuitarCabeceraYPie(vx::Ref<vx::Object> cabecera, vx::Ref<vx::Object> pie, float segs) {
+    float t = 0;
+    while (t < segs) {
+        co_await vx::Wait(0);
+        t += vx::Engine::Current()->deltaTime();
+        const float alpha = std::max(0.0f, 1 - t / segs);
+        for (const auto* o : {&cabecera, &pie})
+            if (*o)
+                if (auto* g = (*o)->Get<vx::CanvasGroup>()) g->alpha = alpha;
+    }
+    if (cabecera) cabecera->SetActive(false);
+    if (pie) pie->SetActive(false);
+}
+
 void OpcionesDebug::Awake() {
     static bool aplicadas = false;
     if (aplicadas) return;

@@ -39,6 +39,19 @@ class AnimPolvo : public vx::Component {
     float t_ = 0;
 };
 
+// Confetti of a win: the object's children fall and spin over the top half of the screen,
+// each starting again at the top when it has fallen out of sight.
+class ParticulasWin : public vx::Component {
+  public:
+    float velocidad = 420;  // units per second
+
+    void Update() override;
+};
+
+// The "quitar" animation of the end of a match: the header (turn text, indicators, queue)
+// and the footer buttons fade out over `segs` and are then hidden.
+vx::Sequence QuitarCabeceraYPie(vx::Ref<vx::Object> cabecera, vx::Ref<vx::Object> pie, float segs);
+
 // Match choices from the command line (--debug_players 1|2, --debug_crazy 0|1), applied once
 // per run when the match screen is built, before the match controller reads them.
 class OpcionesDebug : public vx::Component {

@@ -48,11 +48,73 @@ vx::Image& Imagen(vx::Engine& e, const std::string& nombre, vx::Object* padre,
 }
 
 vx::Object& Boton(vx::Engine& e, const std::string& nombre, vx::Object* padre,
-                  const std::string& icono, vx::Vec3 pos) {
-    vx::Image& fondo = Imagen(e, nombre, padre, "button", {150, 150}, pos);
+                  const std::string& icono, vx::Vec3 pos, float tam = 150) {
+    vx::Image& fondo = Imagen(e, nombre, padre, "button", {tam, tam}, pos);
     fondo.object().Add<vx::Button>();
-    Imagen(e, "Icono", &fondo.object(), icono, {90, 90});
+    Imagen(e, "Icono", &fondo.object(), icono, {tam * 0.6f, tam * 0.6f});
     return fondo.object();
+}
+
+void AlPulsar(vx::Object& boton, Ctrl_Game& game, void (Ctrl_Game::*accion)()) {
+    vx::Ref<Ctrl_Game> ref = &game;
+    boton.Get<vx::Button>()->onClick = [ref, accion] {
+        if (ref) (ref.get()->*accion)();
+    };
+}
+
+// What the end of a match shows: the result badges and the crown above the board at once,
+// the confetti of a win, and the end window with the result text and its buttons two seconds
+// later. The window sits over the board's lower half, so the marked line stays in sight.
+void CrearResultado(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
+    vx::Object& resultado = e.Create("Resultado", &juego);
+    resultado.localPosition = {0, 650, 0};
+    auto insignia = [&](const char* nombre, const char* sprite) {
+        vx::Object& o = Imagen(e, nombre, &resultado, sprite, {300, 300}).object();
+        o.SetActive(false);
+        return &o;
+    };
+    game.goWin1 = insignia("Win1", "trofeo_rojo");
+    game.goWin2 = insignia("Win2", "trofeo_amarillo");
+    game.goLose1 = insignia("Lose1", "derrota");
+    game.goDraw = insignia("Draw", "empate");
+    game.goCorona = &Imagen(e, "Corona", &resultado, "corona", {220, 160}, {0, 205, 0}).object();
+    game.goCorona->SetActive(false);
+
+    vx::Object& particulas = e.Create("ParticulasWin", &juego);
+    particulas.Add<ParticulasWin>();
+    static const char* const kConfeti[] = {"particula_confeti_roja", "particula_confeti_amarilla",
+                                           "particula_confeti_azul", "particula_confeti_verde"};
+    for (int i = 0; i < 24; ++i) {
+        // Spread over the width and the top half; a fixed pattern, so every win looks alike.
+        const float x = -500 + float((i * 379) % 1000);
+        const float y = 100 + float((i * 613) % 860);
+        vx::Image& c = Imagen(e, "Confeti" + std::to_string(i), &particulas, kConfeti[i % 4],
+                              {34, 22}, {x, y, 0});
+        c.object().localRotation.z = float(i * 47 % 360);
+    }
+    particulas.SetActive(false);
+    game.goParticulasWin = &particulas;
+
+    vx::Object& fin = e.Create("VentanaFin", &juego);
+    fin.localPosition = {0, -250, 0};
+    vx::Object& panel = Imagen(e, "Panel", &fin, "panel_fin", {900, 560}).object();
+    vx::Object& txt = e.Create("TxtGanador", &panel);
+    txt.localPosition = {0, 120, 0};
+    txt.size = {820, 160};
+    vx::Label& ganador = txt.Add<vx::Label>();
+    ganador.fontSize = 84;
+    game.txtGanador = &ganador;
+    vx::Object& replay = Boton(e, "BotReplay", &panel, "icono_replay", {-170, -120, 0}, 210);
+    AlPulsar(replay, game, &Ctrl_Game::ClickReplay);
+    vx::Object& home = Boton(e, "BotHome", &panel, "icono_inicio", {170, -120, 0}, 210);
+    AlPulsar(home, game, &Ctrl_Game::ClickHome);
+    // Until the menu exists there is nowhere to go home to.
+    if (!vx::Engine::HasScreen(kPantallaMenu)) {
+        home.SetActive(false);
+        replay.localPosition.x = 0;
+    }
+    fin.SetActive(false);
+    game.vFin = &fin;
 }
 
 }  // namespace
@@ -184,6 +246,7 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     // Header: whose turn it is, and the queue of turns.
     vx::Object& cabecera = e.Create("Cabecera");
     cabecera.anchor = vx::Anchor::Top;
+    cabecera.Add<vx::CanvasGroup>();
     vx::Object& txt = e.Create("TxtTurno", &cabecera);
     txt.localPosition = {40, -140, 0};
     txt.size = {640, 100};
@@ -210,8 +273,19 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     // Footer: restart (classic rules) and tutorial (crazy rules) buttons.
     vx::Object& pie = e.Create("Pie");
     pie.anchor = vx::Anchor::Bottom;
+    pie.Add<vx::CanvasGroup>();
     game.botRestart = &Boton(e, "BotRestart", &pie, "icono_reiniciar", {-420, 260, 0});
+    AlPulsar(*game.botRestart, game, &Ctrl_Game::ClickRestart);
     game.botTuto = &Boton(e, "BotTuto", &pie, "icono_tutorial", {-420, 260, 0});
+    AlPulsar(*game.botTuto, game, &Ctrl_Game::ClickMostrarTutorial);
+
+    CrearResultado(e, juego, game);
+    {
+        vx::Ref<vx::Object> arriba = &cabecera, abajo = &pie;
+        juego.Get<vx::Animator>()->animations["quitar"] = [arriba, abajo](vx::Animator&) {
+            return QuitarCabeceraYPie(arriba, abajo, 0.3f);
+        };
+    }
 
     vx::Object& tutorial = e.Create("VentanaTutorial");
     tutorial.SetActive(false);
@@ -227,6 +301,8 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     game.audio_romper = Sonidos::Obt("hammer");
     game.audio_win = Sonidos::Obt("win");
     game.audio_lose = Sonidos::Obt("lose");
+    game.audio_llorar = Sonidos::Obt("cry");
+    game.audio_susto = Sonidos::Obt("scare");
     game.audio_game = Sonidos::Obt("music_game");
 
     if (vx::Settings::Has("debug_moves")) {

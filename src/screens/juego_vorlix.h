@@ -16,11 +16,10 @@
 //       -545 |  ======== table =========    |
 //            |  [restart]                   |  footer, anchored to the bottom
 //       -960 +------------------------------+  (banner space below)
+#include "app/screen_names.h"
 #include "platform/engine.h"
 
 namespace vorlix {
-
-inline constexpr char kPantallaJuego[] = "JuegoVorlix";
 
 // Builds the match screen into the engine (the screen registry calls it).
 void ConstruirJuegoVorlix(vx::Engine& engine);

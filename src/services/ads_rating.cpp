@@ -5,6 +5,7 @@
 #include "platform/prefs.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "platform/trace.h"
 #include "services/store_page.h"
 
 namespace vorlix {
@@ -35,6 +36,7 @@ void GameManager::MostrarRewarded() {
 
 void GameManager::MostrarRate() {
     if (!vRate) return;
+    if (vx::Trace::On() && !vRate->activeSelf()) vx::Trace::Event("show").Str("object", "vRate");
     vRate->SetActive(true);
     // Above whatever the current screen shows (the end window comes up at the same time).
     object().SetAsLastSibling();

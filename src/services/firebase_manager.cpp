@@ -1,7 +1,9 @@
 #include "services/firebase_manager.h"
 
 #include "app/game_manager.h"
+#include "platform/json.h"
 #include "platform/log.h"
+#include "platform/trace.h"
 #include "services/firebase_notif_controller.h"
 
 namespace vorlix {
@@ -11,6 +13,20 @@ vx::Ref<FirebaseManager> FirebaseManager::Instance;
 namespace {
 void Debug(const std::string& text) {
     GameManager::DebugPrint(text);
+}
+
+// The timeline trace's record of an event handed to the analytics client.
+void Trazar(const std::string& name, const std::string& parameter = {},
+            const std::string& value = {}) {
+    if (!vx::Trace::On()) return;
+    std::string params = "{";
+    if (!parameter.empty()) {
+        vx::AppendJsonString(params, parameter);
+        params += ':';
+        vx::AppendJsonString(params, value);
+    }
+    params += '}';
+    vx::Trace::Event("analytics").Str("name", name).Raw("params", params);
 }
 }  // namespace
 
@@ -72,7 +88,9 @@ std::vector<vorlix::FirebaseEvent> FirebaseManager::EventosPendientes() const {
 void FirebaseManager::FirebaseEvent(const std::string& s1, const std::string& eventName,
                                     const std::string& eventValue) {
     std::lock_guard guard(compartido_->lock);
-    if (isFirebaseReady_) vx::Services::Analytics().LogEvent(s1, eventName, eventValue);
+    if (!isFirebaseReady_) return;
+    Trazar(s1, eventName, eventValue);
+    vx::Services::Analytics().LogEvent(s1, eventName, eventValue);
 }
 
 void FirebaseManager::FirebaseEvent(const std::string& eventName, const std::string& eventValue) {
@@ -80,10 +98,13 @@ void FirebaseManager::FirebaseEvent(const std::string& eventName, const std::str
     Debug("Enviando Evento Firebase: '" + eventName + ", " + eventValue + "'");
     if (isFirebaseReady_) {
         vx::AnalyticsService& analytics = vx::Services::Analytics();
-        if (USE_SELECT_CONTENT_EVENTS)
+        if (USE_SELECT_CONTENT_EVENTS) {
+            Trazar(analytics.SelectContentEvent(), eventName, eventValue);
             analytics.LogEvent(analytics.SelectContentEvent(), eventName, eventValue);
-        else
+        } else {
+            Trazar(eventName + "_" + eventValue);
             analytics.LogEvent(eventName + "_" + eventValue);
+        }
         Debug("FIREBASE EVENT: ENVIADO");
     } else {
         Debug("FIREBASE EVENT: NO ENVIADO (FIREBASE NO INICIALIZADO)");
@@ -96,6 +117,7 @@ void FirebaseManager::FirebaseEvent(const std::string& eventName) {
     std::lock_guard guard(compartido_->lock);
     Debug("Enviando Evento Firebase: '" + eventName + "'");
     if (isFirebaseReady_) {
+        Trazar(eventName);
         vx::Services::Analytics().LogEvent(eventName);
         Debug("FIREBASE EVENT: ENVIADO");
     } else {

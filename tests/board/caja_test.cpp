@@ -245,14 +245,12 @@ TEST(Caja, MarkingLightsTheWinningPiecesUpInListOrderAQuarterSecondApart) {
     prueba::Partida p(2, 50);
     p.h.StepSeconds(0.5);
     for (int c = 0; c < 4; ++c) ASSERT_TRUE(p.caja->CrearFichaColumna(c, 1, TipoFicha::Normal));
-    p.h.StepSeconds(1);  // all landed; the first landing's check ended the match
-    ASSERT_EQ(p.game->ObtGanador(), 1);
-    ASSERT_EQ(p.caja->Comprobar4Raya(), 1);
+    // The first landing's check ends the match, greys the board and starts the marking.
+    ASSERT_TRUE(p.h.StepUntil([&] { return p.game->ObtGanador() == 1; }, 120));
+    const double t0 = p.tiempo();
     const auto lista = p.caja->ObtFichas4Raya();
     ASSERT_EQ(lista.size(), 4u);
-    for (const auto& f : lista) f->Desactivar(true);
-    p.caja->Marcar4Raya();
-    const double t0 = p.tiempo();
+    for (const auto& f : lista) EXPECT_NE(f->imgFicha->color, vx::Color::White());
     for (size_t k = 0; k < 4; ++k) {
         p.AvanzarHasta(t0 + 0.25 * double(k) - p.h.frameTime());
         EXPECT_FALSE(lista[k]->marcaGanador->activeSelf()) << k;

@@ -1,0 +1,8 @@
+#pragma once
+// The names screens are loaded by.
+namespace vorlix {
+
+inline constexpr char kPantallaJuego[] = "JuegoVorlix";
+inline constexpr char kPantallaMenu[] = "Menu";
+
+}  // namespace vorlix

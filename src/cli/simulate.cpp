@@ -1,0 +1,323 @@
+#include "cli/simulate.h"
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string_view>
+
+#include "app/game_manager.h"
+#include "app/pref_keys.h"
+#include "app/screen_names.h"
+#include "board/ctrl_caja.h"
+#include "board/ctrl_ficha.h"
+#include "board/ctrl_ficha_actual.h"
+#include "cli/command.h"
+#include "match/ctrl_game.h"
+#include "platform/headless/headless.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/trace.h"
+
+namespace vx::cli {
+namespace {
+
+using vorlix::Ctrl_Caja;
+using vorlix::Ctrl_Game;
+using vorlix::MatrizInt;
+
+constexpr size_t kViolacionesMostradas = 5;
+
+// The player of the cell (x, y), 0 outside the board.
+int Celda(const MatrizInt& m, int x, int y) {
+    return m.Dentro(x, y) ? m(x, y) : 0;
+}
+
+// Whether the piece of `jugador` at (x, y) starts or continues a run of four in any direction.
+bool CuatroDesde(const MatrizInt& m, int x, int y, int jugador) {
+    static constexpr int kDirecciones[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (const auto& d : kDirecciones) {
+        int n = 1;
+        for (int k = 1; k < 4 && Celda(m, x + d[0] * k, y + d[1] * k) == jugador; ++k) ++n;
+        if (n == 4) return true;
+    }
+    return false;
+}
+
+// The column a policy plays for `jugador`, among those that are not full.
+int ElegirColumna(const MatrizInt& m, int jugador, bool greedy, std::mt19937_64& rng) {
+    std::vector<int> libres;
+    for (int x = 0; x < m.columnas(); ++x)
+        if (m(x, m.filas() - 1) == 0) libres.push_back(x);
+    if (libres.empty()) return -1;
+    if (greedy) {
+        const int otro = 3 - jugador;
+        for (int quien : {jugador, otro}) {
+            for (int x : libres) {
+                MatrizInt prueba = m;
+                int y = 0;
+                while (prueba(x, y) != 0) ++y;
+                prueba(x, y) = quien;
+                const int r = BuscarCuatro(prueba);
+                if (r == quien || r == 3) return x;
+            }
+        }
+    }
+    return libres[size_t(std::uniform_int_distribution<size_t>(0, libres.size() - 1)(rng))];
+}
+
+// Reads `"key":"value"` out of a trace line.
+std::string_view Campo(std::string_view linea, std::string_view clave) {
+    std::string patron(1, '"');
+    patron.append(clave).append("\":");
+    const size_t i = linea.find(patron);
+    if (i == std::string_view::npos) return {};
+    size_t a = i + patron.size();
+    if (a < linea.size() && linea[a] == '"') {
+        const size_t b = linea.find('"', a + 1);
+        return linea.substr(a + 1, b - a - 1);
+    }
+    size_t b = a;
+    while (b < linea.size() && linea[b] != ',' && linea[b] != '}') ++b;
+    return linea.substr(a, b - a);
+}
+
+}  // namespace
+
+int BuscarCuatro(const MatrizInt& m) {
+    bool gana[3] = {false, false, false};
+    bool lleno = true;
+    for (int x = 0; x < m.columnas(); ++x)
+        for (int y = 0; y < m.filas(); ++y) {
+            const int j = m(x, y);
+            if (j == 0) {
+                lleno = false;
+                continue;
+            }
+            if (j == 1 || j == 2) gana[j] = gana[j] || CuatroDesde(m, x, y, j);
+        }
+    if (gana[1] && gana[2]) return 3;
+    if (gana[1]) return 1;
+    if (gana[2]) return 2;
+    return lleno ? 3 : -1;
+}
+
+std::string TextoTablero(const MatrizInt& m) {
+    std::string s;
+    for (int y = m.filas() - 1; y >= 0; --y) {
+        for (int x = 0; x < m.columnas(); ++x) s += m(x, y) == 0 ? '.' : char('0' + m(x, y));
+        if (y > 0) s += '/';
+    }
+    return s;
+}
+
+std::vector<std::string> ComprobarTablero(const Ctrl_Caja& caja) {
+    std::vector<std::string> fallos;
+    const MatrizInt& m = caja.mPosicionesEstado;
+    auto celda = [](int x, int y) {
+        std::string c(1, '(');
+        return c.append(std::to_string(x)).append(1, ',').append(std::to_string(y)).append(1, ')');
+    };
+    for (int x = 0; x < m.columnas(); ++x)
+        for (int y = 0; y < m.filas(); ++y) {
+            const int j = m(x, y);
+            if (j != 0 && j != 1 && j != 2)
+                fallos.push_back("cell " + celda(x, y) + " holds " + std::to_string(j));
+            if (j != 0 && y > 0 && m(x, y - 1) == 0)
+                fallos.push_back("cell " + celda(x, y) + " is occupied above an empty cell");
+            const vorlix::CtrlFicha* f = caja.mFichas(x, y).get();
+            if ((j != 0) != (f != nullptr)) {
+                fallos.push_back("cell " + celda(x, y) + ": board matrix " + std::to_string(j) +
+                                 ", piece matrix " + (f ? "a piece" : "none"));
+                continue;
+            }
+            if (!f) continue;
+            if (f->posX != x || f->posY != y)
+                fallos.push_back("the piece at " + celda(x, y) + " believes it is at " +
+                                 celda(f->posX, f->posY));
+            if (f->iJugador != j)
+                fallos.push_back("the piece at " + celda(x, y) + " belongs to player " +
+                                 std::to_string(f->iJugador) + ", the board says " +
+                                 std::to_string(j));
+            if (f->tipo != vorlix::TipoFicha::Normal)
+                fallos.push_back("the piece at " + celda(x, y) + " is not a normal piece");
+        }
+    return fallos;
+}
+
+std::optional<std::string> ParseSimulateArgs(std::vector<std::string> args, SimulateConfig& c) {
+    auto elegir = [&](const std::string& flag, std::initializer_list<const char*> valores,
+                      std::string& dest) -> std::optional<std::string> {
+        const auto v = TakeFlag(args, flag);
+        if (!v) return std::nullopt;
+        for (const char* ok : valores)
+            if (*v == ok) {
+                dest = *v;
+                return std::nullopt;
+            }
+        std::string lista;
+        for (const char* ok : valores) lista += std::string(lista.empty() ? "" : "|") + ok;
+        return flag + " takes " + lista + ", not '" + v->substr(0, 40) + "'";
+    };
+    std::string rules = "classic", opponent = "cpu", policy = "random";
+    if (auto e = elegir("--rules", {"classic", "crazy"}, rules)) return e;
+    if (auto e = elegir("--opponent", {"cpu", "2p"}, opponent)) return e;
+    if (auto e = elegir("--policy", {"random", "greedy"}, policy)) return e;
+    if (const auto n = TakeFlag(args, "--matches")) {
+        size_t fin = 0;
+        long long v = -1;
+        try {
+            v = std::stoll(*n, &fin);
+        } catch (...) {
+            fin = 0;
+        }
+        if (fin != n->size() || v < 1 || v > 100000000)
+            return "--matches takes a whole number from 1 to 100000000, not '" + n->substr(0, 40) +
+                   "'";
+        c.matches = int(v);
+    }
+    if (const auto t = TakeFlag(args, "--trace")) {
+        if (t->empty()) return "--trace takes a file name";
+        c.trace = *t;
+    }
+    if (!args.empty()) return "unknown argument '" + args.front().substr(0, 40) + "'";
+    c.crazy = rules == "crazy";
+    c.vsCpu = opponent == "cpu";
+    c.greedy = policy == "greedy";
+    return std::nullopt;
+}
+
+std::string SimulateReport::Json() const {
+    auto objeto = [](const std::map<std::string, int>& m) {
+        std::string s = "{";
+        for (const auto& [k, v] : m) {
+            if (s.size() > 1) s += ',';
+            s.append(1, '"').append(k).append("\":").append(std::to_string(v));
+        }
+        return s + "}";
+    };
+    char segundos[64];
+    std::string s = "{\"matches\":" + std::to_string(matches);
+    s += ",\"results\":" + objeto(results);
+    s += ",\"turn_kinds\":" + objeto(turnKinds);
+    s += ",\"effects\":" + objeto(effects);
+    s += ",\"violations\":" + std::to_string(violations);
+    s += ",\"level\":" + std::to_string(level);
+    std::snprintf(segundos, sizeof segundos, ",\"game_seconds\":%.3f,\"wall_seconds\":%.3f",
+                  gameSeconds, wallSeconds);
+    return s + segundos + "}";
+}
+
+SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
+    const auto inicio = std::chrono::steady_clock::now();
+    SimulateReport informe;
+    std::mt19937_64 rng(seed ^ 0x9e3779b97f4a7c15ull);
+    std::ofstream traza;
+    if (!config.trace.empty()) traza.open(config.trace, std::ios::binary | std::ios::trunc);
+
+    Headless h;
+    Ctrl_Caja* caja = nullptr;
+    auto violar = [&](const std::string& que) {
+        ++informe.violations;
+        if (informe.firstViolations.size() < kViolacionesMostradas)
+            informe.firstViolations.push_back(
+                "match " + std::to_string(informe.matches) + ", t " +
+                std::to_string(h.engine().time() - h.engine().screenLoadedAt()) + ": " + que +
+                "\n  board " + (caja ? TextoTablero(caja->mPosicionesEstado) : "?"));
+    };
+
+    // Every line of the timeline passes here: counted, compared and written when asked for.
+    Trace::Open([&](const std::string& linea) {
+        if (traza.is_open()) traza << linea << '\n';
+        const std::string_view ev = Campo(linea, "ev");
+        if (ev == "turn") {
+            auto it = informe.turnKinds.find(std::string(Campo(linea, "kind")));
+            if (it != informe.turnKinds.end()) ++it->second;
+        } else if (ev == "check" && caja) {
+            const std::string r(Campo(linea, "result"));
+            const int propio = BuscarCuatro(caja->mPosicionesEstado);
+            if (r != std::to_string(propio))
+                violar("the line check says " + r + ", the four-finder " + std::to_string(propio));
+        } else if (ev == "end") {
+            auto it = informe.results.find(std::string(Campo(linea, "result")));
+            if (it != informe.results.end()) ++it->second;
+        } else if (ev == "land") {
+            const std::string_view kind = Campo(linea, "kind");
+            if (kind == "bomba") ++informe.effects["bomb"];
+            if (kind == "martillo") ++informe.effects["hammer"];
+        } else if (ev == "pullout") {
+            ++informe.effects["pullout"];
+        }
+    });
+
+    h.engine().LoadScreen(vorlix::kPantallaJuego);
+    vorlix::GameManager::Instance->numJugadores = config.vsCpu ? 1 : 2;
+    vorlix::GameManager::Instance->modoLoco = config.crazy;
+
+    // The engine's lines are the game's chatter (the search's values, debug lines); only its
+    // errors reach the terminal, after each match.
+    Log::SetEcho(false);
+    Log::Capture registro;
+    auto errores = [&registro] {
+        for (const LogLine& l : registro.lines())
+            if (l.level == LogLevel::Error) std::cerr << l.text << "\n";
+        registro.Clear();
+    };
+    for (int partida = 0; partida < config.matches; ++partida) {
+        Trace::SetMatch(partida);
+        if (partida > 0) {
+            // The next match, as the end window's replay button starts it.
+            Ctrl_Game* anterior = h.engine().FindComponent<Ctrl_Game>();
+            anterior->ClickReplay();
+            h.Step();
+        }
+        Ctrl_Game* game = h.engine().FindComponent<Ctrl_Game>();
+        caja = game->ctrlCaja.get();
+        const double t0 = h.engine().time();
+        MatrizInt ultimo = caja->mPosicionesEstado;
+        std::vector<const void*> ultimasFichas(size_t(ultimo.columnas() * ultimo.filas()));
+        int frames = 0;
+        for (; frames < config.maxFramesPerMatch && !game->vFin->activeSelf(); ++frames) {
+            // A finger taps a column whenever a human may drop.
+            const bool humano = !game->ObtVsCpu() || game->turnoPlayerI == 1;
+            if (humano && game->iniciado && game->fichaAct->ready &&
+                game->fichaAct->object().activeInHierarchy()) {
+                const int c =
+                    ElegirColumna(caja->mPosicionesEstado, game->turnoPlayerI, config.greedy, rng);
+                if (c >= 0)
+                    h.Tap(h.ScreenOf(
+                        {caja->ObtPosXColumna(c), game->fichaAct->object().position().y, 0}));
+            }
+            h.Step();
+            // The invariants, after every frame in which a matrix changed.
+            bool cambio = !(caja->mPosicionesEstado == ultimo);
+            for (int x = 0; x < ultimo.columnas() && !cambio; ++x)
+                for (int y = 0; y < ultimo.filas() && !cambio; ++y)
+                    cambio =
+                        caja->mFichas(x, y).get() != ultimasFichas[size_t(x * ultimo.filas() + y)];
+            if (!cambio) continue;
+            for (const std::string& fallo : ComprobarTablero(*caja)) violar(fallo);
+            ultimo = caja->mPosicionesEstado;
+            ultimasFichas.assign(size_t(ultimo.columnas() * ultimo.filas()), nullptr);
+            for (int x = 0; x < ultimo.columnas(); ++x)
+                for (int y = 0; y < ultimo.filas(); ++y)
+                    ultimasFichas[size_t(x * ultimo.filas() + y)] = caja->mFichas(x, y).get();
+        }
+        if (!game->vFin->activeSelf()) violar("the match did not end within the frame limit");
+        // A player answers the rating prompt, so that it does not cover the next match.
+        if (vorlix::GameManager::Instance->vRate &&
+            vorlix::GameManager::Instance->vRate->activeSelf())
+            vorlix::GameManager::Instance->RateNo();
+        informe.gameSeconds += h.engine().time() - t0;
+        ++informe.matches;
+        errores();
+    }
+    errores();
+    Trace::Close();
+    informe.level = Prefs::GetInt(vorlix::PrefKeys::IaNivel, vorlix::PrefKeys::IaNivelDefault);
+    informe.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    return informe;
+}
+
+}  // namespace vx::cli

@@ -1,0 +1,62 @@
+#pragma once
+// Whole matches played headless through the real match screen, the human side driven by taps
+// on the columns (`vorlix simulate`). After every frame in which a matrix changed the board's
+// invariants are checked; every line check is compared with an independent four-finder.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/types.h"
+
+namespace vorlix {
+class Ctrl_Caja;
+}
+
+namespace vx::cli {
+
+struct SimulateConfig {
+    int matches = 1;
+    bool crazy = false;
+    bool vsCpu = true;
+    bool greedy = false;
+    std::string trace;                 // JSON Lines file, or empty
+    int maxFramesPerMatch = 60 * 600;  // ten minutes of game time: a match that hangs
+};
+
+// Parses the subcommand's arguments; an error text on bad ones.
+std::optional<std::string> ParseSimulateArgs(std::vector<std::string> args, SimulateConfig& out);
+
+struct SimulateReport {
+    int matches = 0;
+    std::map<std::string, int> results{{"1", 0}, {"2", 0}, {"3", 0}};
+    std::map<std::string, int> turnKinds{
+        {"normal", 0}, {"bomba", 0}, {"martillo", 0}, {"sacar", 0}, {"torcido", 0}};
+    std::map<std::string, int> effects{{"bomb", 0}, {"hammer", 0}, {"pullout", 0}};
+    int violations = 0;
+    std::vector<std::string> firstViolations;  // the first few, each with its board
+    int level = 0;
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+
+    std::string Json() const;
+};
+
+// The result of a board by an independent scan: -1 play goes on, 1 or 2 that player has four
+// in a line, 3 a draw (both have one, or the board is full).
+int BuscarCuatro(const vorlix::MatrizInt& m);
+
+// What is wrong with the board's state: cells above an empty cell, the board matrix, the
+// piece matrix and the pieces' own cells disagreeing. Empty when all is well.
+std::vector<std::string> ComprobarTablero(const vorlix::Ctrl_Caja& caja);
+
+// The board as text, rows top to bottom: "......./.......".
+std::string TextoTablero(const vorlix::MatrizInt& m);
+
+// Plays the matches on the engine of the running platform (StartPlatform has run).
+SimulateReport Simulate(const SimulateConfig& config, uint64_t seed);
+
+}  // namespace vx::cli

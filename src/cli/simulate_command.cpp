@@ -1,0 +1,68 @@
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+
+#include "cli/command.h"
+#include "cli/simulate.h"
+#include "platform/prefs.h"
+
+namespace {
+
+// A data folder of the run's own, removed at the end, unless --data-dir names one.
+class CarpetaTemporal {
+  public:
+    CarpetaTemporal() {
+        std::error_code ec;
+        const auto base = std::filesystem::temp_directory_path(ec);
+        std::random_device azar;
+        for (int intento = 0; intento < 100 && path_.empty(); ++intento) {
+            auto p = base / ("vorlix-simulate-" + std::to_string(azar()));
+            if (std::filesystem::create_directory(p, ec)) path_ = p;
+        }
+    }
+    ~CarpetaTemporal() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
+    vx::cli::SimulateConfig config;
+    if (const auto error = vx::cli::ParseSimulateArgs(args, config)) {
+        std::cerr << "vorlix simulate: " << *error << "\n"
+                  << "usage: vorlix simulate [--matches N] [--rules classic|crazy] "
+                     "[--opponent cpu|2p] [--policy random|greedy] [--seed S] [--trace FILE]\n";
+        return 2;
+    }
+    vx::RunOptions run = options;
+    run.headless = true;
+    std::optional<CarpetaTemporal> temporal;
+    if (run.dataDir.empty()) {
+        temporal.emplace();
+        if (temporal->path().empty()) {
+            std::cerr << "vorlix simulate: cannot make a temporary data folder\n";
+            return 1;
+        }
+        run.dataDir = temporal->path().string();
+    }
+    if (!run.seed) run.seed = std::random_device{}();
+    vx::StartPlatform(run);
+    const vx::cli::SimulateReport informe = vx::cli::Simulate(config, *run.seed);
+    vx::Prefs::Save();
+    for (const std::string& v : informe.firstViolations) std::cerr << "violation: " << v << "\n";
+    std::cout << informe.Json() << "\n";
+    return informe.violations > 0 ? 1 : 0;
+}
+
+static vx::cli::Registrar reg{
+    {"simulate",
+     "simulate [--matches N] [--rules classic|crazy] [--opponent cpu|2p] [--policy "
+     "random|greedy] [--trace FILE]   whole matches headless, invariants checked",
+     Run}};
+
+}  // namespace
