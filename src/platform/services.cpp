@@ -25,6 +25,7 @@ struct Current {
     std::unique_ptr<AdsService> ads;
     std::unique_ptr<AnalyticsService> analytics;
     std::unique_ptr<PushService> push;
+    std::shared_ptr<const AdTextProvider> adTexts;
 };
 Current& Cur() {
     static Current c;
@@ -74,6 +75,23 @@ void Services::Reset() {
     SetAnalytics(nullptr);
     SetAds(nullptr);
     SetPush(nullptr);
+    SetAdTexts(nullptr);
+}
+
+void Services::SetAdTexts(AdTextProvider texts) {
+    auto provider = texts ? std::make_shared<const AdTextProvider>(std::move(texts)) : nullptr;
+    std::lock_guard lock(Cur().mutex);
+    Cur().adTexts = std::move(provider);
+}
+
+std::string Services::AdTextFor(AdText text) {
+    std::shared_ptr<const AdTextProvider> provider;
+    {
+        std::lock_guard lock(Cur().mutex);
+        provider = Cur().adTexts;
+    }
+    // Asked outside the lock: the game's provider may call into the services.
+    return provider ? (*provider)(text) : std::string();
 }
 
 }  // namespace vx

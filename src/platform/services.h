@@ -34,6 +34,11 @@ class AdsService {
     virtual void ShowRewarded() = 0;
 };
 
+// The texts of adverts that the game draws itself. They are game content: the game provides
+// them, in its current language, through Services::SetAdTexts.
+enum class AdText { Banner, Interstitial, Rewarded };
+using AdTextProvider = std::function<std::string(AdText)>;
+
 // ---------------------------------------------------------------- analytics
 
 enum class AnalyticsStatus { Available, Unavailable };
@@ -87,8 +92,12 @@ class Services {
     static void SetAds(std::unique_ptr<AdsService> ads);
     static void SetAnalytics(std::unique_ptr<AnalyticsService> analytics);
     static void SetPush(std::unique_ptr<PushService> push);
-    // Fresh local stand-ins (they are made on first use).
+    // Fresh local stand-ins (they are made on first use) and no advert texts.
     static void Reset();
+
+    // The texts of the adverts the game draws itself; empty until the game provides them.
+    static void SetAdTexts(AdTextProvider texts);
+    static std::string AdTextFor(AdText text);
 };
 
 }  // namespace vx

@@ -23,4 +23,16 @@ TEST(Services, StandInsAreUsedUntilAnotherServiceIsSet) {
     vx::Services::Reset();
 }
 
+TEST(Services, AdvertTextsComeFromTheGamesProviderUntilReset) {
+    vx::Services::Reset();
+    EXPECT_EQ(vx::Services::AdTextFor(vx::AdText::Banner), "");
+    vx::Services::SetAdTexts([](vx::AdText t) {
+        return t == vx::AdText::Banner ? std::string("uno") : std::string("otro");
+    });
+    EXPECT_EQ(vx::Services::AdTextFor(vx::AdText::Banner), "uno");
+    EXPECT_EQ(vx::Services::AdTextFor(vx::AdText::Rewarded), "otro");
+    vx::Services::Reset();
+    EXPECT_EQ(vx::Services::AdTextFor(vx::AdText::Banner), "");
+}
+
 }  // namespace

@@ -22,15 +22,42 @@ struct StayOnTop : Component {
     }
 };
 
-Object& MakeLabel(Engine& e, Object& parent, const char* name, const std::string& text, Vec3 pos,
-                  Vec2 size, float fontSize) {
-    Object& o = e.Create(name, &parent);
+// The label of an advert: it shows the game's text for `text`, asked again every frame it is
+// shown, so that a change of language reaches it.
+struct AdLabel : Component {
+    AdText text = AdText::Banner;
+    void Update() override { Refresh(); }
+    void Refresh() {
+        auto* label = object().Get<Label>();
+        std::string now = Services::AdTextFor(text);
+        if (label && label->text != now) label->text = std::move(now);
+    }
+};
+
+AdText TextOf(HouseAds::Kind kind) {
+    switch (kind) {
+        case HouseAds::Kind::Banner:
+            return AdText::Banner;
+        case HouseAds::Kind::Interstitial:
+            return AdText::Interstitial;
+        case HouseAds::Kind::Rewarded:
+            return AdText::Rewarded;
+    }
+    return AdText::Banner;
+}
+
+void MakeLabel(Engine& e, Object& parent, HouseAds::Kind kind, Vec3 pos, Vec2 size,
+               float fontSize) {
+    Object& o = e.Create("Text", &parent);
     o.localPosition = pos;
     o.size = size;
-    auto& l = o.Add<Label>();
-    l.text = text;
-    l.fontSize = fontSize;
-    return o;
+    o.Add<Label>().fontSize = fontSize;
+    o.Add<AdLabel>().text = TextOf(kind);
+}
+
+// Fills the advert's label before it is first drawn again.
+void RefreshText(Object& advert) {
+    if (auto* label = advert.GetInChildren<AdLabel>()) label->Refresh();
 }
 }  // namespace
 
@@ -59,8 +86,7 @@ void HouseAds::Initialize() {
         banner.size = {1080, 170};
         banner.localPosition = {0, 85, 0};
         banner.Add<Image>().sprite = "ad_banner";
-        MakeLabel(*e, banner, "Text", "Vorlix - four in a row, crazy rules included", {0, 0, 0},
-                  {1000, 150}, 44);
+        MakeLabel(*e, banner, Kind::Banner, {0, 0, 0}, {1000, 150}, 44);
         banner.SetActive(false);
         e->MakePersistent(&banner);
         slot(Kind::Banner).object = &banner;
@@ -71,9 +97,7 @@ void HouseAds::Initialize() {
             ov.Add<Image>().sprite = "ad_overlay";
             ov.Add<Button>();  // takes the taps meant for what lies beneath
             ov.Add<StayOnTop>();
-            MakeLabel(*e, ov, "Text",
-                      rewarded ? "Thanks for watching!" : "Vorlix\nfour in a row, crazy rules",
-                      {0, 200, 0}, {900, 400}, 72);
+            MakeLabel(*e, ov, k, {0, 200, 0}, {900, 400}, 72);
             Object& close = e->Create("Close", &ov);
             close.size = {140, 140};
             close.Add<Image>().sprite = "button_close";
@@ -98,6 +122,7 @@ void HouseAds::ShowBanner(AdPosition position) {
     const float h = b.size.y * 0.5f;
     b.anchor = position == AdPosition::Top ? Anchor::Top : Anchor::Bottom;
     b.localPosition = {0, position == AdPosition::Top ? -h : h, 0};
+    RefreshText(b);
     b.SetActive(true);
     b.SetAsLastSibling();
 }
@@ -112,6 +137,7 @@ void HouseAds::ShowOverlay(Kind kind) {
     const Vec2 half = ov.engine().camera().VisibleHalfSize();
     ov.size = {half.x * 2, half.y * 2};
     if (Object* close = ov.Find("Close")) close->localPosition = {half.x - 110, half.y - 110, 0};
+    RefreshText(ov);
     ov.SetActive(true);
     ov.SetAsLastSibling();
     slot(kind).readyAt = Now() + double(LoadSeconds());

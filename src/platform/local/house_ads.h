@@ -3,6 +3,9 @@
 // banner strip, and full-screen interstitial and rewarded overlays with a close button that
 // take the taps meant for what lies beneath. Each overlay becomes ready `ads_load_seconds`
 // (a setting, 2 by default) of game time after start-up and again after it was shown.
+//
+// Their texts are the game's (Services::AdTextFor): each label is filled when its advert is
+// shown and follows a change of language while it stays on screen.
 #include "platform/engine.h"
 #include "platform/services.h"
 

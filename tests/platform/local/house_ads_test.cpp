@@ -12,13 +12,34 @@ using Kind = vx::HouseAds::Kind;
 
 namespace {
 
+// The game's side of the advert texts, kept to a word per kind and an edition number that the
+// tests change as the game changes its language.
+struct TextosDePrueba {
+    int edicion = 1;
+    std::string operator()(vx::AdText t) const {
+        const char* nombre = t == vx::AdText::Banner         ? "banner"
+                             : t == vx::AdText::Interstitial ? "intersticial"
+                                                             : "rewarded";
+        return std::string(nombre) + " " + std::to_string(edicion);
+    }
+};
+
 class HouseAdsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         vx::Settings::Clear();
         vx::Settings::Set("ads_load_seconds", "2");
+        vx::Services::SetAdTexts([this](vx::AdText t) { return textos(t); });
         ads.Initialize();
     }
+    void TearDown() override {
+        vx::Services::SetAdTexts(nullptr);
+        vx::Settings::Clear();
+    }
+    static const std::string& Texto(vx::Object& advert) {
+        return advert.Find("Text")->Get<vx::Label>()->text;
+    }
+    TextosDePrueba textos;
     vx::Headless h;
     vx::HouseAds ads;
 };
@@ -87,12 +108,52 @@ TEST_F(HouseAdsTest, TheBannerIsAnImageAndALabelAlongTheBottomEdge) {
     EXPECT_EQ(b->anchor, vx::Anchor::Bottom);
     EXPECT_NE(b->Get<vx::Image>(), nullptr);
     ASSERT_NE(b->Find("Text"), nullptr);
-    EXPECT_FALSE(b->Find("Text")->Get<vx::Label>()->text.empty());
+    EXPECT_EQ(Texto(*b), "banner 1");
     const float bottom = -h.engine().camera().VisibleHalfSize().y;
     EXPECT_FLOAT_EQ(b->position().y - b->size.y / 2, bottom);
     EXPECT_TRUE(b->persistent());
     ads.HideBanner();
     EXPECT_EQ(ads.Shown(Kind::Banner), nullptr);
+}
+
+TEST_F(HouseAdsTest, EachAdvertShowsTheGamesTextForItsKindFromTheMomentItIsShown) {
+    struct Caso {
+        Kind kind;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {Kind::Banner, "banner"},
+        {Kind::Interstitial, "intersticial"},
+        {Kind::Rewarded, "rewarded"},
+    };
+    h.StepSeconds(2.1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        ++textos.edicion;  // the game's text changed while the advert was hidden
+        const std::string esperado = std::string(c.texto) + " " + std::to_string(textos.edicion);
+        if (c.kind == Kind::Banner) ads.ShowBanner(vx::AdPosition::Bottom);
+        if (c.kind == Kind::Interstitial) ads.ShowInterstitial();
+        if (c.kind == Kind::Rewarded) ads.ShowRewarded();
+        vx::Object* shown = ads.Shown(c.kind);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(Texto(*shown), esperado);  // before any frame has run
+        // A change while it is on screen shows from the next frame.
+        ++textos.edicion;
+        h.Step();
+        EXPECT_EQ(Texto(*shown), std::string(c.texto) + " " + std::to_string(textos.edicion));
+    }
+}
+
+TEST_F(HouseAdsTest, ABannerAtTheTopWithoutTextsFromTheGameIsAnEmptyStripAlongTheTopEdge) {
+    vx::Services::SetAdTexts(nullptr);
+    ads.ShowBanner(vx::AdPosition::Top);
+    vx::Object* b = ads.Shown(Kind::Banner);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->anchor, vx::Anchor::Top);
+    const float top = h.engine().camera().VisibleHalfSize().y;
+    EXPECT_FLOAT_EQ(b->position().y + b->size.y / 2, top);
+    h.Step();
+    EXPECT_EQ(Texto(*b), "");
 }
 
 TEST_F(HouseAdsTest, InitialisationBelongsToTheEngineItHappenedIn) {
