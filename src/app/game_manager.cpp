@@ -5,6 +5,7 @@
 #include "platform/prefs.h"
 #include "platform/services.h"
 #include "texts/game_texts_container.h"
+#include "texts/text_codes.h"
 
 namespace vorlix {
 
@@ -21,6 +22,22 @@ Texts::LanguageCode RestoredLanguage() {
         vx::Prefs::GetString(GameManager::PP_language, std::string(Texts::LanguageName(system)));
     return Texts::ParseLanguageCode(stored).value_or(system);
 }
+
+// The texts of the adverts the game draws itself, in the current language. The adverts are
+// built before the text table is loaded, and they ask again whenever they are shown.
+std::string AdvertText(vx::AdText text) {
+    const GameManager* gm = GameManager::Instance.get();
+    if (!gm || !gm->textsContainer_) return "";
+    switch (text) {
+        case vx::AdText::Banner:
+            return gm->GetTraduccion(text_codes::AD_BANNER);
+        case vx::AdText::Interstitial:
+            return gm->GetTraduccion(text_codes::AD_INTERSTITIAL);
+        case vx::AdText::Rewarded:
+            return gm->GetTraduccion(text_codes::AD_REWARDED);
+    }
+    return "";
+}
 }  // namespace
 
 void GameManager::Awake() {
@@ -32,6 +49,7 @@ void GameManager::Awake() {
     Instance = this;
     engine().MakePersistent(&object());
 
+    vx::Services::SetAdTexts(&AdvertText);
     vx::AdsService& ads = vx::Services::Ads();
     if (!ads.IsInitialized()) {
         ads.Initialize();

@@ -9,8 +9,9 @@
 //   GameManager::Instance->DebugPrint("...")   writes "Debug ->..."
 //
 // Start-up (Awake, once per created copy): a later copy destroys its whole object; the first
-// one becomes `Instance`, makes its object persistent, starts the ads service, grants it the
-// data-privacy consent, restores the language and finds the text container beside it.
+// one becomes `Instance`, makes its object persistent, gives the services the texts of the
+// game's own adverts, starts the ads service, grants it the data-privacy consent, restores the
+// language and finds the text container beside it.
 #include <string>
 
 #include "platform/engine.h"

@@ -4,10 +4,8 @@
 #include <map>
 
 #include "platform/audio.h"
-#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/trace.h"
-#include "platform/ui.h"
 
 namespace vx {
 
@@ -16,6 +14,8 @@ long long SequenceClock::frame = 0;
 
 namespace {
 Engine* g_current = nullptr;
+// Set by the UI code at start-up; constant-initialised, so the order of start-up does not matter.
+constinit Engine::TapTargets g_tapTargets{};
 // Game time compares with a little slack, so that 60 frames of 1/60 s make one second.
 constexpr double kTimeSlack = 1e-6;
 
@@ -332,16 +332,9 @@ void Engine::Step(float deltaTime) {
     if (drawer_) drawer_(*this);
 }
 
-namespace {
-// The topmost shown, enabled button or link under a world point (drawn last is on top).
-Object* HitTest(Object& o, Vec2 world, Object* best) {
-    if (!o.activeInHierarchy()) return best;
-    if (auto* b = o.Get<Button>(); b && b->interactable && b->Contains(world)) best = &o;
-    if (auto* r = o.Get<RichLabel>(); r && !r->LinkAt(world).empty()) best = &o;
-    for (auto& c : o.children()) best = HitTest(*c, world, best);
-    return best;
+void Engine::SetTapTargets(TapTargets targets) {
+    g_tapTargets = targets;
 }
-}  // namespace
 
 void Engine::HandleInput() {
     pointer_.pressed = pointer_.released = false;
@@ -350,22 +343,16 @@ void Engine::HandleInput() {
         if (e.kind == 0) {
             pointer_.held = pointer_.pressed = true;
             const Vec3 w = camera_.ScreenToWorld(e.position);
-            Object* hit = nullptr;
-            for (auto& r : roots_) hit = HitTest(*r, {w.x, w.y}, hit);
-            pressedTarget_ = hit;
+            pressedTarget_ =
+                g_tapTargets.pressedAt ? g_tapTargets.pressedAt(*this, {w.x, w.y}) : nullptr;
         } else if (e.kind == 2) {
             pointer_.held = false;
             pointer_.released = true;
             Object* target = pressedTarget_.get();
             pressedTarget_ = nullptr;
-            if (!target || !target->activeInHierarchy()) continue;
+            if (!target || !target->activeInHierarchy() || !g_tapTargets.released) continue;
             const Vec3 w = camera_.ScreenToWorld(e.position);
-            if (auto* b = target->Get<Button>(); b && b->interactable && b->Contains({w.x, w.y})) {
-                if (b->onClick) b->onClick();
-            } else if (auto* r = target->Get<RichLabel>()) {
-                const std::string link = r->LinkAt({w.x, w.y});
-                if (!link.empty()) r->onLink ? r->onLink(link) : void(Device::OpenURL(link));
-            }
+            g_tapTargets.released(*target, {w.x, w.y});
         }
     }
     pointerEvents_.clear();

@@ -9,9 +9,9 @@
 //   removed  marked at once by Remove (hidden, no more calls, references read as none) and
 //            freed at the end of that frame, together with its timed sequences.
 //
-// A frame (Engine::Step): clock advances, input snapshot (and button clicks), Start calls,
-// Update calls, timed sequences whose wait has elapsed, removals due this frame, a requested
-// screen load, then drawing.
+// A frame (Engine::Step): clock advances, input snapshot (and the taps it delivers to buttons
+// and links), Start calls, Update calls, timed sequences whose wait has elapsed, removals due
+// this frame, a requested screen load, then drawing.
 #include <functional>
 #include <memory>
 #include <string>
@@ -256,6 +256,15 @@ class Engine {
     void PointerMove(Vec2 screen);
     void PointerUp(Vec2 screen);
     const Pointer& pointer() const { return pointer_; }
+    // What a tap reaches is the UI elements' business, so that the object model knows no
+    // widget: at a press the engine asks `pressedAt` for the object under the pointer and keeps
+    // it; at the release it hands that object, if it is still shown, to `released`. The UI
+    // code (ui.cpp) registers itself when the program starts.
+    struct TapTargets {
+        Object* (*pressedAt)(Engine& engine, Vec2 world) = nullptr;
+        void (*released)(Object& target, Vec2 world) = nullptr;
+    };
+    static void SetTapTargets(TapTargets targets);
     // Back (Escape, Android back): handlers run in the input step, newest first, until one
     // returns true.
     void PressBack() { backPressed_ = true; }

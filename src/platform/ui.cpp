@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/device.h"
+
 namespace vx {
 namespace {
 bool ParseHexColor(const std::string& v, Color& out) {
@@ -130,6 +132,40 @@ bool Button::Contains(Vec2 w) const {
     return std::fabs(w.x - c.x) <= o.size.x * s * 0.5f &&
            std::fabs(w.y - c.y) <= o.size.y * s * 0.5f;
 }
+
+// ---------------------------------------------------------------- taps
+
+namespace {
+// The topmost shown, enabled button or link under a world point (drawn last is on top).
+Object* HitTest(Object& o, Vec2 world, Object* best) {
+    if (!o.activeInHierarchy()) return best;
+    if (auto* b = o.Get<Button>(); b && b->interactable && b->Contains(world)) best = &o;
+    if (auto* r = o.Get<RichLabel>(); r && !r->LinkAt(world).empty()) best = &o;
+    for (auto& c : o.children()) best = HitTest(*c, world, best);
+    return best;
+}
+
+Object* PressedAt(Engine& engine, Vec2 world) {
+    Object* hit = nullptr;
+    for (auto& r : engine.roots()) hit = HitTest(*r, world, hit);
+    return hit;
+}
+
+// A release on the pressed object clicks its button, or follows its link, when it is still
+// under the pointer.
+void Released(Object& target, Vec2 world) {
+    if (auto* b = target.Get<Button>(); b && b->interactable && b->Contains(world)) {
+        if (b->onClick) b->onClick();
+    } else if (auto* r = target.Get<RichLabel>()) {
+        const std::string link = r->LinkAt(world);
+        if (!link.empty()) r->onLink ? r->onLink(link) : void(Device::OpenURL(link));
+    }
+}
+
+// The engine reaches buttons and links only through these two functions.
+[[maybe_unused]] const bool kTapsRegistered =
+    (Engine::SetTapTargets({&PressedAt, &Released}), true);
+}  // namespace
 
 float GroupAlpha(const Object& o) {
     float a = 1.0f;

@@ -1,6 +1,10 @@
 #pragma once
 // User-interface elements: data on objects that the backend draws. Each element fills its
 // object's rectangle (Object::size, centred on the object's position).
+//
+// Taps reach buttons and rich-label links: a press goes to the topmost shown one under the
+// pointer (drawn last), and the release, if still over it, clicks the button or follows the
+// link. This file hands those two steps to the engine's input step (Engine::TapTargets).
 #include <functional>
 #include <map>
 #include <string>

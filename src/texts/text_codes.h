@@ -46,5 +46,8 @@ inline constexpr char END_MENU[] = "END_MENU";
 inline constexpr char RATE_QUESTION[] = "RATE_QUESTION";
 inline constexpr char RATE_YES[] = "RATE_YES";
 inline constexpr char RATE_NO[] = "RATE_NO";
+inline constexpr char AD_BANNER[] = "AD_BANNER";
+inline constexpr char AD_INTERSTITIAL[] = "AD_INTERSTITIAL";
+inline constexpr char AD_REWARDED[] = "AD_REWARDED";
 
 }

@@ -15,6 +15,7 @@
 #include "platform/device.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "platform/local/local_analytics.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"

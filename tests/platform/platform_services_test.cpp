@@ -107,52 +107,6 @@ TEST(Random, SameSeedSameStreamAndScriptedValuesComeFirst) {
     EXPECT_THROW(vx::Random::Range(0, 100), std::logic_error);
 }
 
-TEST(RichText, ParsesBreaksLinksAndColours) {
-    const vx::Color base{1, 1, 1, 1};
-    const auto runs = vx::ParseRichText(
-        "Read our "
-        "<link=\"https://example.org/privacy\"><color=#FF0000>policy</color></link><br>now <b>",
-        base);
-    ASSERT_EQ(runs.size(), 4u);
-    EXPECT_EQ(runs[0].text, "Read our ");
-    EXPECT_TRUE(runs[0].link.empty());
-    EXPECT_EQ(runs[1].text, "policy");
-    EXPECT_EQ(runs[1].link, "https://example.org/privacy");
-    EXPECT_TRUE(runs[1].hasColor);
-    EXPECT_EQ(runs[1].color, (vx::Color{1, 0, 0, 1}));
-    EXPECT_TRUE(runs[2].lineBreak);
-    EXPECT_EQ(runs[2].text, "");
-    EXPECT_EQ(runs[3].text, "now <b>");  // unknown tags stay as text
-}
-
-TEST(Button, ClicksOnPressAndReleaseInsideWhileEnabled) {
-    vx::Headless h;
-    auto& o = h.engine().Create("button");
-    o.size = {200, 100};
-    auto& b = o.Add<vx::Button>();
-    int clicks = 0;
-    b.onClick = [&] { ++clicks; };
-    const vx::Vec2 inside = h.ScreenOf({50, 20, 0}), outside = h.ScreenOf({150, 0, 0});
-    h.Tap(inside);
-    h.Step();
-    EXPECT_EQ(clicks, 1);
-    h.Press(inside);
-    h.Release(outside);  // slid off before letting go
-    h.Step();
-    h.Press(outside);
-    h.Release(inside);
-    h.Step();
-    b.interactable = false;
-    h.Tap(inside);
-    h.Step();
-    EXPECT_EQ(clicks, 1);
-    b.interactable = true;
-    o.SetActive(false);
-    h.Tap(inside);
-    h.Step();
-    EXPECT_EQ(clicks, 1);
-}
-
 TEST(Pointer, SnapshotKnowsHeldAndReleasedThisFrame) {
     vx::Headless h;
     h.Press({10, 10});

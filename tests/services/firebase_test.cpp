@@ -4,6 +4,8 @@
 
 #include "app/entorno.h"
 #include "app/game_manager.h"
+#include "platform/local/local_analytics.h"
+#include "platform/local/local_push.h"
 #include "services/firebase_manager.h"
 #include "services/firebase_notif_controller.h"
 

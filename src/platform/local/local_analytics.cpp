@@ -1,0 +1,96 @@
+#include "platform/local/local_analytics.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/host.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/settings.h"
+
+namespace vx {
+
+namespace {
+// Wall-clock time in UTC, ISO 8601 with milliseconds.
+std::string UtcNow() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t t = system_clock::to_time_t(now);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms));
+    return buf;
+}
+}  // namespace
+
+LocalAnalytics::LocalAnalytics(std::filesystem::path file)
+    : file_(file.empty() ? DataDir() / "analytics.jsonl" : std::move(file)) {}
+
+LocalAnalytics::~LocalAnalytics() {
+    Join();
+}
+
+void LocalAnalytics::Join() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(threadsMutex_);
+        threads.swap(threads_);
+    }
+    for (auto& t : threads) t.join();
+}
+
+void LocalAnalytics::CheckAndFixDependencies(std::function<void(AnalyticsStatus)> done) {
+    // Settings are read here, on the caller's thread; the worker only reports.
+    const bool fail = Settings::Get("analytics_fail") == "1";
+    const AnalyticsStatus status = fail ? AnalyticsStatus::Unavailable : AnalyticsStatus::Available;
+    std::lock_guard lock(threadsMutex_);
+    threads_.emplace_back([status, done = std::move(done)] {
+        if (done) done(status);
+    });
+}
+
+std::string LocalAnalytics::JsonLine(const std::string& time, const Event& event) {
+    std::string line = "{\"time\":" + JsonString(time) + ",\"name\":" + JsonString(event.name) +
+                       ",\"parameters\":{";
+    for (size_t i = 0; i < event.parameters.size(); ++i) {
+        if (i) line += ",";
+        line += JsonString(event.parameters[i].name) + ":" + JsonString(event.parameters[i].value);
+    }
+    return line + "}}";
+}
+
+void LocalAnalytics::LogEvent(const std::string& name) {
+    LogEvent(name, {});
+}
+
+void LocalAnalytics::LogEvent(const std::string& name, const std::string& parameter,
+                              const std::string& value) {
+    LogEvent(name, std::vector<AnalyticsParameter>{{parameter, value}});
+}
+
+void LocalAnalytics::LogEvent(const std::string& name,
+                              const std::vector<AnalyticsParameter>& parameters) {
+    Event event{name, parameters};
+    const std::string line = JsonLine(UtcNow(), event);
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
+    if (!out_.is_open()) out_.open(file_, std::ios::app | std::ios::binary);
+    out_ << line << '\n';
+    out_.flush();
+    if (!out_) {
+        Log::Error("could not append to " + file_.string());
+        out_.close();
+        out_.clear();
+    }
+}
+
+std::vector<LocalAnalytics::Event> LocalAnalytics::Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+}  // namespace vx

@@ -1,0 +1,54 @@
+#pragma once
+// The local stand-in for the analytics service: a dependency check that completes on a worker
+// thread (setting "analytics_fail" = 1 makes it fail), and a log in which each event is
+// appended as one JSON line to analytics.jsonl in the data folder.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace vx {
+
+class LocalAnalytics : public AnalyticsService {
+  public:
+    // Events go to `file`; by default analytics.jsonl in the data folder.
+    explicit LocalAnalytics(std::filesystem::path file = {});
+    ~LocalAnalytics() override;
+
+    void CheckAndFixDependencies(std::function<void(AnalyticsStatus)> done) override;
+    void LogEvent(const std::string& name) override;
+    void LogEvent(const std::string& name, const std::string& parameter,
+                  const std::string& value) override;
+    void LogEvent(const std::string& name,
+                  const std::vector<AnalyticsParameter>& parameters) override;
+    std::string SelectContentEvent() const override { return "select_content"; }
+
+    // Waits until every dependency check started so far has completed.
+    void Join();
+    const std::filesystem::path& file() const { return file_; }
+
+    struct Event {
+        std::string name;
+        std::vector<AnalyticsParameter> parameters;
+    };
+    // Every event logged by this client, in the order logged.
+    std::vector<Event> Events() const;
+
+    // One event as its JSON line (without the line break).
+    static std::string JsonLine(const std::string& time, const Event& event);
+
+  private:
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    std::vector<Event> events_;
+    std::ofstream out_;
+    std::mutex threadsMutex_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace vx
