@@ -15,6 +15,7 @@
 #include "cli/command.h"
 #include "match/ctrl_game.h"
 #include "platform/headless/headless.h"
+#include "platform/local/house_ads.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/trace.h"
@@ -270,6 +271,10 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
             Ctrl_Game* anterior = h.engine().FindComponent<Ctrl_Game>();
             anterior->ClickReplay();
             h.Step();
+            // ...and closes the advert it may bring up.
+            if (auto* casa = dynamic_cast<HouseAds*>(&Services::Ads()))
+                if (casa->Shown(HouseAds::Kind::Interstitial))
+                    casa->Close(HouseAds::Kind::Interstitial);
         }
         Ctrl_Game* game = h.engine().FindComponent<Ctrl_Game>();
         caja = game->ctrlCaja.get();
@@ -304,7 +309,11 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
                     ultimasFichas[size_t(x * ultimo.filas() + y)] = caja->mFichas(x, y).get();
         }
         if (!game->vFin->activeSelf()) violar("the match did not end within the frame limit");
-        // A player answers the rating prompt, so that it does not cover the next match.
+        // A player closes an advert that the replay brought up, and answers the rating
+        // prompt, so that neither covers the next match.
+        if (auto* casa = dynamic_cast<HouseAds*>(&Services::Ads()))
+            if (casa->Shown(HouseAds::Kind::Interstitial))
+                casa->Close(HouseAds::Kind::Interstitial);
         if (vorlix::GameManager::Instance->vRate &&
             vorlix::GameManager::Instance->vRate->activeSelf())
             vorlix::GameManager::Instance->RateNo();
