@@ -27,36 +27,74 @@ struct Mezcla {
         Reservar(inicio + dur);
         const size_t a = size_t(inicio * kSampleRate);
         const size_t n = size_t(dur * kSampleRate);
+        // The decay is kept as a running product: one multiplication a sample, not an exp.
+        const double caida = std::exp(-double(decay) / (double(dur) * kSampleRate));
+        double envolvente = 1;
         float fase = 0;
-        for (size_t i = 0; i < n && a + i < s.size(); ++i) {
+        for (size_t i = 0; i < n && a + i < s.size(); ++i, envolvente *= caida) {
             const float t = float(i) / kSampleRate;
             const float f = f0 + (f1 - f0) * (t / dur);
             fase += 2 * kPi * f / kSampleRate;
-            float w = std::sin(fase);
-            if (forma == 1) w = w >= 0 ? 0.6f : -0.6f;
-            if (forma == 2) w = 2.0f / kPi * std::asin(w);
+            if (fase >= 2 * kPi) fase -= 2 * kPi;
+            // Square and triangle straight from the phase (the triangle is asin(sin) / (pi/2)).
+            float w;
+            if (forma == 1)
+                w = fase < kPi ? 0.6f : -0.6f;
+            else if (forma == 2)
+                w = fase < kPi / 2       ? fase * (2 / kPi)
+                    : fase < 3 * kPi / 2 ? 2 - fase * (2 / kPi)
+                                         : fase * (2 / kPi) - 4;
+            else
+                w = std::sin(fase);
             const float ataque = std::min(1.0f, t / 0.004f);
             const float fin = std::min(1.0f, (dur - t) / 0.01f);
-            s[a + i] += w * vol * ataque * fin * std::exp(-decay * t / dur);
+            s[a + i] += w * vol * ataque * fin * float(envolvente);
         }
     }
 
-    // Noise through a one-pole low-pass (`brillo` 0..1), with an exponential decay.
-    void Ruido(float inicio, float dur, float vol, float brillo, float decay = 5.0f) {
+    // Noise through a one-pole low-pass whose `brillo` (0..1) glides to `brilloFin` (negative:
+    // stays), swelling in over `ataque` seconds and then decaying exponentially.
+    void Ruido(float inicio, float dur, float vol, float brillo, float decay = 5.0f,
+               float brilloFin = -1.0f, float ataque = 0.0f) {
         Reservar(inicio + dur);
+        if (brilloFin < 0) brilloFin = brillo;
         const size_t a = size_t(inicio * kSampleRate);
         const size_t n = size_t(dur * kSampleRate);
+        const double caida = std::exp(-double(decay) / (double(dur) * kSampleRate));
+        double envolvente = 1;
         uint32_t x = 0x9e3779b9u;  // fixed seed: every run makes the same sound
         float lp = 0;
-        for (size_t i = 0; i < n && a + i < s.size(); ++i) {
+        for (size_t i = 0; i < n && a + i < s.size(); ++i, envolvente *= caida) {
             x ^= x << 13;
             x ^= x >> 17;
             x ^= x << 5;
             const float r = float(x) / 2147483648.0f - 1.0f;
-            lp += brillo * (r - lp);
             const float t = float(i) / kSampleRate;
+            lp += (brillo + (brilloFin - brillo) * (t / dur)) * (r - lp);
             const float fin = std::min(1.0f, (dur - t) / 0.01f);
-            s[a + i] += lp * vol * fin * std::exp(-decay * t / dur);
+            const float entrada = ataque > 0 ? std::min(1.0f, t / ataque) : 1.0f;
+            s[a + i] += lp * vol * entrada * fin * float(envolvente);
+        }
+    }
+
+    // A voice-like tone: a sine bent by itself (`indice` sets how reedy it sounds), gliding
+    // from `f0` to `f1` Hz with a vibrato of `vibrato` (a fraction of the pitch) at `vibHz`;
+    // it fades in over `ataque` and out over `salida` seconds, so it begins and ends at zero.
+    void Voz(float inicio, float dur, float f0, float f1, float vol, float indice, float vibrato,
+             float vibHz, float ataque, float salida) {
+        Reservar(inicio + dur);
+        const size_t a = size_t(inicio * kSampleRate);
+        const size_t n = size_t(dur * kSampleRate);
+        float fase = 0;
+        for (size_t i = 0; i < n && a + i < s.size(); ++i) {
+            const float t = float(i) / kSampleRate;
+            const float temblor = vibrato != 0 ? 1 + vibrato * std::sin(2 * kPi * vibHz * t) : 1;
+            const float f = (f0 + (f1 - f0) * (t / dur)) * temblor;
+            fase += 2 * kPi * f / kSampleRate;
+            if (fase > 2 * kPi) fase -= 2 * kPi;
+            const float entrada = ataque > 0 ? std::min(1.0f, t / ataque) : 1.0f;
+            const float env = entrada * std::clamp((dur - t) / salida, 0.0f, 1.0f);
+            s[a + i] += std::sin(fase + indice * std::sin(fase)) * vol * env;
         }
     }
 
@@ -107,27 +145,75 @@ vx::Clip Hacer(const std::string& n) {
         m.Tono(0, 0.14f, 160, 90, 0.7f, 0, 5);
         m.Ruido(0, 0.08f, 0.35f, 0.3f);
     } else if (n == "bomb") {
-        m.Ruido(0, 0.9f, 0.9f, 0.15f, 4);
-        m.Tono(0, 0.6f, 120, 40, 0.6f, 0, 4);
+        // The explosion: a sharp crack, a deep boom, a rumble that darkens and a crackle.
+        m.Ruido(0, 0.06f, 0.45f, 0.95f, 3);
+        m.Tono(0, 0.9f, 110, 35, 0.5f, 0, 3.5f);
+        m.Ruido(0.02f, 1.2f, 0.6f, 0.14f, 3.5f, 0.03f);
+        for (int i = 0; i < 24; ++i) {
+            const float t = 0.12f + 0.8f * std::fmod(float(i) * 0.618034f, 1.0f);
+            m.Ruido(t, 0.004f, 0.5f * (1 - t), 0.9f, 1);
+        }
     } else if (n == "hammer") {
-        m.Tono(0, 0.12f, 220, 110, 0.7f, 1, 6);
-        m.Ruido(0, 0.3f, 0.6f, 0.6f, 6);
-        m.Tono(0.05f, 0.4f, 1800, 1700, 0.15f, 0, 8);  // the ring of metal
+        // The hammer's smash: a heavy thud, a crunch and the ring of its head.
+        m.Tono(0, 0.16f, 190, 55, 0.55f, 0, 5);
+        m.Tono(0, 0.1f, 240, 120, 0.25f, 1, 6);
+        m.Ruido(0, 0.24f, 0.45f, 0.5f, 7);
+        m.Tono(0.01f, 0.38f, 1250, 1240, 0.12f, 0, 7);
+        m.Tono(0.01f, 0.3f, 1870, 1860, 0.07f, 0, 8);
+    } else if (n == "break") {
+        // A piece shattering: a crack, a crunch and its shards tinkling down.
+        m.Ruido(0, 0.04f, 0.7f, 0.95f, 4);
+        m.Ruido(0, 0.18f, 0.45f, 0.35f, 6);
+        const float tintineos[][3] = {{0.02f, 2600, 0.2f},  {0.06f, 3400, 0.16f},
+                                      {0.11f, 2100, 0.18f}, {0.17f, 3900, 0.12f},
+                                      {0.24f, 2900, 0.12f}, {0.32f, 3600, 0.08f}};
+        for (const auto& [t, f, v] : tintineos) m.Tono(t, 0.12f, f, f * 0.97f, v, 0, 7);
     } else if (n == "pull") {
-        m.Tono(0, 0.25f, 300, 900, 0.4f, 2, 2);
+        // A piece sliding out of the bottom of its column: a scrape and a falling whistle,
+        // then a soft pop as it comes free.
+        m.Ruido(0, 0.42f, 0.35f, 0.25f, 2, 0.05f);
+        m.Tono(0, 0.4f, 700, 220, 0.28f, 2, 2);
+        m.Tono(0.4f, 0.07f, 520, 300, 0.35f, 0, 4);
     } else if (n == "mark4") {
         for (int i = 0; i < 4; ++i)
             m.Tono(0.07f * float(i), 0.12f, Nota(3 + 4 * i), Nota(3 + 4 * i), 0.35f, 0, 4);
     } else if (n == "win") {
-        const int notas[] = {3, 7, 10, 15};
+        // The victory fanfare: three quick pick-up notes, then up the major chord to a held
+        // top note over the chord, with sparkles.
+        const float notas[][3] = {{0, -2, 0.09f},    {0.11f, -2, 0.09f}, {0.22f, -2, 0.09f},
+                                  {0.33f, 3, 0.25f}, {0.6f, 7, 0.12f},   {0.74f, 10, 0.12f},
+                                  {0.88f, 15, 0.55f}};
+        for (const auto& [t, nota, dur] : notas) {
+            m.Tono(t, dur, Nota(int(nota)), Nota(int(nota)), 0.26f, 1, dur > 0.3f ? 2.0f : 3.0f);
+            m.Tono(t, dur, Nota(int(nota) - 12), Nota(int(nota) - 12), 0.2f, 2, 3);
+        }
+        for (int nota : {3, 7, 10}) m.Tono(0.88f, 0.55f, Nota(nota), Nota(nota), 0.12f, 2, 2);
         for (int i = 0; i < 4; ++i)
-            m.Tono(0.13f * float(i), i == 3 ? 0.6f : 0.15f, Nota(notas[i]), Nota(notas[i]), 0.35f,
-                   1, 3);
+            m.Tono(0.92f + 0.1f * float(i), 0.09f, Nota(27 + 4 * (i % 3)), Nota(27 + 4 * (i % 3)),
+                   0.1f, 0, 6);
     } else if (n == "lose") {
-        const int notas[] = {7, 6, 5, 4};
-        for (int i = 0; i < 4; ++i)
-            m.Tono(0.22f * float(i), i == 3 ? 0.7f : 0.22f, Nota(notas[i] - 12),
-                   Nota(notas[i] - 12), 0.35f, 2, 2);
+        // The defeat phrase: four brassy notes falling by semitones, each sagging a little,
+        // the last one long, wobbling and drooping away.
+        for (int i = 0; i < 4; ++i) {
+            const bool ultima = i == 3;
+            const float f = Nota(-17 - i);
+            m.Voz(0.34f * float(i), ultima ? 0.85f : 0.3f, f, f * (ultima ? 0.84f : 0.97f), 0.42f,
+                  1.2f, ultima ? 0.025f : 0.0f, 5, 0.02f, ultima ? 0.4f : 0.08f);
+        }
+    } else if (n == "cry") {
+        // A crying loop: a long falling wail, three sobs and a shaky breath in. It starts
+        // and ends in silence, so it loops without a click.
+        m.Voz(0.05f, 1.0f, 640, 470, 0.4f, 0.9f, 0.03f, 7, 0.08f, 0.25f);
+        for (int i = 0; i < 3; ++i)
+            m.Voz(1.2f + 0.22f * float(i), 0.14f, 560, 490, 0.34f, 0.9f, 0.0f, 7, 0.02f, 0.08f);
+        m.Ruido(1.95f, 0.45f, 0.2f, 0.5f, 1, -1, 0.3f);
+        m.Reservar(2.6f);
+    } else if (n == "scare") {
+        // The scare: a quick whoop up into a harsh, shaking stab of two clashing notes.
+        m.Tono(0, 0.1f, 250, 1000, 0.3f, 1, 0.5f);
+        m.Ruido(0.08f, 0.06f, 0.5f, 0.9f, 4);
+        m.Voz(0.08f, 0.45f, Nota(13), Nota(12), 0.28f, 2.0f, 0.02f, 14, 0.005f, 0.2f);
+        m.Voz(0.08f, 0.45f, Nota(19), Nota(18), 0.22f, 2.0f, 0.02f, 14, 0.005f, 0.2f);
     } else if (n == "draw") {
         m.Tono(0, 0.25f, Nota(3), Nota(3), 0.3f, 0, 3);
         m.Tono(0.25f, 0.4f, Nota(3), Nota(3), 0.3f, 0, 3);
@@ -148,10 +234,14 @@ vx::Clip Hacer(const std::string& n) {
 }  // namespace
 
 const std::vector<std::string>& Nombres() {
-    static const std::vector<std::string> nombres = {"click",  "drop", "land",       "bomb",
-                                                     "hammer", "pull", "mark4",      "win",
-                                                     "lose",   "draw", "music_menu", "music_game"};
+    static const std::vector<std::string> nombres = {
+        "click", "drop", "land", "bomb", "hammer", "break",      "pull",      "mark4",
+        "win",   "lose", "draw", "cry",  "scare",  "music_menu", "music_game"};
     return nombres;
+}
+
+vx::Clip Sintetizar(const std::string& nombre) {
+    return Hacer(nombre);
 }
 
 vx::Clip Obt(const std::string& nombre) {
@@ -160,7 +250,7 @@ vx::Clip Obt(const std::string& nombre) {
     std::lock_guard lock(mutex);
     auto it = hechos.find(nombre);
     if (it != hechos.end()) return it->second;
-    vx::Clip c = Hacer(nombre);
+    vx::Clip c = Sintetizar(nombre);
     if (c) hechos[nombre] = c;
     return c;
 }

@@ -1,9 +1,14 @@
 #pragma once
-// The game's sounds, made by the program itself: short envelopes of tones and noise, and two
+// The game's sounds, made by the program itself: short envelopes of tones and noise, and
 // looping tunes. Clips are made on first use and kept.
 //
-//   click drop land bomb hammer pull mark4 win lose draw     effects
-//   music_menu music_game                                     tunes, meant to loop
+//   click            a button                 mark4        a piece of the winning line lights up
+//   drop  land       a piece falls, lands     win  lose    victory fanfare, falling defeat phrase
+//   bomb             the bomb's explosion     draw         a draw
+//   hammer           the hammer's smash       cry          crying, meant to loop (after a defeat)
+//   break            a piece shatters         scare        a short scare sting (special turns)
+//   pull             a piece slides out of the bottom of its column
+//   music_menu music_game                     tunes, meant to loop
 #include <string>
 #include <vector>
 
@@ -13,8 +18,10 @@ namespace vorlix::Sonidos {
 
 inline constexpr int kSampleRate = 22050;
 
-// The clip of that name; none for an unknown name.
+// The clip of that name, made on first use and kept; none for an unknown name.
 vx::Clip Obt(const std::string& nombre);
+// The clip of that name made anew and not kept (what Obt costs the first time).
+vx::Clip Sintetizar(const std::string& nombre);
 const std::vector<std::string>& Nombres();
 
 }  // namespace vorlix::Sonidos
