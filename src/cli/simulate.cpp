@@ -67,6 +67,49 @@ int ElegirColumna(const MatrizInt& m, int jugador, bool greedy, std::mt19937_64&
     return libres[size_t(std::uniform_int_distribution<size_t>(0, libres.size() - 1)(rng))];
 }
 
+// The board after pulling out the bottom piece of a column.
+MatrizInt TrasSacar(MatrizInt m, int x) {
+    for (int y = 0; y + 1 < m.filas(); ++y) m(x, y) = m(x, y + 1);
+    m(x, m.filas() - 1) = 0;
+    return m;
+}
+
+// Whether `jugador` could complete four with a drop on this board.
+bool PuedeGanar(const MatrizInt& m, int jugador) {
+    for (int x = 0; x < m.columnas(); ++x) {
+        int y = 0;
+        while (y < m.filas() && m(x, y) != 0) ++y;
+        if (y == m.filas()) continue;
+        MatrizInt prueba = m;
+        prueba(x, y) = jugador;
+        if (BuscarCuatro(prueba) == jugador) return true;
+    }
+    return false;
+}
+
+// The pull-out button a policy presses, or -1 to drop a piece instead: `random` pulls out
+// at a coin toss, `greedy` when that wins or takes away the other's winning drop.
+int ElegirSacar(const Ctrl_Game& game, bool greedy, std::mt19937_64& rng) {
+    std::vector<int> botones;
+    for (size_t i = 0; i < game.lBotonesSacarFicha.size(); ++i)
+        if (game.lBotonesSacarFicha[i]->activeInHierarchy()) botones.push_back(int(i));
+    if (botones.empty()) return -1;
+    if (!greedy) {
+        if (std::uniform_int_distribution<int>(0, 1)(rng) == 0) return -1;
+        return botones[std::uniform_int_distribution<size_t>(0, botones.size() - 1)(rng)];
+    }
+    const MatrizInt& m = game.ctrlCaja->mPosicionesEstado;
+    const int yo = game.turnoPlayerI, otro = 3 - yo;
+    for (int c : botones)
+        if (BuscarCuatro(TrasSacar(m, c)) == yo) return c;
+    if (!PuedeGanar(m, otro)) return -1;
+    for (int c : botones) {
+        const MatrizInt tras = TrasSacar(m, c);
+        if (BuscarCuatro(tras) != otro && !PuedeGanar(tras, otro)) return c;
+    }
+    return -1;
+}
+
 // Reads `"key":"value"` out of a trace line.
 std::string_view Campo(std::string_view linea, std::string_view clave) {
     std::string patron(1, '"');
@@ -227,6 +270,9 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
                 "\n  board " + (caja ? TextoTablero(caja->mPosicionesEstado) : "?"));
     };
 
+    // The effect under way, for the checks at its end: the hammer's column, the bomb's count.
+    int columnaMartillo = -1;
+    int quitadasBomba = -1;
     // Every line of the timeline passes here: counted, compared and written when asked for.
     Trace::Open([&](const std::string& linea) {
         if (traza.is_open()) traza << linea << '\n';
@@ -235,6 +281,16 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
             auto it = informe.turnKinds.find(std::string(Campo(linea, "kind")));
             if (it != informe.turnKinds.end()) ++it->second;
         } else if (ev == "check" && caja) {
+            if (columnaMartillo >= 0)
+                for (int y = 0; y < caja->mPosicionesEstado.filas(); ++y)
+                    if (caja->mPosicionesEstado(columnaMartillo, y) != 0) {
+                        violar("the hammer left a piece in column " +
+                               std::to_string(columnaMartillo));
+                        break;
+                    }
+            if (quitadasBomba > 3)
+                violar("a bomb took " + std::to_string(quitadasBomba) + " pieces");
+            columnaMartillo = quitadasBomba = -1;
             const std::string r(Campo(linea, "result"));
             const int propio = BuscarCuatro(caja->mPosicionesEstado);
             if (r != std::to_string(propio))
@@ -242,10 +298,18 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
         } else if (ev == "end") {
             auto it = informe.results.find(std::string(Campo(linea, "result")));
             if (it != informe.results.end()) ++it->second;
-        } else if (ev == "land") {
+        } else if (ev == "drop") {
             const std::string_view kind = Campo(linea, "kind");
-            if (kind == "bomba") ++informe.effects["bomb"];
-            if (kind == "martillo") ++informe.effects["hammer"];
+            if (kind == "bomba") {
+                ++informe.effects["bomb"];
+                quitadasBomba = 0;
+            }
+            if (kind == "martillo") {
+                ++informe.effects["hammer"];
+                columnaMartillo = std::stoi(std::string(Campo(linea, "column")));
+            }
+        } else if (ev == "remove") {
+            if (Campo(linea, "how") == "bomb" && quitadasBomba >= 0) ++quitadasBomba;
         } else if (ev == "pullout") {
             ++informe.effects["pullout"];
         }
@@ -287,6 +351,12 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
             const bool humano = !game->ObtVsCpu() || game->turnoPlayerI == 1;
             if (humano && game->iniciado && game->fichaAct->ready &&
                 game->fichaAct->object().activeInHierarchy()) {
+                const int sacar = ElegirSacar(*game, config.greedy, rng);
+                if (sacar >= 0) {
+                    h.Tap(h.ScreenOf(game->lBotonesSacarFicha[size_t(sacar)]->position()));
+                    h.Step();
+                    continue;
+                }
                 const int c =
                     ElegirColumna(caja->mPosicionesEstado, game->turnoPlayerI, config.greedy, rng);
                 if (c >= 0)

@@ -87,6 +87,10 @@ void Ctrl_Game::Awake() {
     exigir(bool(botRestart), "botRestart");
     exigir(bool(botTuto), "botTuto");
     exigir(bool(pfPolvoFicha), "pfPolvoFicha");
+    exigir(bool(pfExplosion), "pfExplosion");
+    exigir(bool(pfRomperFicha), "pfRomperFicha");
+    exigir(ctrlCaja && int(lBotonesSacarFicha.size()) == ctrlCaja->numPosicionesX,
+           "lBotonesSacarFicha (one per column)");
     exigir(!lAudiosFichas1.empty(), "lAudiosFichas1");
     exigir(!lAudiosFichas2.empty(), "lAudiosFichas2");
     exigir(object().Get<Ctrl_IA4Raya>() != nullptr, "Ctrl_IA4Raya");
@@ -216,8 +220,10 @@ void Ctrl_Game::FichaColocada(CtrlFicha* ctrlFicha) {
             ComprobarEstado();
             break;
         case TipoFicha::Bomba:
+            StartSequence(EfectoBomba(ctrlFicha));
+            break;
         case TipoFicha::Martillo:
-            // The bomb and hammer effects start here once the special pieces are in.
+            StartSequence(EfectoMartillo(ctrlFicha));
             break;
         case TipoFicha::Sacar:
             break;
@@ -390,14 +396,16 @@ vx::Sequence Ctrl_Game::ActivarTurnoAct() {
 vx::Sequence Ctrl_Game::EsperarPrepararTurno() {
     co_await vx::Wait(0.5f);
     ActualizarBotonesSacaFichas(false);
-    // A bomb or hammer turn selects its piece for whoever moves, the computer included; the
-    // scared faces of these turns come with the end-of-match faces.
+    // A bomb or hammer turn selects its piece for whoever moves, the computer included, and
+    // scares the faces.
     switch (lTurnos->GetTurnoAct().tipo) {
         case TipoTurno::bomba:
             ClickBomba();
+            ActualizarCarasAsustadas(true);
             break;
         case TipoTurno::martillo:
             ClickMartillo();
+            ActualizarCarasAsustadas(true);
             break;
         default:
             break;
@@ -445,7 +453,8 @@ vx::Sequence Ctrl_Game::EsperarMovIA() {
     SonidoFicha(2);
     if (mov.tipoMov == TipoFicha::Sacar) {
         SetIniciado(false);
-        // The pull-out effect starts here once the special moves are in.
+        TrazarSacar(mov.iColumna);
+        StartSequence(EfectoSacarFicha(mov.iColumna));
     } else {
         ctrlCaja->CrearFichaColumna(mov.iColumna, turnoPlayerI, mov.tipoMov);
         TrazarDrop(mov.iColumna, mov.tipoMov);
@@ -468,6 +477,124 @@ void Ctrl_Game::ClickBomba() {
 void Ctrl_Game::ClickMartillo() {
     SonarClick();
     ClickTipoFicha(TipoFicha::Martillo);
+}
+
+// ---------------------------------------------------------------- bomb, hammer and pull-out
+
+void Ctrl_Game::VaciarCasilla(int x, int y, const char* como) {
+    if (vx::Trace::On()) vx::Trace::Event("remove").Int("column", x).Int("row", y).Str("how", como);
+    ctrlCaja->mPosicionesEstado(x, y) = 0;
+    ctrlCaja->mFichas(x, y) = nullptr;
+}
+
+void Ctrl_Game::TrazarSacar(int columna) const {
+    if (vx::Trace::On())
+        vx::Trace::Event("pullout").Int("player", turnoPlayerI).Int("column", columna);
+}
+
+vx::Sequence Ctrl_Game::EfectoBomba(CtrlFicha* ctrlFicha) {
+    // The bomb is held through a reference: nothing else removes it, but a screen change
+    // would.
+    const vx::Ref<CtrlFicha> bomba = ctrlFicha;
+    const int x = ctrlFicha->posX;
+    const int y = ctrlFicha->posY;
+    co_await vx::Wait(0.5f);
+    if (!bomba) co_return;
+    vx::Object& explosion = engine().CopyAt(pfExplosion, bomba->object().position());
+    engine().Remove(&explosion, 4.0f);
+    Sonar(audio_explosion, "audio_explosion");
+    Sonar(audio_susto, "audio_susto");
+    Ctrl_Caja& caja = *ctrlCaja;
+    auto destruir = [&](int cx, int cy) {
+        CtrlFicha* f = caja.mFichas(cx, cy).get();
+        VaciarCasilla(cx, cy, "bomb");
+        if (f) engine().Remove(&f->object());
+    };
+    if (y >= 1 && caja.mPosicionesEstado(x, y - 1) != 0) destruir(x, y - 1);
+    for (int lado : {x - 1, x + 1}) {
+        if (lado < 0 || lado >= caja.numPosicionesX) continue;
+        if (caja.mPosicionesEstado(lado, y) == 0) continue;
+        destruir(lado, y);
+        MandarBajarFichasColumna1Altura(lado, y);
+    }
+    engine().Remove(&bomba->object());
+    co_await vx::Wait(0.7f);
+    // The faces calm down before the check, so that an ending's happy and sad faces stay.
+    ActualizarCarasAsustadas(false);
+    ComprobarEstado();
+}
+
+vx::Sequence Ctrl_Game::EfectoMartillo(CtrlFicha* ctrlFicha) {
+    const vx::Ref<CtrlFicha> martillo = ctrlFicha;
+    co_await vx::Wait(0.3f);
+    if (!martillo) co_return;
+    CtrlFicha& h = *martillo;
+    if (h.posY != 0) {
+        const int x = h.posX, y = h.posY - 1;
+        CtrlFicha* debajo = ctrlCaja->mFichas(x, y).get();
+        VaciarCasilla(x, y, "smash");
+        if (debajo) RomperFicha(debajo);
+        // One row down; the landing there runs this effect again.
+        h.posYObj -= ctrlCaja->movYFicha;
+        h.moviendo = true;
+        h.fichaUsada = false;
+        h.posY -= 1;
+        co_return;
+    }
+    RomperFicha(&h);
+    co_await vx::Wait(0.25f);
+    ActualizarCarasAsustadas(false);
+    ComprobarEstado();
+}
+
+void Ctrl_Game::ClickSacarFicha(int iColumna) {
+    if ((vsCpu && turnoPlayerI != 1) || !iniciado) return;
+    SetIniciado(false);
+    TrazarSacar(iColumna);
+    StartSequence(EfectoSacarFicha(iColumna));
+}
+
+vx::Sequence Ctrl_Game::EfectoSacarFicha(int iColumna) {
+    co_await vx::Wait(0.1f);
+    Ctrl_Caja& caja = *ctrlCaja;
+    const vx::Ref<CtrlFicha> sacada = caja.mFichas(iColumna, 0);
+    if (vx::Trace::On())
+        vx::Trace::Event("remove").Int("column", iColumna).Int("row", 0).Str("how", "pullout");
+    caja.mPosicionesEstado(iColumna, 0) = 0;
+    if (sacada) {
+        sacada->posYObj += -1.5f * caja.movYFicha;
+        sacada->velMov = 800;
+        sacada->moviendo = true;
+    }
+    caja.mFichas(iColumna, 0) = nullptr;
+    MandarBajarFichasColumna1Altura(iColumna, 0);
+    co_await vx::Wait(1.0f);
+    if (sacada) RomperFicha(sacada.get());
+    ComprobarEstado();
+}
+
+void Ctrl_Game::MandarBajarFichasColumna1Altura(int iColumna, int alturaMin) {
+    Ctrl_Caja& caja = *ctrlCaja;
+    for (int a = alturaMin; a <= caja.numPosicionesY - 2; ++a) {
+        if (caja.mPosicionesEstado(iColumna, a + 1) == 0) continue;
+        caja.mPosicionesEstado(iColumna, a) = caja.mPosicionesEstado(iColumna, a + 1);
+        caja.mFichas(iColumna, a) = caja.mFichas(iColumna, a + 1);
+        if (CtrlFicha* f = caja.mFichas(iColumna, a).get()) {
+            f->posYObj -= caja.movYFicha;
+            f->velMov = 800;
+            f->moviendo = true;
+            f->posY = a;
+        }
+        caja.mPosicionesEstado(iColumna, a + 1) = 0;
+        caja.mFichas(iColumna, a + 1) = nullptr;
+    }
+}
+
+void Ctrl_Game::RomperFicha(CtrlFicha* ctrlFicha) {
+    vx::Object& rotura = engine().CopyAt(pfRomperFicha, ctrlFicha->object().position());
+    engine().Remove(&rotura, 4.0f);
+    Sonar(audio_romper, "audio_romper");
+    engine().Remove(&ctrlFicha->object());
 }
 
 void Ctrl_Game::ActualizarBotonesSacaFichas(bool obligarQuitar) {

@@ -126,6 +126,25 @@ class Ctrl_Game : public vx::Component {
     // Shows the pull-out buttons under the mover's bottom pieces on a pull-out turn.
     void ActualizarBotonesSacaFichas(bool obligarQuitar);
 
+    // The special pieces and the pull-out. Timelines from the landing (bomb, hammer) or the
+    // press (pull-out):
+    //   bomb      0.5 s explosion, the piece below and the two side neighbours go, the side
+    //             columns drop one row; 1.2 s check
+    //   hammer    each landing: 0.3 s smash of the piece below and one row of fall; at the
+    //             bottom, 0.3 s self-break and 0.25 s later the check
+    //   pull-out  0.1 s the bottom piece slides out and the column drops; 1.1 s the piece
+    //             breaks and the check
+    vx::Sequence EfectoBomba(CtrlFicha* ctrlFicha);
+    vx::Sequence EfectoMartillo(CtrlFicha* ctrlFicha);
+    // The pull-out button of a column (does nothing during the computer's turn or while input
+    // is closed).
+    void ClickSacarFicha(int iColumna);
+    vx::Sequence EfectoSacarFicha(int iColumna);
+    // Moves every piece of the column above alturaMin down one row, in both matrices.
+    void MandarBajarFichasColumna1Altura(int iColumna, int alturaMin);
+    // The break effect, its sound, and the piece destroyed.
+    void RomperFicha(CtrlFicha* ctrlFicha);
+
     // The buttons of the end window and of the tables: replay this screen, restart the match,
     // go back to the menu, open the tutorial.
     void ClickReplay();
@@ -160,7 +179,11 @@ class Ctrl_Game : public vx::Component {
     // Every piece of the piece matrix, rows from the bottom up, each row from the left.
     void ParaCadaFicha(const std::function<void(CtrlFicha&)>& hacer);
 
+    // Empties a cell of both matrices (its piece is destroyed by the caller).
+    void VaciarCasilla(int x, int y, const char* como);
+
     // Lines of the timeline trace.
+    void TrazarSacar(int columna) const;
     void TrazarTurno() const;
     void TrazarDrop(int columna, TipoFicha tipo) const;
 };

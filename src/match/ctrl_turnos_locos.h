@@ -11,8 +11,9 @@
 //   entering card     posX1 + 6 * movXPorTurno                  660
 //
 // The match controller reads the kinds of the first five cards for the computer opponent in
-// both rule sets. Every card is a normal turn for now; the crazy kinds are drawn here once the
-// crazy rules are in.
+// both rule sets. Under the classic rules every card is a normal turn and the row stays
+// invisible; under the crazy rules the first five cards are normal and the rest are drawn:
+// normal 61 %, sacar 20 %, bomba 15 %, martillo 4 %.
 #include <string>
 #include <vector>
 

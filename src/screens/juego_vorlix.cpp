@@ -31,6 +31,12 @@ constexpr float kFichaTam = 92;
 constexpr float kPunteroY = 500;
 constexpr float kBandaArriba = 640;
 constexpr float kBandaAbajo = -520;
+constexpr float kBotonSacarY = -585;
+
+// World x of the centre of a board column.
+float XColumna(int columna) {
+    return (-305.0f + 122.0f * float(columna)) * kEscalaCaja;
+}
 
 // World height of the centre of a board row.
 float AlturaFila(int fila) {
@@ -68,28 +74,32 @@ void AlPulsar(vx::Object& boton, Ctrl_Game& game, void (Ctrl_Game::*accion)()) {
 void CrearResultado(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
     vx::Object& resultado = e.Create("Resultado", &juego);
     resultado.localPosition = {0, 650, 0};
-    auto insignia = [&](const char* nombre, const char* sprite) {
-        vx::Object& o = Imagen(e, nombre, &resultado, sprite, {300, 300}).object();
+    auto insignia = [&](const char* nombre, const char* sprite, vx::Vec2 tam = {265, 300}) {
+        vx::Object& o = Imagen(e, nombre, &resultado, sprite, tam).object();
         o.SetActive(false);
         return &o;
     };
+    // Badges drawn at the proportions of their art: trophies and the defeat 300 x 340, the
+    // draw 400 x 260.
     game.goWin1 = insignia("Win1", "trofeo_rojo");
     game.goWin2 = insignia("Win2", "trofeo_amarillo");
     game.goLose1 = insignia("Lose1", "derrota");
-    game.goDraw = insignia("Draw", "empate");
-    game.goCorona = &Imagen(e, "Corona", &resultado, "corona", {220, 160}, {0, 205, 0}).object();
+    game.goDraw = insignia("Draw", "empate", {400, 260});
+    game.goCorona = &Imagen(e, "Corona", &resultado, "corona", {210, 154}, {0, 215, 0}).object();
     game.goCorona->SetActive(false);
 
     vx::Object& particulas = e.Create("ParticulasWin", &juego);
     particulas.Add<ParticulasWin>();
     static const char* const kConfeti[] = {"particula_confeti_roja", "particula_confeti_amarilla",
-                                           "particula_confeti_azul", "particula_confeti_verde"};
+                                           "particula_confeti_azul", "particula_confeti_verde",
+                                           "particula_confeti_rosa", "particula_estrella"};
     for (int i = 0; i < 24; ++i) {
         // Spread over the width and the top half; a fixed pattern, so every win looks alike.
         const float x = -500 + float((i * 379) % 1000);
         const float y = 100 + float((i * 613) % 860);
-        vx::Image& c = Imagen(e, "Confeti" + std::to_string(i), &particulas, kConfeti[i % 4],
-                              {34, 22}, {x, y, 0});
+        const bool estrella = i % 6 == 5;
+        vx::Image& c = Imagen(e, "Confeti" + std::to_string(i), &particulas, kConfeti[i % 6],
+                              estrella ? vx::Vec2{44, 44} : vx::Vec2{28, 42}, {x, y, 0});
         c.object().localRotation.z = float(i * 47 % 360);
     }
     particulas.SetActive(false);
@@ -97,7 +107,7 @@ void CrearResultado(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
 
     vx::Object& fin = e.Create("VentanaFin", &juego);
     fin.localPosition = {0, -250, 0};
-    vx::Object& panel = Imagen(e, "Panel", &fin, "panel_fin", {900, 560}).object();
+    vx::Object& panel = Imagen(e, "Panel", &fin, "panel", {900, 560}).object();
     vx::Object& txt = e.Create("TxtGanador", &panel);
     txt.localPosition = {0, 120, 0};
     txt.size = {820, 160};
@@ -142,12 +152,12 @@ vx::Object& CrearPlantillaFicha(vx::Engine& e, vx::Object* parent) {
     f.caraAsustada = unaCara("CaraAsustada", "cara_asustada", false);
 
     auto unIcono = [&](const char* nombre, const char* sprite) {
-        vx::Image& img = Imagen(e, nombre, &raiz, sprite, {70, 70});
+        vx::Image& img = Imagen(e, nombre, &raiz, sprite, {76, 76});
         img.object().SetActive(false);
         return &img;
     };
-    f.sBomba = unIcono("Bomba", "icono_bomba");
-    f.sMartillo = unIcono("Martillo", "icono_martillo");
+    f.sBomba = unIcono("Bomba", "ficha_bomba");
+    f.sMartillo = unIcono("Martillo", "ficha_martillo");
     f.sSacar = unIcono("Sacar", "icono_sacar");
 
     vx::Image& marca = Imagen(e, "MarcaGanador", &raiz, "marca_ganador", {128, 128});
@@ -162,6 +172,22 @@ vx::Object& CrearPlantillaPolvo(vx::Engine& e, vx::Object* parent) {
     vx::Image& img = Imagen(e, "PolvoFicha", parent, "polvo", {190, 190});
     img.object().Add<AnimPolvo>();
     return img.object();
+}
+
+// An effect that bursts out and fades: the bomb's explosion, a piece breaking.
+vx::Object& CrearPlantillaEfecto(vx::Engine& e, vx::Object* parent, const char* nombre,
+                                 const char* sprite, float tam, float duracion) {
+    vx::Image& img = Imagen(e, nombre, parent, sprite, {tam, tam});
+    img.object().Add<AnimPolvo>().duracion = duracion;
+    return img.object();
+}
+
+vx::Object& CrearPlantillaExplosion(vx::Engine& e, vx::Object* parent) {
+    return CrearPlantillaEfecto(e, parent, "Explosion", "explosion", 420, 0.5f);
+}
+
+vx::Object& CrearPlantillaRomperFicha(vx::Engine& e, vx::Object* parent) {
+    return CrearPlantillaEfecto(e, parent, "RomperFicha", "romper_ficha", 200, 0.6f);
 }
 
 vx::Object& CrearPlantillaTurno(vx::Engine& e, vx::Object* parent) {
@@ -276,7 +302,7 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     pie.Add<vx::CanvasGroup>();
     game.botRestart = &Boton(e, "BotRestart", &pie, "icono_reiniciar", {-420, 260, 0});
     AlPulsar(*game.botRestart, game, &Ctrl_Game::ClickRestart);
-    game.botTuto = &Boton(e, "BotTuto", &pie, "icono_tutorial", {-420, 260, 0});
+    game.botTuto = &Boton(e, "BotTuto", &pie, "icono_tutorial", {420, 260, 0});
     AlPulsar(*game.botTuto, game, &Ctrl_Game::ClickMostrarTutorial);
 
     CrearResultado(e, juego, game);
@@ -291,14 +317,29 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     tutorial.SetActive(false);
     game.vTutorial = &tutorial;
 
+    // One pull-out button under each column, below the touch band so that a press on one is
+    // not also a drop.
+    for (int c = 0; c < caja.numPosicionesX; ++c) {
+        vx::Object& b = Boton(e, "BotSacar" + std::to_string(c), &juego, "boton_sacar",
+                              {XColumna(c), kBotonSacarY, 0}, 112);
+        vx::Ref<Ctrl_Game> ref = &game;
+        b.Get<vx::Button>()->onClick = [ref, c] {
+            if (ref) ref->ClickSacarFicha(c);
+        };
+        b.SetActive(false);
+        game.lBotonesSacarFicha.emplace_back(&b);
+    }
+
     // Effects, sounds and music.
     game.pfPolvoFicha = CrearPlantillaPolvo;
+    game.pfExplosion = CrearPlantillaExplosion;
+    game.pfRomperFicha = CrearPlantillaRomperFicha;
     game.audio_colocarFicha = Sonidos::Obt("land");
     game.lAudiosFichas1 = {Sonidos::Obt("drop")};
     game.lAudiosFichas2 = {Sonidos::Obt("drop")};
     game.audio_marcar4 = Sonidos::Obt("mark4");
     game.audio_explosion = Sonidos::Obt("bomb");
-    game.audio_romper = Sonidos::Obt("hammer");
+    game.audio_romper = Sonidos::Obt("break");
     game.audio_win = Sonidos::Obt("win");
     game.audio_lose = Sonidos::Obt("lose");
     game.audio_llorar = Sonidos::Obt("cry");
