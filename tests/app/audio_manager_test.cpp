@@ -212,6 +212,35 @@ TEST_F(AudioManagerTest, TheTwoSwitchesRestoreDifferentVolumes) {
     }
 }
 
+// A change of the music's volume reaches only music that plays while the sound is on: with
+// the sound off the music stays silent, and the switch brings back the last volume it chose.
+TEST_F(AudioManagerTest, ChangeMusicVolumeRespectsTheSoundSwitch) {
+    struct Caso {
+        const char* nombre;
+        bool sonido;
+        bool musica;    // music playing when the volume changes
+        float durante;  // the music player's volume right after ChangeMusicVolume(0.3)
+    };
+    const Caso casos[] = {
+        {"sound on, music playing", true, true, 0.3f},
+        {"sound off, music playing", false, true, 0.0f},
+        {"sound on, no music", true, false, 0.5f},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        am->SetVolume(true);
+        am->StopMusic(false);
+        am->PlayMusic(Clip(60), 0.5f);
+        if (!c.musica) am->StopMusic(false);
+        am->SetVolume(c.sonido);
+        am->ChangeMusicVolume(0.3f);
+        EXPECT_EQ(am->musicSource_->volume(), c.durante);
+        h->Step();
+        EXPECT_EQ(am->musicSource_->volume(), c.durante);
+    }
+    am->SetVolume(true);
+}
+
 TEST_F(AudioManagerTest, EverySwitchChangeIsStoredAndFlushedAtOnce) {
     const auto archivo = datos / "prefs.txt";
     vx::Prefs::UseFile(archivo);

@@ -116,5 +116,56 @@ TEST(Ficha, FallsAtItsSpeedAndReportsOnceOnArrival) {
     EXPECT_EQ(p.Roots("PolvoFicha"), 1);
 }
 
+// A piece made where its target already is (as a special effect may leave one) reports its
+// landing on its first frame, and only once: with its report handled and cleared again, as a
+// hammer clears it before each further fall, no second report comes without a new arrival.
+TEST(Ficha, APieceAlreadyOnItsTargetReportsItsLandingOnceOnItsFirstFrame) {
+    prueba::Partida p(2, 50);
+    p.h.StepSeconds(0.5);
+    CtrlFicha& f = *p.h.engine().Copy(CrearPlantillaFicha, &p.caja->object()).Get<CtrlFicha>();
+    f.object().localPosition = {-305, -71, 0};
+    f.SetJugador(1);
+    f.posYObj = -71;
+    f.ctrlGame = p.game;
+    f.moviendo = true;
+    ASSERT_FALSE(f.fichaUsada);
+    p.h.Step();
+    EXPECT_FALSE(f.moviendo);
+    EXPECT_TRUE(f.fichaUsada);
+    EXPECT_EQ(p.Roots("PolvoFicha"), 1);
+    EXPECT_EQ(f.object().localPosition.y, -71);
+    f.fichaUsada = false;
+    p.h.StepFrames(10);
+    EXPECT_FALSE(f.fichaUsada);
+    EXPECT_EQ(p.Roots("PolvoFicha"), 1);
+}
+
+// Each winning piece plays the match's marking sound as its mark appears, not before.
+TEST(Ficha, TheWinnerMarkPlaysTheMarkingSoundWhenItShows) {
+    prueba::Partida p(2, 50);
+    p.h.StepSeconds(0.5);
+    ASSERT_TRUE(p.caja->CrearFichaColumna(2, 1, TipoFicha::Normal));
+    CtrlFicha& f = *p.UltimaFicha();
+    p.EsperarAterrizaje(&f);
+    const auto marcas = [&] {
+        int n = 0;
+        for (const auto& s : p.h.Played()) n += s.clip == "mark4";
+        return n;
+    };
+    ASSERT_EQ(marcas(), 0);
+    f.StartSequence(f.EsperarYMarcarGanador(2));
+    const double t0 = p.tiempo();
+    p.AvanzarHasta(t0 + 0.5 - p.h.frameTime());
+    EXPECT_EQ(marcas(), 0);
+    EXPECT_FALSE(f.marcaGanador->activeSelf());
+    p.h.Step();
+    EXPECT_EQ(marcas(), 1);
+    EXPECT_TRUE(f.marcaGanador->activeSelf());
+    EXPECT_EQ(p.h.Played().back().clip, "mark4");
+    EXPECT_EQ(p.h.Played().back().volume, 1.0f);
+    p.h.StepSeconds(1);
+    EXPECT_EQ(marcas(), 1);
+}
+
 }  // namespace
 }  // namespace vorlix

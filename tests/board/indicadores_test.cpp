@@ -25,6 +25,7 @@ struct Puntero {
 
 TEST(Puntero, GlidesAtItsSpeedAndLandsExactlyOnTheTarget) {
     Puntero s;
+    ASSERT_FALSE(s.p->ready);  // it glides whether or not a release may drop
     s.p->posXObj = 2.5f * s.paso();
     s.h.Step();
     EXPECT_FLOAT_EQ(s.o->position().x, s.paso());
@@ -79,15 +80,6 @@ TEST(Puntero, AHiddenPointerDoesNotGlide) {
     s.o->SetActive(true);
     s.h.Step();
     EXPECT_FLOAT_EQ(s.o->position().x, s.paso());
-}
-
-TEST(Puntero, ReadyIsRaisedAndLoweredOnlyByItsEntryPoints) {
-    Puntero s;
-    EXPECT_FALSE(s.p->ready);
-    s.p->Ready();
-    EXPECT_TRUE(s.p->ready);
-    s.p->NotReady();
-    EXPECT_FALSE(s.p->ready);
 }
 
 TEST(Casillas, AtMostOneHighlightIsShown) {

@@ -8,6 +8,7 @@
 namespace vorlix {
 namespace {
 
+using prueba::CasillaVisible;
 using prueba::Partida;
 
 constexpr double kFrame = 1.0 / 60.0;
@@ -37,6 +38,40 @@ TEST(ContraCpu, WhenTheComputerBeginsItChoosesAt1_1AndDropsAt2_6) {
     EXPECT_EQ(p.game->txtTurno->text, GameManager::Instance->GetTraduccion("tu_turno"));
     p.AvanzarHasta(aterriza + 1.5);
     EXPECT_TRUE(p.game->iniciado);
+}
+
+// When the computer chooses, the highlight leaves wherever the turn put it and shows the
+// landing row of the chosen column; the piece then comes to rest there.
+TEST(ContraCpu, TheLandingHighlightFollowsTheComputersChoice) {
+    struct Caso {
+        const char* nombre;
+        int sorteo;
+        bool columna3Llena;  // the turn change then shows no highlight over column 3
+    };
+    for (const Caso c : {Caso{"the computer begins", 51, false},
+                         Caso{"after a turn change, column 3 full", 50, true}}) {
+        SCOPED_TRACE(c.nombre);
+        Partida p(1, c.sorteo);
+        double elige = p.inicio + 1.1;
+        if (c.columna3Llena) {
+            for (int y = 0; y < 6; ++y) p.caja->mPosicionesEstado(3, y) = y % 2 + 1;
+            elige = p.Jugar(0) + 2.0;
+        }
+        p.AvanzarHasta(elige - kFrame);
+        EXPECT_EQ(CasillaVisible(*p.casillas), -1);
+        p.AvanzarHasta(elige);
+        const int columna = p.ColumnaEn(p.puntero->posXObj);
+        ASSERT_GE(columna, 0);
+        const int fila = p.caja->BuscarPosLibreColumna(columna);
+        ASSERT_GE(fila, 0);
+        EXPECT_EQ(CasillaVisible(*p.casillas), fila);
+        p.AvanzarHasta(elige + 1.5);
+        CtrlFicha* f = p.UltimaFicha();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->iJugador, 2);
+        EXPECT_EQ(f->posX, columna);
+        EXPECT_EQ(f->posY, fila);
+    }
 }
 
 TEST(ContraCpu, ClassicMatchPlaysToItsEndWithTheComputerDropping3_5SecondsAfterEachLanding) {

@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/game_manager.h"
 #include "board/ctrl_caja.h"
@@ -20,12 +22,17 @@
 
 namespace vorlix::prueba {
 
+// Integers in the preferences store, by key.
+using Preferencias = std::vector<std::pair<std::string, int>>;
+
 class Partida {
   public:
     // jugadores: 1 against the computer, 2 two players. sorteo: the opening draw (0..99);
-    // > 50 lets player 2 begin.
-    explicit Partida(int jugadores, int sorteo = 0, bool loco = false) {
+    // > 50 lets player 2 begin. preferencias: integers in the store before the match starts.
+    explicit Partida(int jugadores, int sorteo = 0, bool loco = false,
+                     const Preferencias& preferencias = {}) {
         vx::Prefs::UseMemory();
+        for (const auto& [clave, valor] : preferencias) vx::Prefs::SetInt(clave, valor);
         vx::Random::ClearScript();
         vx::Random::Script({sorteo});
         h.engine().LoadScreen(kPantallaJuego);
@@ -82,6 +89,10 @@ class Partida {
     }
     // Steps until the piece's landing has been handled; returns the game time of that frame.
     double EsperarAterrizaje(CtrlFicha* f) {
+        if (!f) {
+            ADD_FAILURE() << "no piece to wait for";
+            return tiempo();
+        }
         EXPECT_TRUE(h.StepUntil([&] { return f->fichaUsada; }, 600));
         return tiempo();
     }
@@ -91,8 +102,17 @@ class Partida {
         EXPECT_TRUE(EsperarTurnoHumano());
         const int antes = NumFichas();
         TocarColumna(c);
-        EXPECT_EQ(NumFichas(), antes + 1) << "no piece for column " << c;
+        if (NumFichas() != antes + 1) {
+            ADD_FAILURE() << "no piece for column " << c;
+            return tiempo();
+        }
         return EsperarAterrizaje(UltimaFicha());
+    }
+    // The column whose marker stands at world x, -1 for none.
+    int ColumnaEn(float x) const {
+        for (int c = 0; c < caja->numPosicionesX; ++c)
+            if (caja->ObtPosXColumna(c) == x) return c;
+        return -1;
     }
     int Roots(const std::string& nombre) {
         int n = 0;

@@ -149,7 +149,95 @@ TEST(Turno, AReleaseWhileThePointerIsNotReadyDropsNothingButTheHighlightFollows)
     p.h.Step();
     EXPECT_EQ(p.NumFichas(), 0);
     EXPECT_TRUE(p.game->iniciado);
+    // Raised again, the next release drops.
+    p.puntero->Ready();
+    p.TocarColumna(6);
+    EXPECT_EQ(p.NumFichas(), 1);
+    EXPECT_EQ(p.caja->mPosicionesEstado(6, 0), 1);
 }
+
+// Down and up within one frame, as a quick tap on a touch screen arrives: the pointer aims on
+// the release alone, so the piece falls from over the tapped column, into it.
+TEST(Turno, ATapWithinOneFrameDropsThePieceInTheColumnUnderTheFinger) {
+    Partida p(2, 50);
+    const int columnas[] = {0, 6, 2, 5};  // every turn begins with the pointer over column 3
+    for (int i = 0; i < 4; ++i) {
+        const int c = columnas[i];
+        SCOPED_TRACE(c);
+        ASSERT_TRUE(p.EsperarTurnoHumano());
+        ASSERT_EQ(p.puntero->object().position().x, p.caja->ObtPosXColumna(3));
+        p.h.Tap(p.PantallaColumna(c));
+        p.h.Step();
+        ASSERT_EQ(p.NumFichas(), i + 1);
+        CtrlFicha* f = p.UltimaFicha();
+        EXPECT_EQ(p.caja->mPosicionesEstado(c, 0), i % 2 + 1);
+        EXPECT_EQ(p.caja->mFichas(c, 0).get(), f);
+        EXPECT_EQ(p.puntero->object().position().x, p.caja->ObtPosXColumna(c));
+        EXPECT_EQ(CasillaVisible(*p.casillas), 0);
+        EXPECT_NEAR(f->object().position().x, p.caja->ObtPosXColumna(c), 1e-3);
+        p.EsperarAterrizaje(f);
+        EXPECT_NEAR(f->object().position().x, p.caja->ObtPosXColumna(c), 1e-3);
+    }
+}
+
+// A bomb or hammer chosen while a piece falls belongs to that turn only: the next player
+// starts with a plain piece, and drops one.
+TEST(Turno, TheSelectedKindIsNormalAgainAfterTheChangeOfTurn) {
+    using Click = void (Ctrl_Game::*)();
+    struct Caso {
+        const char* nombre;
+        Click click;
+        TipoFicha tipo;
+    };
+    for (const Caso c : {Caso{"bomb", &Ctrl_Game::ClickBomba, TipoFicha::Bomba},
+                         Caso{"hammer", &Ctrl_Game::ClickMartillo, TipoFicha::Martillo}}) {
+        SCOPED_TRACE(c.nombre);
+        Partida p(2, 50);
+        ASSERT_TRUE(p.EsperarTurnoHumano());
+        p.TocarColumna(1);
+        CtrlFicha* cae = p.UltimaFicha();
+        (p.game->*c.click)();
+        ASSERT_EQ(p.game->ObtTipoSeleccionado(), c.tipo);
+        const double aterriza = p.EsperarAterrizaje(cae);
+        EXPECT_EQ(p.game->ObtTipoSeleccionado(), c.tipo);
+        p.AvanzarHasta(aterriza + 1.0);
+        ASSERT_EQ(p.game->turnoPlayerI, 2);
+        EXPECT_EQ(p.game->ObtTipoSeleccionado(), TipoFicha::Normal);
+        EXPECT_EQ(p.game->ctrFichaSiguiente->tipo, TipoFicha::Normal);
+        p.Jugar(2);
+        EXPECT_EQ(p.UltimaFicha()->tipo, TipoFicha::Normal);
+        EXPECT_EQ(p.caja->mPosicionesEstado(2, 0), 2);  // only normal pieces are recorded
+    }
+}
+
+struct CasoTutorial {
+    const char* nombre;
+    bool loco;
+    int visto;  // "tutorial_visto" in the store; -1 for not stored
+    bool abierto;
+};
+void PrintTo(const CasoTutorial& c, std::ostream* os) {
+    *os << c.nombre;
+}
+
+class Tutorial : public ::testing::TestWithParam<CasoTutorial> {};
+
+TEST_P(Tutorial, OpensAtTheStartOfACrazyMatchUntilItHasBeenSeen) {
+    const CasoTutorial c = GetParam();
+    const prueba::Preferencias visto = {{"tutorial_visto", c.visto}};
+    Partida p(2, 50, c.loco, c.visto < 0 ? prueba::Preferencias{} : visto);
+    EXPECT_EQ(p.game->vTutorial->activeSelf(), c.abierto);
+    p.h.StepSeconds(1);
+    EXPECT_EQ(p.game->vTutorial->activeSelf(), c.abierto);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, Tutorial,
+                         ::testing::Values(CasoTutorial{"CrazyNeverSeen", true, -1, true},
+                                           CasoTutorial{"CrazyStoredZero", true, 0, true},
+                                           CasoTutorial{"CrazySeen", true, 1, false},
+                                           CasoTutorial{"ClassicNeverSeen", false, -1, false},
+                                           CasoTutorial{"ClassicStoredZero", false, 0, false}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(Turno, BeforeThePointerFirstShowsAReleaseDropsNothing) {
     Partida p(2, 50);
@@ -212,6 +300,7 @@ TEST(Turno, APieceLandingAgainAfterAShiftTriggersNoSecondCheck) {
     p.Jugar(2);
     p.Jugar(2);  // player 2's piece on top of player 1's
     CtrlFicha* arriba = p.UltimaFicha();
+    ASSERT_NE(arriba, nullptr);
     // As a special effect would: the column moves down one row and the piece falls again.
     p.caja->mPosicionesEstado(2, 0) = 2;
     p.caja->mPosicionesEstado(2, 1) = 0;

@@ -53,14 +53,57 @@ class AdsRatingTest : public prueba::Entorno {
     GameManager* gm = nullptr;
 };
 
-TEST_F(AdsRatingTest, StartUpInitialisesTheAdsAndGrantsConsentFirst) {
-    vx::Services::Reset();
-    auto a = std::make_unique<AnunciosFalsos>();
-    AnunciosFalsos& nuevos = *a;
-    vx::Services::SetAds(std::move(a));
-    Parar();
-    Arrancar();
-    EXPECT_EQ(nuevos.llamadas, (std::vector<std::string>{"init", "consent"}));
+// Ads already started (by an earlier engine of the same process) are left as they are; the
+// rest of the start-up, the stored language and the texts, happens all the same.
+TEST_F(AdsRatingTest, StartUpInitialisesTheAdsAndGrantsConsentUnlessTheyAreAlreadyStarted) {
+    struct Caso {
+        const char* nombre;
+        bool yaIniciados;
+        std::vector<std::string> llamadas;
+    };
+    for (const Caso& c :
+         {Caso{"not started", false, {"init", "consent"}}, Caso{"already started", true, {}}}) {
+        SCOPED_TRACE(c.nombre);
+        Parar();
+        vx::Services::Reset();
+        auto a = std::make_unique<AnunciosFalsos>();
+        AnunciosFalsos& nuevos = *a;
+        nuevos.iniciado = c.yaIniciados;
+        vx::Services::SetAds(std::move(a));
+        vx::Prefs::SetString(vorlix::PrefKeys::Idioma, "ES");
+        Arrancar();
+        EXPECT_EQ(nuevos.llamadas, c.llamadas);
+        GameManager& g = *GameManager::Instance;
+        EXPECT_EQ(g.language_, vorlix::Texts::LanguageCode::ES);
+        ASSERT_TRUE(g.textsContainer_);
+        EXPECT_EQ(g.GetTraduccion("tu_turno"), "Tu turno");
+    }
+}
+
+// Without its window (removed with a screen, or never built) the rating prompt shows
+// nothing, and its answers are still stored and acted on.
+TEST_F(AdsRatingTest, AMissingRatingWindowIsToleratedAndTheAnswersStillCount) {
+    GameManager& g = *gm;
+    h->engine().Remove(g.vRate.get());
+    h->Step();
+    ASSERT_FALSE(g.vRate);
+    struct Caso {
+        const char* nombre;
+        void (GameManager::*accion)();
+        int guardado;  // "rate_mostrado" afterwards
+        size_t abiertas;
+    };
+    for (const Caso c :
+         {Caso{"MostrarRate", &GameManager::MostrarRate, 0, 0},
+          Caso{"RateNo", &GameManager::RateNo, 1, 0}, Caso{"RateSi", &GameManager::RateSi, 1, 1}}) {
+        SCOPED_TRACE(c.nombre);
+        vx::Prefs::UseMemory();
+        abiertas.clear();
+        (g.*c.accion)();
+        h->Step();
+        EXPECT_EQ(vx::Prefs::GetInt(vorlix::PrefKeys::RateMostrado, 0), c.guardado);
+        EXPECT_EQ(abiertas.size(), c.abiertas);
+    }
 }
 
 TEST_F(AdsRatingTest, InterstitialsComeOnlyWhenReadyAndMoreThanTheIntervalApart) {

@@ -156,6 +156,32 @@ TEST_F(FirebaseTest, ReadinessAttachesThePushHandlersWhichLogButNeverShowTheToke
             EXPECT_FALSE(p.IsToken(l.text.substr(i))) << l.text;
 }
 
+// A push client that notes, as each handler is attached, how many events the analytics
+// client has received by then.
+struct PushAnotado : vx::PushService {
+    const prueba::AnaliticaManual* analitica = nullptr;
+    std::vector<size_t> eventosAlAnadir;
+    void AddTokenReceived(TokenHandler) override {
+        eventosAlAnadir.push_back(analitica->eventos.size());
+    }
+    void AddMessageReceived(MessageHandler) override {
+        eventosAlAnadir.push_back(analitica->eventos.size());
+    }
+};
+
+TEST_F(FirebaseTest, ThePushHandlersAreAttachedBeforeTheQueuedEventsGoOut) {
+    auto push = std::make_unique<PushAnotado>();
+    PushAnotado& p = *push;
+    p.analitica = analitica;
+    vx::Services::SetPush(std::move(push));
+    fm->FirebaseEvent("GDPR", "Mostrar");
+    fm->FirebaseEvent("abierto");
+    EXPECT_TRUE(p.eventosAlAnadir.empty());
+    analitica->Completar(AnalyticsStatus::Available);
+    EXPECT_EQ(p.eventosAlAnadir, (std::vector<size_t>{0, 0}));
+    EXPECT_EQ(analitica->eventos.size(), 2u);
+}
+
 // The check completes on the analytics client's own worker thread while the main thread
 // keeps sending, from before the check is done until well after it. Whatever the
 // interleaving: every event reaches the client once, in the order sent, so the queued ones

@@ -2,7 +2,16 @@
 
 namespace vx {
 
-Headless::Headless(float frameTime) : frameTime_(frameTime) {}
+int RecordedAudio::Play(const Clip& clip, float volume, bool loop) {
+    const int voice = SilentAudio::Play(clip, volume, loop);
+    const double now = Engine::Current() ? Engine::Current()->time() : 0.0;
+    played_.push_back({clip ? clip->name : std::string(), volume, loop, now, voice});
+    return voice;
+}
+
+Headless::Headless(float frameTime) : frameTime_(frameTime) {
+    engine_.SetAudio(&audio_);
+}
 
 void Headless::StepFrames(int n) {
     for (int i = 0; i < n; ++i) Step();

@@ -1,10 +1,34 @@
 #pragma once
 // The headless backend: an engine stepped at a fixed frame time, with scripted pointer input,
-// silent audio that still reports playing, and in-memory preferences. Every game test runs
-// on it, and `vorlix --headless` uses it.
+// silent audio that still reports playing and keeps a record of what was played, and
+// in-memory preferences. Every game test runs on it, and `vorlix --headless` uses it.
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
 #include "platform/engine.h"
 
 namespace vx {
+
+// One voice started on the headless audio.
+struct PlayedSound {
+    std::string clip;  // the clip's name; empty for no clip
+    float volume = 0;
+    bool loop = false;
+    double time = 0;  // game time at which it started
+    int voice = 0;
+};
+
+// Silent audio that remembers every voice it was asked to start, in order.
+class RecordedAudio : public SilentAudio {
+  public:
+    int Play(const Clip& clip, float volume, bool loop) override;
+    const std::vector<PlayedSound>& played() const { return played_; }
+    void ClearRecord() { played_.clear(); }
+
+  private:
+    std::vector<PlayedSound> played_;
+};
 
 class Headless {
   public:
@@ -12,6 +36,9 @@ class Headless {
 
     Engine& engine() { return engine_; }
     float frameTime() const { return frameTime_; }
+    // The engine's audio unless another backend was set; what it played.
+    RecordedAudio& audio() { return audio_; }
+    const std::vector<PlayedSound>& Played() const { return audio_.played(); }
 
     // One frame of the fixed frame time, or of `dt`.
     void Step() { engine_.Step(frameTime_); }
@@ -39,6 +66,8 @@ class Headless {
     Vec2 ScreenOf(Vec3 world) const { return engine_.camera().WorldToScreen(world); }
 
   private:
+    // Declared before the engine, so that it outlives the players the engine removes.
+    RecordedAudio audio_;
     Engine engine_;
     float frameTime_;
 };
