@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/headless/headless.h"
 #include "platform/log.h"
@@ -9,6 +10,7 @@
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
+#include "platform/trace.h"
 
 namespace vx {
 namespace {
@@ -102,9 +104,19 @@ int RunGame(const RunOptions& options) {
     }
     if (!options.headless && !window)
         Log::Line("this build has no window backend; running headless");
+    // --trace FILE: the timeline of the run as JSON Lines (see platform/trace.h).
+    std::ofstream traza;
+    if (Settings::Has("trace")) {
+        traza.open(Settings::Get("trace"), std::ios::binary | std::ios::trunc);
+        if (!traza)
+            Log::Error("cannot write the trace " + Settings::Get("trace"));
+        else
+            Trace::Open([&traza](const std::string& linea) { traza << linea << '\n'; });
+    }
     Engine engine;
     if (!windowed) engine.LoadScreen(config.firstScreen);  // a window loop loads it when ready
     const int rc = windowed ? window(engine, config) : RunHeadless(engine, config);
+    Trace::Close();
     Prefs::Save();
     return rc;
 }
