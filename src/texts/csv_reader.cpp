@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <unordered_map>
 
 namespace vorlix {
 namespace {
@@ -203,13 +204,29 @@ std::vector<CSVReader::Row> CSVReader::Read(std::string_view text) {
     std::vector<Row> rows;
     if (lines.size() < 2) return rows;
     const std::vector<std::string_view> header = SplitCells(lines[0]);
+    // Each header cell's place in a row, found once: a name that occurs again shares the place
+    // of its first occurrence. The places that the first n cells reach are the first
+    // `placesWithin[n]`, so a short line fills a prefix of them.
+    std::vector<std::string> names;
+    std::vector<size_t> place(header.size());
+    std::vector<size_t> placesWithin(header.size() + 1, 0);
+    std::unordered_map<std::string_view, size_t> seen;
+    seen.reserve(header.size());
+    for (size_t i = 0; i < header.size(); ++i) {
+        const auto [it, fresh] = seen.try_emplace(header[i], names.size());
+        if (fresh) names.emplace_back(header[i]);
+        place[i] = it->second;
+        placesWithin[i + 1] = names.size();
+    }
     for (size_t l = 1; l < lines.size(); ++l) {
         const std::vector<std::string_view> cells = SplitCells(lines[l]);
         if (cells.empty() || cells[0].empty()) continue;
         Row row;
         row.line = int(l) + 1;
-        for (size_t i = 0; i < header.size() && i < cells.size(); ++i)
-            row.Set(std::string(header[i]), ToValue(CleanCell(cells[i])));
+        const size_t n = std::min(header.size(), cells.size());
+        row.values.reserve(placesWithin[n]);
+        for (size_t p = 0; p < placesWithin[n]; ++p) row.values.emplace_back(names[p], Value());
+        for (size_t i = 0; i < n; ++i) row.values[place[i]].second = ToValue(CleanCell(cells[i]));
         rows.push_back(std::move(row));
     }
     return rows;

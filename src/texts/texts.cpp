@@ -124,10 +124,19 @@ std::string Texts::GetText(LanguageCode language, std::string_view textCode) con
     }
     std::string text = stored ? *stored : std::string(textCode) + " Key Not Found";
     if (text.empty()) text = "NoTextFound";
+    // Every "<br>" becomes CR LF, in one pass over the text.
     constexpr std::string_view kBreak = "<br>";
-    for (size_t at = text.find(kBreak); at != std::string::npos; at = text.find(kBreak, at + 2))
-        text.replace(at, kBreak.size(), "\r\n");
-    return text;
+    size_t at = text.find(kBreak);
+    if (at == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (; at != std::string::npos; from = at + kBreak.size(), at = text.find(kBreak, from)) {
+        out.append(text, from, at - from);
+        out.append("\r\n");
+    }
+    out.append(text, from);
+    return out;
 }
 
 LanguageCode Texts::GetSystemLanguage() {

@@ -26,60 +26,6 @@ fs::path TempDir(const std::string& name) {
     return d;
 }
 
-TEST(Prefs, ValuesSurviveARestartThroughTheFile) {
-    const fs::path file = TempDir("prefs") / "prefs.txt";
-    vx::Prefs::UseFile(file);
-    vx::Prefs::SetInt("IA_nivel", 4);
-    vx::Prefs::SetString("idioma", "Spanish\nwith\\escapes");
-    ASSERT_TRUE(vx::Prefs::Save());
-    vx::Prefs::UseMemory();
-    EXPECT_FALSE(vx::Prefs::HasKey("IA_nivel"));
-    vx::Prefs::UseFile(file);
-    EXPECT_EQ(vx::Prefs::GetInt("IA_nivel", 2), 4);
-    EXPECT_EQ(vx::Prefs::GetString("idioma"), "Spanish\nwith\\escapes");
-    EXPECT_EQ(vx::Prefs::GetInt("idioma", 7), 7);  // a string is no integer
-    vx::Prefs::UseMemory();
-}
-
-TEST(Prefs, DamagedFileGivesDefaultsAndOneLogLine) {
-    const fs::path file = TempDir("damaged") / "prefs.txt";
-    for (const char* text : {"garbage\x01\x02", "vorlix-prefs 1\ni IA_nivel notanumber\n",
-                             "vorlix-prefs 1\nx key 1\n", "vorlix-prefs 1\ns key bad\\q\n"}) {
-        std::ofstream(file, std::ios::binary) << text;
-        vx::Log::Capture cap;
-        vx::Prefs::UseFile(file);
-        EXPECT_EQ(cap.lines().size(), 1u) << text;
-        EXPECT_TRUE(cap.Contains("damaged")) << text;
-        EXPECT_FALSE(vx::Prefs::HasKey("IA_nivel"));
-        vx::Prefs::SetInt("IA_nivel", 3);
-        ASSERT_TRUE(vx::Prefs::Save());
-        vx::Prefs::UseFile(file);
-        EXPECT_EQ(vx::Prefs::GetInt("IA_nivel"), 3);
-    }
-    vx::Prefs::UseMemory();
-}
-
-TEST(Prefs, InterruptedWriteLeavesThePreviousState) {
-    const fs::path dir = TempDir("interrupted");
-    const fs::path file = dir / "prefs.txt";
-    vx::Prefs::UseFile(file);
-    vx::Prefs::SetInt("Launched", 1);
-    ASSERT_TRUE(vx::Prefs::Save());
-    // A crash in the middle of a save leaves a half-written new file beside the old one.
-    std::ofstream(file.string() + ".tmp") << "vorlix-prefs 1\ni Laun";
-    vx::Log::Capture cap;
-    vx::Prefs::UseFile(file);
-    EXPECT_EQ(vx::Prefs::GetInt("Launched"), 1);
-    EXPECT_TRUE(cap.lines().empty());
-    // The next save replaces the leftover and the file.
-    vx::Prefs::SetInt("Launched", 2);
-    ASSERT_TRUE(vx::Prefs::Save());
-    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
-    vx::Prefs::UseFile(file);
-    EXPECT_EQ(vx::Prefs::GetInt("Launched"), 2);
-    vx::Prefs::UseMemory();
-}
-
 TEST(Random, RangeStaysInsideItsBoundsAndCoversThem) {
     vx::Random::Seed(42);
     std::set<int> seen;

@@ -187,6 +187,30 @@ TEST(CsvRead, RowsTakeTheHeaderNamesAndSkipLinesWithoutAFirstCell) {
     EXPECT_EQ(rows[2].Find("X"), nullptr);
 }
 
+TEST(CsvRead, RepeatedHeaderNamesKeepTheirFirstPlaceOnLinesOfEveryLength) {
+    const auto rows = CSVReader::Read(
+        "a,b,a,c,b,d\n"
+        "x1\n"
+        "x1,x2\n"
+        "x1,x2,x3\n"
+        "x1,x2,x3,x4\n"
+        "x1,x2,x3,x4,x5\n"
+        "x1,x2,x3,x4,x5,x6\n"
+        "x1,x2,x3,x4,x5,x6,x7\n");
+    using Values = std::vector<std::pair<std::string, Value>>;
+    const Values expected[] = {
+        {{"a", "x1"}},
+        {{"a", "x1"}, {"b", "x2"}},
+        {{"a", "x3"}, {"b", "x2"}},
+        {{"a", "x3"}, {"b", "x2"}, {"c", "x4"}},
+        {{"a", "x3"}, {"b", "x5"}, {"c", "x4"}},
+        {{"a", "x3"}, {"b", "x5"}, {"c", "x4"}, {"d", "x6"}},
+        {{"a", "x3"}, {"b", "x5"}, {"c", "x4"}, {"d", "x6"}},
+    };
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].values, expected[i]) << i;
+}
+
 TEST(CsvRead, EveryKindOfLineEndGivesTheSameRows) {
     const std::string lines[] = {"Code,EN,ES", "a,\"x, y\",1", "", "b,\"\"q\"\",2.5"};
     std::vector<std::vector<CSVReader::Row>> results;
