@@ -36,29 +36,7 @@ struct Casilla {
 
 // The piece objects of the board, addressed [x, y] like the board matrix; a cell without a
 // piece reads as none.
-class MatrizFichas {
-  public:
-    MatrizFichas() = default;
-    MatrizFichas(int columnas, int filas)
-        : w_(columnas), h_(filas), cells_(size_t(columnas * filas)) {}
-
-    int columnas() const { return w_; }
-    int filas() const { return h_; }
-    bool Dentro(int x, int y) const { return x >= 0 && x < w_ && y >= 0 && y < h_; }
-    vx::Ref<CtrlFicha>& operator()(int x, int y) {
-        assert(Dentro(x, y));
-        return cells_[size_t(x * h_ + y)];
-    }
-    const vx::Ref<CtrlFicha>& operator()(int x, int y) const {
-        assert(Dentro(x, y));
-        return cells_[size_t(x * h_ + y)];
-    }
-
-  private:
-    int w_ = 0;
-    int h_ = 0;
-    std::vector<vx::Ref<CtrlFicha>> cells_;
-};
+using MatrizFichas = Matriz<vx::Ref<CtrlFicha>>;
 
 class Ctrl_Caja : public vx::Component {
   public:
