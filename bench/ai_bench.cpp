@@ -2,7 +2,7 @@
 // on the empty board, a middle game and the heaviest pull-out position of the bench suite.
 #include <benchmark/benchmark.h>
 
-#include "ai/banco_ia.h"
+#include "ai/bench.h"
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "platform/log.h"
@@ -24,9 +24,9 @@ Caso Posicion(int i) {
         case 0:
             return {MatrizInt(7, 6), normales};
         case 1:
-            return {vorlix::TableroBanco(vorlix::kBancoMedioJuego), normales};
+            return {vorlix::ia::bench::TableroDeFilas(vorlix::ia::bench::kMedioJuego), normales};
         default:
-            return {vorlix::TableroBanco(vorlix::kBancoPesado),
+            return {vorlix::ia::bench::TableroDeFilas(vorlix::ia::bench::kPesado),
                     std::vector<TipoTurno>(5, TipoTurno::sacar)};
     }
 }
@@ -59,17 +59,17 @@ void BM_CalcularMovIaReferencia(benchmark::State& state) {
 BENCHMARK(BM_CalcularMovIaReferencia)->Apply(Nombrar)->Unit(benchmark::kMicrosecond);
 
 void BM_Evaluacion(benchmark::State& state) {
-    const MatrizInt m = vorlix::TableroBanco(vorlix::kBancoMedioJuego);
-    const vorlix::TableroIA t = vorlix::TableroIA::DesdeMatriz(m);
+    const MatrizInt m = vorlix::ia::bench::TableroDeFilas(vorlix::ia::bench::kMedioJuego);
+    const vorlix::ia::Tablero t = vorlix::ia::Tablero::DesdeMatriz(m);
     for (auto _ : state) {
         benchmark::DoNotOptimize(t);
-        benchmark::DoNotOptimize(vorlix::ValorarTablero(t));
+        benchmark::DoNotOptimize(vorlix::ia::Valorar(t));
     }
 }
 BENCHMARK(BM_Evaluacion);
 
 void BM_EvaluacionReferencia(benchmark::State& state) {
-    const MatrizInt m = vorlix::TableroBanco(vorlix::kBancoMedioJuego);
+    const MatrizInt m = vorlix::ia::bench::TableroDeFilas(vorlix::ia::bench::kMedioJuego);
     for (auto _ : state) benchmark::DoNotOptimize(oracle::HeuristicaParaEstadoJug2(m, 1));
 }
 BENCHMARK(BM_EvaluacionReferencia);

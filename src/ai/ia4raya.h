@@ -6,7 +6,7 @@
 //
 // Boards are board matrices [x, y] (board/types.h): column x from the left, row y from the
 // bottom, 0 empty, 1 the human, 2 the computer. The search simulates boards of 7 columns and 6
-// rows and runs on TableroIA bitboards (tablero_ia.h, evaluacion_ia.h, busqueda_ia.h); the
+// rows and runs on ia::Tablero bitboards (tablero.h, evaluacion.h, busqueda.h); the
 // line operations below are the definition of the evaluation and work on any board size.
 //
 // Values are from the computer's side: positive is good for player 2.
@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "ai/busqueda_ia.h"
-#include "ai/evaluacion_ia.h"
+#include "ai/busqueda.h"
+#include "ai/evaluacion.h"
 #include "board/types.h"
 
 namespace vorlix {
@@ -111,22 +111,23 @@ class IA4Raya {
     int64_t Evaluaciones() const { return busqueda_.evaluaciones(); }
 
   protected:
-    static constexpr int vH4EnRaya = kValorCuatro;
-    static constexpr int vHfalta1 = kPesoFalta1;
-    static constexpr int vHfalta2 = kPesoFalta2;
+    static constexpr int vH4EnRaya = ia::kValorCuatro;
+    static constexpr int vHfalta1 = ia::kPesoFalta1;
+    static constexpr int vHfalta2 = ia::kPesoFalta2;
     static constexpr int nivelMax = 5;
     static constexpr int nivelMin = 1;
 
   private:
     static constexpr int kPlies = 3;  // the computer's move, the human's reply, its next move
     // The candidates of the computer's turn and their values; tipos holds kPlies kinds.
-    void ValorarCandidatos(const TipoTurno* tipos, const ListaMovsIA& candidatos, int* valores);
+    void ValorarCandidatos(const TipoTurno* tipos, const ia::ListaCandidatos& candidatos,
+                           int* valores);
     static std::array<TipoTurno, kPlies> Tipos(const std::vector<TipoTurno>& l);
-    static Movimiento AMovimiento(const MovIA& m, int hValor);
+    static Movimiento AMovimiento(const ia::Candidato& m, int hValor);
     int CalcularHP1(const MatrizInt& m, const Coordenadas& l, int t, const char* prefijo,
                     int indice, bool debug) const;
 
-    BusquedaIA busqueda_;
+    ia::Busqueda busqueda_;
 };
 
 }  // namespace vorlix

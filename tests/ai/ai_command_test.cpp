@@ -5,7 +5,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "ai/banco_ia.h"
+#include "ai/bench.h"
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
@@ -142,7 +142,7 @@ TEST(AiCommand, MalformedInputIsRejectedWithAReason) {
 }
 
 // The reference transcription as a rival of the suite.
-class RivalReferencia : public vorlix::RivalBanco {
+class RivalReferencia : public vorlix::ia::bench::Rival {
   public:
     int Evaluar(const vorlix::MatrizInt& m, int t) override {
         return oracle::HeuristicaParaEstadoJug2(m, t);
@@ -211,18 +211,18 @@ TEST(Bench, NamedBoardsAreReachedInPlay) {
     using T = vorlix::TipoTurno;
     std::vector<std::pair<T, int>> medio;
     for (int c : {3, 3, 2, 4, 4, 2, 5, 1, 1, 5, 6, 0, 3}) medio.push_back({T::normal, c});
-    EXPECT_EQ(pruebas_ia::Texto(Jugar(1, medio)), vorlix::kBancoMedioJuego);
+    EXPECT_EQ(pruebas_ia::Texto(Jugar(1, medio)), vorlix::ia::bench::kMedioJuego);
     const std::vector<std::pair<T, int>> pesado = {
         {T::normal, 0}, {T::normal, 3},   {T::normal, 1}, {T::normal, 1},
         {T::normal, 6}, {T::martillo, 4}, {T::normal, 2}, {T::martillo, 5},
         {T::normal, 4}, {T::normal, 3},   {T::normal, 5}, {T::normal, 6}};
-    EXPECT_EQ(pruebas_ia::Texto(Jugar(2, pesado)), vorlix::kBancoPesado);
+    EXPECT_EQ(pruebas_ia::Texto(Jugar(2, pesado)), vorlix::ia::bench::kPesado);
 }
 
 TEST(Bench, TheReferenceGivesTheSameSignature) {
     vx::Log::Capture silencio;
     RivalReferencia referencia;
-    EXPECT_EQ(vorlix::EjecutarBanco(referencia).Texto(), FirmaGuardada());
+    EXPECT_EQ(vorlix::ia::bench::Ejecutar(referencia).Texto(), FirmaGuardada());
 }
 
 }  // namespace

@@ -64,12 +64,12 @@ TEST_F(IA4RayaTest, HighestValueDrawsForEachTieAndLowestTakesTheFirst) {
 }
 
 TEST_F(IA4RayaTest, WinThresholdIsHalfAFourAndIncludesEquality) {
-    EXPECT_TRUE(vorlix::AlcanzaUmbralVictoria(1, -500000));
-    EXPECT_FALSE(vorlix::AlcanzaUmbralVictoria(1, -499999));
-    EXPECT_FALSE(vorlix::AlcanzaUmbralVictoria(1, 500000));
-    EXPECT_TRUE(vorlix::AlcanzaUmbralVictoria(2, 500000));
-    EXPECT_FALSE(vorlix::AlcanzaUmbralVictoria(2, 499999));
-    EXPECT_FALSE(vorlix::AlcanzaUmbralVictoria(2, -500000));
+    EXPECT_TRUE(vorlix::ia::AlcanzaUmbralVictoria(1, -500000));
+    EXPECT_FALSE(vorlix::ia::AlcanzaUmbralVictoria(1, -499999));
+    EXPECT_FALSE(vorlix::ia::AlcanzaUmbralVictoria(1, 500000));
+    EXPECT_TRUE(vorlix::ia::AlcanzaUmbralVictoria(2, 500000));
+    EXPECT_FALSE(vorlix::ia::AlcanzaUmbralVictoria(2, 499999));
+    EXPECT_FALSE(vorlix::ia::AlcanzaUmbralVictoria(2, -500000));
 }
 
 TEST_F(IA4RayaTest, FullBoardGivesNoMoveAndDrawsNothing) {

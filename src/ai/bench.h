@@ -11,26 +11,26 @@
 
 #include "ai/ia4raya.h"
 
-namespace vorlix {
+namespace vorlix::ia::bench {
 
-struct PosicionBanco {
+struct Posicion {
     std::string nombre;
     MatrizInt tablero;
     std::vector<TipoTurno> tipos;  // five upcoming turn kinds
 };
 
 // The suite: a few named boards, then boards from fixed random matches.
-std::vector<PosicionBanco> PosicionesBanco();
+std::vector<Posicion> Posiciones();
 
 // Named boards of the suite, also used by the benchmarks.
-MatrizInt TableroBanco(const char* filas);  // six rows top first, '/' between, ". 1 2"
-extern const char* const kBancoMedioJuego;  // a classic middle game
-extern const char* const kBancoPesado;      // the most work found for pull-out turns
+MatrizInt TableroDeFilas(const char* filas);  // six rows top first, '/' between, ". 1 2"
+extern const char* const kMedioJuego;         // a classic middle game
+extern const char* const kPesado;             // the most work found for pull-out turns
 
 // What the suite asks of an opponent: the game's IA4Raya, or a reference in the tests.
-class RivalBanco {
+class Rival {
   public:
-    virtual ~RivalBanco() = default;
+    virtual ~Rival() = default;
     virtual int Evaluar(const MatrizInt& m, int t) = 0;
     // The candidates with their values, as the computer's move choice values them.
     virtual std::vector<IA4Raya::Movimiento> Valorar(const MatrizInt& m,
@@ -41,15 +41,15 @@ class RivalBanco {
     virtual int64_t Evaluaciones() const = 0;
 };
 
-struct FirmaBanco {
+struct Firma {
     int posiciones = 0;
     int64_t evaluaciones = 0;
     uint64_t huella = 0;  // hash of every value, in order
     std::string Texto() const;
 };
 
-FirmaBanco EjecutarBanco(RivalBanco& rival);
+Firma Ejecutar(Rival& rival);
 // The suite on the game's own opponent. The log's standard-error echo is off meanwhile.
-FirmaBanco EjecutarBancoDelJuego();
+Firma EjecutarDelJuego();
 
-}  // namespace vorlix
+}  // namespace vorlix::ia::bench
