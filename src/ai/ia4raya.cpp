@@ -164,56 +164,36 @@ int IA4Raya::BuscarPosLibreColumna(const MatrizInt& m, int iColumna) const {
 }
 
 IA4Raya::Coordenadas IA4Raya::LineaVertical(const MatrizInt& m, int iVertical) {
-    Coordenadas l;
-    for (int y = 0; y < m.filas(); ++y) l.emplace_back(iVertical, y);
-    return l;
+    return lineas::Vertical(m.columnas(), m.filas(), iVertical);
 }
 
 IA4Raya::Coordenadas IA4Raya::LineaHorizontal(const MatrizInt& m, int iHorizontal) {
-    Coordenadas l;
-    for (int x = 0; x < m.columnas(); ++x) l.emplace_back(x, iHorizontal);
-    return l;
+    return lineas::Horizontal(m.columnas(), m.filas(), iHorizontal);
 }
 
 IA4Raya::Coordenadas IA4Raya::LineaDiagonalDescendente(const MatrizInt& m, int iDiagonal) {
-    Coordenadas l;
-    int x = std::max(iDiagonal - m.filas() + 1, 0);
-    int y = std::min(iDiagonal, m.filas() - 1);
-    for (; x < m.columnas() && y >= 0; ++x, --y) l.emplace_back(x, y);
-    return l;
+    return lineas::DiagonalDescendente(m.columnas(), m.filas(), iDiagonal);
 }
 
 IA4Raya::Coordenadas IA4Raya::LineaDiagonalAscendente(const MatrizInt& m, int iDiagonal) {
-    Coordenadas l;
-    int x = std::max(iDiagonal - m.filas() + 1, 0);
-    int y = std::max(m.filas() - 1 - iDiagonal, 0);
-    for (; x < m.columnas() && y < m.filas(); ++x, ++y) l.emplace_back(x, y);
-    return l;
+    return lineas::DiagonalAscendente(m.columnas(), m.filas(), iDiagonal);
 }
 
 int IA4Raya::HayJugadorCon4Seguidas(const MatrizInt& m, const Coordenadas& lCoordenadas) const {
-    int dueno = 0;
-    int largo = 0;
-    for (const auto& [x, y] : lCoordenadas) {
-        const int v = m(x, y);
-        if (dueno != 0 && v == dueno) {
-            if (++largo == 4) return dueno == 2 ? 2 : 1;
-        } else if (v != 0) {
-            dueno = v;
-            largo = 1;
-        } else {
-            largo = 0;  // an empty cell ends the run; the owner stays
-        }
-    }
-    return -1;
+    // The first four found decides.
+    const int dueno = lineas::BuscarCuatros(
+        lCoordenadas, [&](Casilla c) { return m(c.x, c.y); }, [](size_t, int) { return false; });
+    if (dueno == -1) return -1;
+    return dueno == 2 ? 2 : 1;
 }
 
 int IA4Raya::CuantasFichasCompletanParaJugador1(const MatrizInt& m, const Coordenadas& lCoordenadas,
                                                 int iJugador) const {
     int cuenta = 0;
-    MatrizInt copia = m;
+    MatrizInt copia;  // the board with one piece of the player put in, made when first needed
     for (const auto& [x, y] : lCoordenadas) {
         if (m(x, y) != 0 || BuscarPosLibreColumna(m, x) != y) continue;
+        if (copia.columnas() == 0) copia = m;
         copia(x, y) = iJugador;
         if (HayJugadorCon4Seguidas(copia, lCoordenadas) == iJugador) ++cuenta;
         copia(x, y) = 0;
@@ -284,33 +264,26 @@ int IA4Raya::ComprobarDiagonalAscendenteAmenazas(const MatrizInt& m, int iDiagon
     return CalcularHP1ListaCoordeandas(m, LineaDiagonalAscendente(m, iDiagonal), iTurnoJugador);
 }
 
-int IA4Raya::CalcularHP1(const MatrizInt& m, const Coordenadas& l, int t, const char* prefijo,
-                         int indice, bool debug) const {
-    const int v = CalcularHP1ListaCoordeandas(m, l, t);
-    if (debug)
-        vx::Log::Line(std::string("|| Debug:HeuristicaParaEstadoJug2|| -> ") + prefijo +
-                      std::to_string(indice) + " ->" + std::to_string(v));
-    return v;
-}
-
 int IA4Raya::HeuristicaParaEstadoJug2(const MatrizInt& mPosicionesEstado, int iTurnoJugador,
                                       bool debug) const {
     const MatrizInt& m = mPosicionesEstado;
     if (!debug && m.columnas() == ia::Tablero::kColumnas && m.filas() == ia::Tablero::kFilas)
         return ia::Valorar(ia::Tablero::DesdeMatriz(m)).Valor(iTurnoJugador);
+    return EvaluarLineaPorLinea(m, iTurnoJugador, debug);
+}
 
-    // Line by line; with debug on, each line's score goes to the log.
+int IA4Raya::EvaluarLineaPorLinea(const MatrizInt& m, int iTurnoJugador, bool debug) const {
+    static constexpr const char* kPrefijos[] = {"v:", "h:", "dd:", "da:"};
     if (debug) vx::Log::Line("|| Debug:HeuristicaParaEstadoJug2||");
-    const int t = iTurnoJugador;
     int total = 0;
-    for (int x = 0; x < m.columnas(); ++x)
-        total += CalcularHP1(m, LineaVertical(m, x), t, "v:", x, debug);
-    for (int y = 0; y < m.filas(); ++y)
-        total += CalcularHP1(m, LineaHorizontal(m, y), t, "h:", y, debug);
-    for (int d = 0; d <= m.columnas() + m.filas() - 2; ++d) {
-        total += CalcularHP1(m, LineaDiagonalDescendente(m, d), t, "dd:", d, debug);
-        total += CalcularHP1(m, LineaDiagonalAscendente(m, d), t, "da:", d, debug);
-    }
+    lineas::ParaCadaLinea(m.columnas(), m.filas(), [&](lineas::Direccion d, int i) {
+        const Coordenadas linea = lineas::DeDireccion(d, m.columnas(), m.filas(), i);
+        const int v = CalcularHP1ListaCoordeandas(m, linea, iTurnoJugador);
+        if (debug)
+            vx::Log::Line(std::string("|| Debug:HeuristicaParaEstadoJug2|| -> ") +
+                          kPrefijos[int(d)] + std::to_string(i) + " ->" + std::to_string(v));
+        total += v;
+    });
     return total;
 }
 

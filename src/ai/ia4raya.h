@@ -13,11 +13,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "ai/busqueda.h"
 #include "ai/evaluacion.h"
+#include "board/lineas.h"
 #include "board/types.h"
 
 namespace vorlix {
@@ -32,7 +32,7 @@ class IA4Raya {
         int hValor = 0;        // filled in by the search
         int numMovs = 0;       // ply counter, 0 when generated
     };
-    using Coordenadas = std::vector<std::pair<int, int>>;  // a line: (x, y) cells in order
+    using Coordenadas = vorlix::Coordenadas;  // a line: its cells in order (board/lineas.h)
 
     // Difficulty level 1 … 5; it only sets the chance of a random move (a level outside the
     // range plays with the nearest level's chance).
@@ -70,8 +70,14 @@ class IA4Raya {
 
     // --- Evaluation -----------------------------------------------------------------------
 
+    // The board's value from its lines. On the standard board without debug it is computed
+    // from the bitboards (evaluacion.h); otherwise line by line, and with debug on each line's
+    // score goes to the log.
     int HeuristicaParaEstadoJug2(const MatrizInt& mPosicionesEstado, int iTurnoJugador,
                                  bool debug) const;
+    // The slow reference implementation of the evaluation: every line built and scored by the
+    // operations below, on a board of any size. The bitboard evaluation must give the same value.
+    int EvaluarLineaPorLinea(const MatrizInt& m, int iTurnoJugador, bool debug = false) const;
     int ComprobarVerticalAmenazas(const MatrizInt& m, int iVertical, int iTurnoJugador) const;
     int ComprobarHorizontallAmenazas(const MatrizInt& m, int iHorizontal, int iTurnoJugador) const;
     int ComprobarDiagonalDescendenteAmenazas(const MatrizInt& m, int iDiagonal,
@@ -87,7 +93,7 @@ class IA4Raya {
                                            int iJugador, bool tieneQueSerAlcanzable) const;
     int BuscarPosLibreColumna(const MatrizInt& m, int iColumna) const;
 
-    // The lines of a board, as the board itself builds them.
+    // The lines of a board, as the board itself builds them (board/lineas.h).
     static Coordenadas LineaVertical(const MatrizInt& m, int iVertical);
     static Coordenadas LineaHorizontal(const MatrizInt& m, int iHorizontal);
     static Coordenadas LineaDiagonalDescendente(const MatrizInt& m, int iDiagonal);
@@ -124,8 +130,6 @@ class IA4Raya {
                            int* valores);
     static std::array<TipoTurno, kPlies> Tipos(const std::vector<TipoTurno>& l);
     static Movimiento AMovimiento(const ia::Candidato& m, int hValor);
-    int CalcularHP1(const MatrizInt& m, const Coordenadas& l, int t, const char* prefijo,
-                    int indice, bool debug) const;
 
     ia::Busqueda busqueda_;
 };

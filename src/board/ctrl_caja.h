@@ -12,13 +12,10 @@
 // movYFicha = movXFicha * -0.98 = 99.6333. The board object's own placement and scale on the
 // screen come from the screen data.
 //
-// The lines that the check scans, as ordered lists of cells:
-//   vertical i        (i, 0) .. (i, 5)                   bottom to top
-//   horizontal j      (0, j) .. (6, j)                   left to right
-//   descending d      cells with x + y = d               upper left to lower right, d = 0..11
-//   ascending d       cells with y - x = 5 - d           lower left to upper right, d = 0..11
+// The lines that the check scans are those of board/lineas.h.
 #include <vector>
 
+#include "board/lineas.h"
 #include "board/types.h"
 #include "platform/engine.h"
 
@@ -26,13 +23,6 @@ namespace vorlix {
 
 class Ctrl_Game;
 class CtrlFicha;
-
-// One cell of the board.
-struct Casilla {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(Casilla, Casilla) = default;
-};
 
 // The piece objects of the board, addressed [x, y] like the board matrix; a cell without a
 // piece reads as none.
@@ -91,15 +81,15 @@ class Ctrl_Caja : public vx::Component {
     int ComprobarDiagonalDescendente(int iDiagonal);
     int ComprobarDiagonalAscendente(int iDiagonal);
     // Scans one line: the player of the last four in a row found in it, or -1.
-    int Comprobar4RayaListaCoordenadas(const std::vector<Casilla>& lCoordenadas);
+    int Comprobar4RayaListaCoordenadas(const Coordenadas& lCoordenadas);
     // Lights up the winning pieces one after another, a quarter of a second apart.
     void Marcar4Raya();
 
     // The cells of each line, in scan order.
-    std::vector<Casilla> LineaVertical(int iVertical) const;
-    std::vector<Casilla> LineaHorizontal(int iHorizontal) const;
-    std::vector<Casilla> LineaDiagonalDescendente(int iDiagonal) const;
-    std::vector<Casilla> LineaDiagonalAscendente(int iDiagonal) const;
+    Coordenadas LineaVertical(int iVertical) const;
+    Coordenadas LineaHorizontal(int iHorizontal) const;
+    Coordenadas LineaDiagonalDescendente(int iDiagonal) const;
+    Coordenadas LineaDiagonalAscendente(int iDiagonal) const;
 
     // The pieces found by the last Comprobar4Raya, in marking order (a piece of a run longer
     // than four appears more than once).
