@@ -5,6 +5,7 @@
 #include "ai/bench.h"
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
+#include "board/texto_tablero.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
@@ -24,9 +25,9 @@ Caso Posicion(int i) {
         case 0:
             return {MatrizInt(7, 6), normales};
         case 1:
-            return {vorlix::ia::bench::TableroDeFilas(vorlix::ia::bench::kMedioJuego), normales};
+            return {vorlix::TableroDeTexto(vorlix::ia::bench::kMedioJuego), normales};
         default:
-            return {vorlix::ia::bench::TableroDeFilas(vorlix::ia::bench::kPesado),
+            return {vorlix::TableroDeTexto(vorlix::ia::bench::kPesado),
                     std::vector<TipoTurno>(5, TipoTurno::sacar)};
     }
 }
@@ -59,7 +60,7 @@ void BM_CalcularMovIaReferencia(benchmark::State& state) {
 BENCHMARK(BM_CalcularMovIaReferencia)->Apply(Nombrar)->Unit(benchmark::kMicrosecond);
 
 void BM_Evaluacion(benchmark::State& state) {
-    const MatrizInt m = vorlix::ia::bench::TableroDeFilas(vorlix::ia::bench::kMedioJuego);
+    const MatrizInt m = vorlix::TableroDeTexto(vorlix::ia::bench::kMedioJuego);
     const vorlix::ia::Tablero t = vorlix::ia::Tablero::DesdeMatriz(m);
     for (auto _ : state) {
         benchmark::DoNotOptimize(t);
@@ -69,7 +70,7 @@ void BM_Evaluacion(benchmark::State& state) {
 BENCHMARK(BM_Evaluacion);
 
 void BM_EvaluacionReferencia(benchmark::State& state) {
-    const MatrizInt m = vorlix::ia::bench::TableroDeFilas(vorlix::ia::bench::kMedioJuego);
+    const MatrizInt m = vorlix::TableroDeTexto(vorlix::ia::bench::kMedioJuego);
     for (auto _ : state) benchmark::DoNotOptimize(oracle::HeuristicaParaEstadoJug2(m, 1));
 }
 BENCHMARK(BM_EvaluacionReferencia);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "board/texto_tablero.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
@@ -15,16 +16,6 @@ const char* const kMedioJuego = "......./......./......./...1.../.12212./2211211
 // allows without a four in the bottom row; of the boards met in 260,000 random crazy matches, none
 // made the search evaluate more positions.
 const char* const kPesado = "......./......./......./......./.1.1..1/2221222";
-
-MatrizInt TableroDeFilas(const char* filas) {
-    MatrizInt m(Tablero::kColumnas, Tablero::kFilas);
-    for (int fila = 0; fila < Tablero::kFilas; ++fila)
-        for (int x = 0; x < Tablero::kColumnas; ++x) {
-            const char c = filas[fila * (Tablero::kColumnas + 1) + x];
-            m(x, Tablero::kFilas - 1 - fila) = c == '.' ? 0 : c - '0';
-        }
-    return m;
-}
 
 namespace {
 
@@ -104,16 +95,16 @@ class RivalDelJuego : public Rival {
 std::vector<Posicion> Posiciones() {
     std::vector<Posicion> out = {
         {"empty board",
-         TableroDeFilas("......./......./......./......./......./......."),
+         TableroDeTexto("......./......./......./......./......./......."),
          {N, N, N, N, N}},
         {"empty board, pull-outs",
-         TableroDeFilas("......./......./......./......./......./......."),
+         TableroDeTexto("......./......./......./......./......./......."),
          {S, S, S, N, N}},
-        {"middle game", TableroDeFilas(kMedioJuego), {N, N, N, N, N}},
-        {"middle game, bombs and hammers", TableroDeFilas(kMedioJuego), {B, M, B, N, N}},
-        {"heavy pull-outs", TableroDeFilas(kPesado), {S, S, S, S, S}},
+        {"middle game", TableroDeTexto(kMedioJuego), {N, N, N, N, N}},
+        {"middle game, bombs and hammers", TableroDeTexto(kMedioJuego), {B, M, B, N, N}},
+        {"heavy pull-outs", TableroDeTexto(kPesado), {S, S, S, S, S}},
         {"win or block",
-         TableroDeFilas("......./......./......./......./......1/222..11"),
+         TableroDeTexto("......./......./......./......./......1/222..11"),
          {N, N, N, N, N}},
     };
     Generar(out);

@@ -22,10 +22,10 @@ struct Posicion {
 // The suite: a few named boards, then boards from fixed random matches.
 std::vector<Posicion> Posiciones();
 
-// Named boards of the suite, also used by the benchmarks.
-MatrizInt TableroDeFilas(const char* filas);  // six rows top first, '/' between, ". 1 2"
-extern const char* const kMedioJuego;         // a classic middle game
-extern const char* const kPesado;             // the most work found for pull-out turns
+// Named boards of the suite in board text (board/texto_tablero.h), also used by the
+// benchmarks.
+extern const char* const kMedioJuego;  // a classic middle game
+extern const char* const kPesado;      // the most work found for pull-out turns
 
 // What the suite asks of an opponent: the game's IA4Raya, or a reference in the tests.
 class Rival {

@@ -25,8 +25,8 @@
 namespace vorlix::ia {
 
 struct Tablero {
-    static constexpr int kColumnas = 7;
-    static constexpr int kFilas = 6;
+    static constexpr int kColumnas = kColumnasTablero;
+    static constexpr int kFilas = kFilasTablero;
     static constexpr uint64_t kFondo = 0x0001010101010101ULL;  // row 0 of every column
     static constexpr uint64_t kTodo = 0x003F3F3F3F3F3F3FULL;   // every cell
 

@@ -17,6 +17,10 @@
 
 namespace vorlix {
 
+// The board of a match: 7 columns and 6 rows.
+inline constexpr int kColumnasTablero = 7;
+inline constexpr int kFilasTablero = 6;
+
 // Kind of a piece, and of a move (`Sacar` names a pull-out move; no such piece exists).
 enum class TipoFicha { Normal = 0, Bomba = 1, Martillo = 2, Sacar = 3 };
 

@@ -9,6 +9,7 @@
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
+#include "board/texto_tablero.h"
 #include "cli/command.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -69,7 +70,7 @@ TEST(AiCommand, CandidatesListsTheSearchValuesInCandidateOrder) {
               std::string::npos);
     vx::Log::Capture silencio;
     const auto esperados = oracle::CalcularMovIa(
-        pruebas_ia::Tablero(tablero),
+        vorlix::TableroDeTexto(tablero),
         {vorlix::TipoTurno::sacar, vorlix::TipoTurno::bomba, vorlix::TipoTurno::normal,
          vorlix::TipoTurno::normal, vorlix::TipoTurno::normal},
         5);
@@ -95,7 +96,7 @@ TEST(AiCommand, MovePlaysAsTheGameWouldWithTheLevelAndSeed) {
         ia.nivelIA = 1;
         vx::Random::Seed(seed);
         vx::Log::Capture silencio;
-        const auto m = ia.CalcularMovIa(pruebas_ia::Tablero(kGana2),
+        const auto m = ia.CalcularMovIa(vorlix::TableroDeTexto(kGana2),
                                         std::vector(5, vorlix::TipoTurno::normal));
         EXPECT_EQ(Ejecutar("ai", {"move", kGana2, "normal", "--level", "1"}, o).salida,
                   "{\"column\": " + std::to_string(m.iColumna) + ", \"kind\": \"Normal\"}\n");
@@ -200,7 +201,7 @@ vorlix::MatrizInt Jugar(int primero, const std::vector<std::pair<vorlix::TipoTur
             break;
         }
         EXPECT_TRUE(jugado) << "column " << columna;
-        EXPECT_EQ(pruebas_ia::Estado(m), -1) << pruebas_ia::Texto(m);
+        EXPECT_EQ(pruebas_ia::Estado(m), -1) << vorlix::TextoDeTablero(m);
         jugador = 3 - jugador;
     }
     EXPECT_EQ(jugador, 2) << "the computer is to move";
@@ -211,12 +212,12 @@ TEST(Bench, NamedBoardsAreReachedInPlay) {
     using T = vorlix::TipoTurno;
     std::vector<std::pair<T, int>> medio;
     for (int c : {3, 3, 2, 4, 4, 2, 5, 1, 1, 5, 6, 0, 3}) medio.push_back({T::normal, c});
-    EXPECT_EQ(pruebas_ia::Texto(Jugar(1, medio)), vorlix::ia::bench::kMedioJuego);
+    EXPECT_EQ(vorlix::TextoDeTablero(Jugar(1, medio)), vorlix::ia::bench::kMedioJuego);
     const std::vector<std::pair<T, int>> pesado = {
         {T::normal, 0}, {T::normal, 3},   {T::normal, 1}, {T::normal, 1},
         {T::normal, 6}, {T::martillo, 4}, {T::normal, 2}, {T::martillo, 5},
         {T::normal, 4}, {T::normal, 3},   {T::normal, 5}, {T::normal, 6}};
-    EXPECT_EQ(pruebas_ia::Texto(Jugar(2, pesado)), vorlix::ia::bench::kPesado);
+    EXPECT_EQ(vorlix::TextoDeTablero(Jugar(2, pesado)), vorlix::ia::bench::kPesado);
 }
 
 TEST(Bench, TheReferenceGivesTheSameSignature) {

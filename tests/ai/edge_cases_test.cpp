@@ -8,13 +8,19 @@
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
+#include "board/texto_tablero.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
 namespace {
 
-using pruebas_ia::Tablero;
-using pruebas_ia::Texto;
+vorlix::MatrizInt Tablero(const char* texto) {
+    return vorlix::TableroDeTexto(texto);
+}
+std::string Texto(const vorlix::MatrizInt& m) {
+    return vorlix::TextoDeTablero(m);
+}
+
 using vorlix::IA4Raya;
 using vorlix::MatrizInt;
 using vorlix::TipoFicha;

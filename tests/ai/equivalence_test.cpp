@@ -8,13 +8,13 @@
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
+#include "board/texto_tablero.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
 namespace {
 
 using pruebas_ia::Posicion;
-using pruebas_ia::Texto;
 using vorlix::IA4Raya;
 using vorlix::TipoTurno;
 
@@ -31,7 +31,7 @@ void EsperarMismoMovimiento(const A& a, const B& b, const std::string& donde) {
 }
 
 std::string Describir(const Posicion& p) {
-    std::string s = Texto(p.tablero);
+    std::string s = vorlix::TextoDeTablero(p.tablero);
     s += " kinds";
     for (auto k : p.tipos) {
         s += ' ';

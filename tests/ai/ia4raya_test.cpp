@@ -8,6 +8,7 @@
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
 #include "app/pref_keys.h"
+#include "board/texto_tablero.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -15,8 +16,13 @@
 
 namespace {
 
-using pruebas_ia::Tablero;
-using pruebas_ia::Texto;
+vorlix::MatrizInt Tablero(const char* texto) {
+    return vorlix::TableroDeTexto(texto);
+}
+std::string Texto(const vorlix::MatrizInt& m) {
+    return vorlix::TextoDeTablero(m);
+}
+
 using vorlix::Ctrl_IA4Raya;
 using vorlix::IA4Raya;
 using vorlix::MatrizInt;

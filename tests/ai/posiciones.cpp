@@ -62,23 +62,4 @@ std::vector<Posicion> GenerarPosiciones(int cuantas, uint64_t semilla) {
     return out;
 }
 
-MatrizInt Tablero(const std::string& filas) {
-    MatrizInt m(7, 6);
-    for (int fila = 0; fila < 6; ++fila)
-        for (int x = 0; x < 7; ++x) {
-            const char c = filas[size_t(fila * 8 + x)];
-            m(x, 5 - fila) = c == '.' ? 0 : c - '0';
-        }
-    return m;
-}
-
-std::string Texto(const MatrizInt& m) {
-    std::string s;
-    for (int y = 5; y >= 0; --y) {
-        for (int x = 0; x < 7; ++x) s += m(x, y) == 0 ? '.' : char('0' + m(x, y));
-        if (y > 0) s += '/';
-    }
-    return s;
-}
-
 }  // namespace pruebas_ia
