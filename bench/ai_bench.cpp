@@ -1,5 +1,6 @@
-// The computer opponent's move choice, the game's search against the reference transcription,
-// on the empty board, a middle game and the heaviest pull-out position of the bench suite.
+// The computer opponent's move choice, the game's search against the slow reference
+// implementation (tests/ai/oracle.h), on the empty board, a middle game and the heaviest
+// pull-out position of the bench suite; and one evaluation, bitboards against line by line.
 #include <benchmark/benchmark.h>
 
 #include "ai/bench.h"
@@ -52,10 +53,10 @@ void BM_CalcularMovIaReferencia(benchmark::State& state) {
     vx::Log::SetEcho(false);
     const Caso c = Posicion(int(state.range(0)));
     vx::Random::Seed(1);
-    const long long antes = oracle::Evaluaciones();
-    for (auto _ : state) benchmark::DoNotOptimize(oracle::CalcularMovIa(c.tablero, c.tipos, 5));
+    oracle::Referencia referencia;
+    for (auto _ : state) benchmark::DoNotOptimize(referencia.CalcularMovIa(c.tablero, c.tipos, 5));
     state.counters["evaluations"] =
-        benchmark::Counter(double(oracle::Evaluaciones() - antes) / double(state.iterations()));
+        benchmark::Counter(double(referencia.Evaluaciones()) / double(state.iterations()));
 }
 BENCHMARK(BM_CalcularMovIaReferencia)->Apply(Nombrar)->Unit(benchmark::kMicrosecond);
 
@@ -71,7 +72,8 @@ BENCHMARK(BM_Evaluacion);
 
 void BM_EvaluacionReferencia(benchmark::State& state) {
     const MatrizInt m = vorlix::TableroDeTexto(vorlix::ia::bench::kMedioJuego);
-    for (auto _ : state) benchmark::DoNotOptimize(oracle::HeuristicaParaEstadoJug2(m, 1));
+    const vorlix::IA4Raya ia;
+    for (auto _ : state) benchmark::DoNotOptimize(ia.EvaluarLineaPorLinea(m, 1));
 }
 BENCHMARK(BM_EvaluacionReferencia);
 

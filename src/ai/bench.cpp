@@ -1,6 +1,7 @@
 #include "ai/bench.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "board/texto_tablero.h"
 #include "platform/log.h"
@@ -69,26 +70,6 @@ uint64_t MezclarMovimiento(uint64_t h, const IA4Raya::Movimiento& m) {
     h = Mezclar(h, int(m.tipoMov));
     return Mezclar(h, m.hValor);
 }
-
-class RivalDelJuego : public Rival {
-  public:
-    int Evaluar(const MatrizInt& m, int t) override {
-        return ia_.HeuristicaParaEstadoJug2(m, t, false);
-    }
-    std::vector<IA4Raya::Movimiento> Valorar(const MatrizInt& m,
-                                             const std::vector<TipoTurno>& tipos) override {
-        return ia_.ObtMovsValorados(m, tipos);
-    }
-    IA4Raya::Movimiento Mover(const MatrizInt& m, const std::vector<TipoTurno>& tipos,
-                              int nivel) override {
-        ia_.nivelIA = nivel;
-        return ia_.CalcularMovIa(m, tipos);
-    }
-    int64_t Evaluaciones() const override { return ia_.Evaluaciones(); }
-
-  private:
-    IA4Raya ia_;
-};
 
 }  // namespace
 

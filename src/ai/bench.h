@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ai/ia4raya.h"
+#include "ai/rival.h"
 
 namespace vorlix::ia::bench {
 
@@ -26,20 +26,6 @@ std::vector<Posicion> Posiciones();
 // benchmarks.
 extern const char* const kMedioJuego;  // a classic middle game
 extern const char* const kPesado;      // the most work found for pull-out turns
-
-// What the suite asks of an opponent: the game's IA4Raya, or a reference in the tests.
-class Rival {
-  public:
-    virtual ~Rival() = default;
-    virtual int Evaluar(const MatrizInt& m, int t) = 0;
-    // The candidates with their values, as the computer's move choice values them.
-    virtual std::vector<IA4Raya::Movimiento> Valorar(const MatrizInt& m,
-                                                     const std::vector<TipoTurno>& tipos) = 0;
-    virtual IA4Raya::Movimiento Mover(const MatrizInt& m, const std::vector<TipoTurno>& tipos,
-                                      int nivel) = 0;
-    // Positions evaluated by the searches so far.
-    virtual int64_t Evaluaciones() const = 0;
-};
 
 struct Firma {
     int posiciones = 0;

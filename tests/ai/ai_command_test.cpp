@@ -69,13 +69,12 @@ TEST(AiCommand, CandidatesListsTheSearchValuesInCandidateOrder) {
     EXPECT_NE(corta.salida.find("{\"column\": 0, \"kind\": \"Sacar\", \"value\": "),
               std::string::npos);
     vx::Log::Capture silencio;
-    const auto esperados = oracle::CalcularMovIa(
+    const auto esperados = oracle::Referencia().Valorar(
         vorlix::TableroDeTexto(tablero),
         {vorlix::TipoTurno::sacar, vorlix::TipoTurno::bomba, vorlix::TipoTurno::normal,
-         vorlix::TipoTurno::normal, vorlix::TipoTurno::normal},
-        5);
+         vorlix::TipoTurno::normal, vorlix::TipoTurno::normal});
     std::string lista;
-    for (const auto& c : esperados.candidatos) {
+    for (const auto& c : esperados) {
         lista += lista.empty() ? "[" : ", ";
         lista += "{\"column\": " + std::to_string(c.iColumna) + ", \"kind\": \"" +
                  (c.tipoMov == vorlix::TipoFicha::Sacar ? "Sacar" : "Normal") +
@@ -142,37 +141,6 @@ TEST(AiCommand, MalformedInputIsRejectedWithAReason) {
     EXPECT_EQ(Ejecutar("ai", {"candidates", kLleno, "normal"}).salida, "[]\n");
 }
 
-// The reference transcription as a rival of the suite.
-class RivalReferencia : public vorlix::ia::bench::Rival {
-  public:
-    int Evaluar(const vorlix::MatrizInt& m, int t) override {
-        return oracle::HeuristicaParaEstadoJug2(m, t);
-    }
-    std::vector<vorlix::IA4Raya::Movimiento> Valorar(
-        const vorlix::MatrizInt& m, const std::vector<vorlix::TipoTurno>& tipos) override {
-        std::vector<vorlix::IA4Raya::Movimiento> out;
-        for (const auto& c : oracle::CalcularMovIa(m, tipos, 5).candidatos)
-            out.push_back(Convertir(c));
-        return out;
-    }
-    vorlix::IA4Raya::Movimiento Mover(const vorlix::MatrizInt& m,
-                                      const std::vector<vorlix::TipoTurno>& tipos,
-                                      int nivel) override {
-        return Convertir(oracle::CalcularMovIa(m, tipos, nivel).movimiento);
-    }
-    int64_t Evaluaciones() const override { return oracle::Evaluaciones(); }
-
-  private:
-    static vorlix::IA4Raya::Movimiento Convertir(const oracle::Movimiento& o) {
-        vorlix::IA4Raya::Movimiento m;
-        m.iColumna = o.iColumna;
-        m.tipoMov = o.tipoMov;
-        m.mResultado = o.mResultado;
-        m.hValor = o.hValor;
-        return m;
-    }
-};
-
 std::string FirmaGuardada() {
     std::ifstream f(std::string(VORLIX_SOURCE_DIR) + "/tests/ai/bench_signature.txt");
     std::string linea;
@@ -222,7 +190,7 @@ TEST(Bench, NamedBoardsAreReachedInPlay) {
 
 TEST(Bench, TheReferenceGivesTheSameSignature) {
     vx::Log::Capture silencio;
-    RivalReferencia referencia;
+    oracle::Referencia referencia;
     EXPECT_EQ(vorlix::ia::bench::Ejecutar(referencia).Texto(), FirmaGuardada());
 }
 

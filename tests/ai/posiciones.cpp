@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ai/oracle.h"
+#include "board/lineas.h"
 #include "platform/random.h"
 
 namespace pruebas_ia {
@@ -12,22 +13,21 @@ using vorlix::TipoTurno;
 
 int Estado(const MatrizInt& m) {
     bool p1 = false, p2 = false;
-    auto mirar = [&](const oracle::Coords& l) {
-        const int w = oracle::HayJugadorCon4Seguidas(m, l);
-        p1 = p1 || w == 1;
-        p2 = p2 || w == 2;
-    };
-    for (int i = 0; i < 7; ++i) mirar(oracle::LineaVertical(m, i));
-    for (int i = 0; i < 6; ++i) mirar(oracle::LineaHorizontal(m, i));
-    for (int i = 0; i < 12; ++i) {
-        mirar(oracle::LineaDiagonalDescendente(m, i));
-        mirar(oracle::LineaDiagonalAscendente(m, i));
-    }
+    vorlix::lineas::ParaCadaLinea(m.columnas(), m.filas(), [&](vorlix::lineas::Direccion d, int i) {
+        vorlix::lineas::BuscarCuatros(
+            vorlix::lineas::DeDireccion(d, m.columnas(), m.filas(), i),
+            [&](vorlix::Casilla c) { return m(c.x, c.y); },
+            [&](size_t, int dueno) {
+                (dueno == 1 ? p1 : p2) = true;
+                return true;
+            });
+    });
     if (p1 && p2) return 3;
     if (p1) return 1;
     if (p2) return 2;
-    for (int x = 0; x < 7; ++x)
-        if (oracle::BuscarPosLibreColumna(m, x) >= 0) return -1;
+    for (int x = 0; x < m.columnas(); ++x)
+        for (int y = 0; y < m.filas(); ++y)
+            if (m(x, y) == 0) return -1;
     return 3;
 }
 

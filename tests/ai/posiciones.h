@@ -18,7 +18,8 @@ struct Posicion {
 
 std::vector<Posicion> GenerarPosiciones(int cuantas, uint64_t semilla);
 
-// -1 play goes on, 1 or 2 a four of that player, 3 both or a full board.
+// The board's line check on a matrix: -1 play goes on, 1 or 2 a four of that player, 3 both or
+// a full board.
 int Estado(const vorlix::MatrizInt& m);
 
 }  // namespace pruebas_ia
