@@ -12,10 +12,9 @@ namespace vorlix {
 void Ctrl_Caja::Start() {
     IniciasPosOcupadas();
     lObjColumnas.clear();
-    const float paso = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
     for (int i = 0; i < numPosicionesX; ++i) {
         vx::Object& marcador = engine().Create("Columna" + std::to_string(i), &object());
-        marcador.localPosition = {v0.x - paso * float(i), v0.y, v0.z};
+        marcador.localPosition = CentroCasilla({i, 0});
         lObjColumnas.emplace_back(&marcador);
     }
     TomarPosicionesPantalla();
@@ -37,6 +36,10 @@ void Ctrl_Caja::Update() {
 void Ctrl_Caja::IniciasPosOcupadas() {
     mPosicionesEstado = MatrizInt(numPosicionesX, numPosicionesY);
     mFichas = MatrizFichas(numPosicionesX, numPosicionesY);
+}
+
+vx::Vec3 Ctrl_Caja::CentroCasilla(Casilla c) const {
+    return {v0.x - PasoColumna() * float(c.x), v0.y + PasoFila() * float(c.y), v0.z};
 }
 
 float Ctrl_Caja::ObtPosXColumna(int colAct) const {
@@ -83,11 +86,9 @@ bool Ctrl_Caja::CrearFichaColumna(int iColumna, int iJugador, TipoFicha tipo) {
 }
 
 CtrlFicha* Ctrl_Caja::CrearFichaCoordinadas(Casilla vCoord, int iJugador, TipoFicha tipo) {
-    movXFicha = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
-    movYFicha = movXFicha * -0.98f;
-    const vx::Vec3 destino{v0.x - movXFicha * float(vCoord.x), v0.y + movYFicha * float(vCoord.y),
-                           v0.z};
-    return CrearFichaPosicion(destino, iJugador, tipo);
+    movXFicha = PasoColumna();
+    movYFicha = PasoFila();
+    return CrearFichaPosicion(CentroCasilla(vCoord), iJugador, tipo);
 }
 
 CtrlFicha* Ctrl_Caja::CrearFichaPosicion(vx::Vec3 vPos, int iJugador, TipoFicha tipo) {

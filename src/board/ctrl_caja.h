@@ -4,13 +4,16 @@
 //
 // Both matrices are addressed [x, y] (see board/types.h): x the column, 0 at the left; y the
 // row, 0 at the bottom. In the board's own (local) coordinates the cell centres are
+// (CentroCasilla)
 //
 //   x of column i = v0.x - movXFicha * i       -305, -203.33, ... 0 ... +305
 //   y of row j    = v0.y + movYFicha * j       -71, 28.63, 128.27, 227.90, 327.53, 427.17
 //
 // with v0 = (-305, -71, 0), movXFicha = v0.x / (columns / 2 - 1/2) = -101.6667 and
-// movYFicha = movXFicha * -0.98 = 99.6333. The board object's own placement and scale on the
-// screen come from the screen data.
+// movYFicha = movXFicha * -0.98 = 99.6333. The column markers stand at the centres of row 0,
+// pieces come to rest at their cell's centre, and the screen puts the landing highlights at the
+// rows' centres. The board object's own placement and scale on the screen come from the
+// screen data.
 //
 // The lines that the check scans are those of board/lineas.h.
 #include <vector>
@@ -50,8 +53,8 @@ class Ctrl_Caja : public vx::Component {
     // Horizontal screen position (pixels) of each column's marker, taken when the board starts
     // and taken again only when the window changes size (a turned phone, a resized window).
     std::vector<float> posXPantallas;
-    float movXFicha = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
-    float movYFicha = movXFicha * -0.98f;
+    float movXFicha = PasoColumna();
+    float movYFicha = PasoFila();
 
     // The board starts: matrices, column markers and their screen positions.
     void Start() override;
@@ -59,6 +62,8 @@ class Ctrl_Caja : public vx::Component {
     void Update() override;
 
     void IniciasPosOcupadas();
+    // The centre of a cell in the board's own coordinates (the drawing above).
+    vx::Vec3 CentroCasilla(Casilla c) const;
     // World x of the column's marker. A column outside the board is an argument error.
     float ObtPosXColumna(int colAct) const;
     // The column whose marker is nearest the primary pointer on screen (ties: the lower
@@ -98,6 +103,9 @@ class Ctrl_Caja : public vx::Component {
     const std::vector<vx::Ref<vx::Object>>& ObtColumnas() const { return lObjColumnas; }
 
   private:
+    // The steps from one column's centre to the next and from one row's to the next.
+    float PasoColumna() const { return v0.x / (float(numPosicionesX) * 0.5f - 0.5f); }
+    float PasoFila() const { return PasoColumna() * -0.98f; }
     void ComprobarColumna(int iColumna) const;
     void TomarPosicionesPantalla();
 
