@@ -1,6 +1,6 @@
 #pragma once
-// The computer opponent's minimax search on Tablero. Same values and the same random draws
-// as IA4Raya::CalcularHValor describes them; it allocates nothing.
+// The computer opponent's minimax search on Tablero: the values and random draws of the slow
+// reference search in tests/ai/oracle.h, which the tests hold it to; it allocates nothing.
 #include <cstdint>
 
 #include "ai/evaluacion.h"

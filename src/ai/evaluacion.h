@@ -1,7 +1,7 @@
 #pragma once
 // The static evaluation of a board, computed on Tablero for all lines at once. It gives the
-// same value as the line-by-line evaluation IA4Raya::HeuristicaParaEstadoJug2 (see
-// ia4raya.h), which is the definition; this is the form the search runs on.
+// same value as the slow line-by-line evaluation IA4Raya::EvaluarLineaPorLinea (ia4raya.h),
+// which the tests hold it to; this is the form the search runs on.
 //
 // Of the board's 37 lines only the 25 that can hold four in a row score. Each of them gets one
 // byte in a word per direction, bit i of the byte being the line's i-th cell in line order:

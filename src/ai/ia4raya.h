@@ -6,8 +6,9 @@
 //
 // Boards are board matrices [x, y] (board/types.h): column x from the left, row y from the
 // bottom, 0 empty, 1 the human, 2 the computer. The search simulates boards of 7 columns and 6
-// rows and runs on ia::Tablero bitboards (tablero.h, evaluacion.h, busqueda.h); the
-// line operations below are the definition of the evaluation and work on any board size.
+// rows and runs on ia::Tablero bitboards (tablero.h, evaluacion.h, busqueda.h); the line
+// operations below are the slow reference implementation of the evaluation and work on any
+// board size.
 //
 // Values are from the computer's side: positive is good for player 2.
 #include <array>
