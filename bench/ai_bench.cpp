@@ -1,10 +1,12 @@
-// The computer opponent's move choice, the game's search against the reference transcription,
-// on the empty board, a middle game and the heaviest pull-out position of the bench suite.
+// The computer opponent's move choice, the game's search against the slow reference
+// implementation (tests/ai/oracle.h), on the empty board, a middle game and the heaviest
+// pull-out position of the bench suite; and one evaluation, bitboards against line by line.
 #include <benchmark/benchmark.h>
 
-#include "ai/banco_ia.h"
+#include "ai/bench.h"
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
+#include "board/texto_tablero.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
@@ -24,9 +26,9 @@ Caso Posicion(int i) {
         case 0:
             return {MatrizInt(7, 6), normales};
         case 1:
-            return {vorlix::TableroBanco(vorlix::kBancoMedioJuego), normales};
+            return {vorlix::TableroDeTexto(vorlix::ia::bench::kMedioJuego), normales};
         default:
-            return {vorlix::TableroBanco(vorlix::kBancoPesado),
+            return {vorlix::TableroDeTexto(vorlix::ia::bench::kPesado),
                     std::vector<TipoTurno>(5, TipoTurno::sacar)};
     }
 }
@@ -51,26 +53,27 @@ void BM_CalcularMovIaReferencia(benchmark::State& state) {
     vx::Log::SetEcho(false);
     const Caso c = Posicion(int(state.range(0)));
     vx::Random::Seed(1);
-    const long long antes = oracle::Evaluaciones();
-    for (auto _ : state) benchmark::DoNotOptimize(oracle::CalcularMovIa(c.tablero, c.tipos, 5));
+    oracle::Referencia referencia;
+    for (auto _ : state) benchmark::DoNotOptimize(referencia.CalcularMovIa(c.tablero, c.tipos, 5));
     state.counters["evaluations"] =
-        benchmark::Counter(double(oracle::Evaluaciones() - antes) / double(state.iterations()));
+        benchmark::Counter(double(referencia.Evaluaciones()) / double(state.iterations()));
 }
 BENCHMARK(BM_CalcularMovIaReferencia)->Apply(Nombrar)->Unit(benchmark::kMicrosecond);
 
 void BM_Evaluacion(benchmark::State& state) {
-    const MatrizInt m = vorlix::TableroBanco(vorlix::kBancoMedioJuego);
-    const vorlix::TableroIA t = vorlix::TableroIA::DesdeMatriz(m);
+    const MatrizInt m = vorlix::TableroDeTexto(vorlix::ia::bench::kMedioJuego);
+    const vorlix::ia::Tablero t = vorlix::ia::Tablero::DesdeMatriz(m);
     for (auto _ : state) {
         benchmark::DoNotOptimize(t);
-        benchmark::DoNotOptimize(vorlix::ValorarTablero(t));
+        benchmark::DoNotOptimize(vorlix::ia::Valorar(t));
     }
 }
 BENCHMARK(BM_Evaluacion);
 
 void BM_EvaluacionReferencia(benchmark::State& state) {
-    const MatrizInt m = vorlix::TableroBanco(vorlix::kBancoMedioJuego);
-    for (auto _ : state) benchmark::DoNotOptimize(oracle::HeuristicaParaEstadoJug2(m, 1));
+    const MatrizInt m = vorlix::TableroDeTexto(vorlix::ia::bench::kMedioJuego);
+    const vorlix::IA4Raya ia;
+    for (auto _ : state) benchmark::DoNotOptimize(ia.EvaluarLineaPorLinea(m, 1));
 }
 BENCHMARK(BM_EvaluacionReferencia);
 

@@ -17,7 +17,7 @@ std::array<TipoTurno, IA4Raya::kPlies> IA4Raya::Tipos(const std::vector<TipoTurn
     return tipos;
 }
 
-IA4Raya::Movimiento IA4Raya::AMovimiento(const MovIA& m, int hValor) {
+IA4Raya::Movimiento IA4Raya::AMovimiento(const ia::Candidato& m, int hValor) {
     Movimiento mov;
     mov.iColumna = m.iColumna;
     mov.tipoMov = m.tipoMov;
@@ -26,7 +26,7 @@ IA4Raya::Movimiento IA4Raya::AMovimiento(const MovIA& m, int hValor) {
     return mov;
 }
 
-void IA4Raya::ValorarCandidatos(const TipoTurno* tipos, const ListaMovsIA& candidatos,
+void IA4Raya::ValorarCandidatos(const TipoTurno* tipos, const ia::ListaCandidatos& candidatos,
                                 int* valores) {
     // The human's reply comes next, then the computer's own next move.
     for (int i = 0; i < candidatos.n; ++i)
@@ -36,10 +36,10 @@ void IA4Raya::ValorarCandidatos(const TipoTurno* tipos, const ListaMovsIA& candi
 
 IA4Raya::Movimiento IA4Raya::CalcularMovIa(const MatrizInt& mPosicionesEstado,
                                            const std::vector<TipoTurno>& lTipoTurnoAct) {
-    const TableroIA b = TableroIA::DesdeMatriz(mPosicionesEstado);
+    const ia::Tablero b = ia::Tablero::DesdeMatriz(mPosicionesEstado);
     const auto tipos = Tipos(lTipoTurnoAct);
-    ListaMovsIA candidatos;
-    ObtMovsIA(b, tipos[0], 2, candidatos);
+    ia::ListaCandidatos candidatos;
+    ia::GenerarCandidatos(b, tipos[0], 2, candidatos);
     if (candidatos.n == 0) {
         Movimiento ninguno;
         ninguno.mResultado = mPosicionesEstado;
@@ -50,7 +50,7 @@ IA4Raya::Movimiento IA4Raya::CalcularMovIa(const MatrizInt& mPosicionesEstado,
     if (aRandomPorNivel[size_t(NivelValido(nivelIA) - 1)] > float(r))
         return AMovimiento(candidatos.movs[size_t(vx::Random::Range(0, candidatos.n))], 0);
 
-    int valores[ListaMovsIA::kMax];
+    int valores[ia::ListaCandidatos::kMax];
     ValorarCandidatos(tipos.data(), candidatos, valores);
 
     std::string linea;
@@ -63,17 +63,17 @@ IA4Raya::Movimiento IA4Raya::CalcularMovIa(const MatrizInt& mPosicionesEstado,
     }
     vx::Log::Line(linea);
 
-    const int mejor = IndiceMaximo(candidatos.n, [&](int i) { return valores[i]; });
+    const int mejor = ia::IndiceMaximo(candidatos.n, [&](int i) { return valores[i]; });
     return AMovimiento(candidatos.movs[size_t(mejor)], valores[mejor]);
 }
 
 std::vector<IA4Raya::Movimiento> IA4Raya::ObtMovsValorados(
     const MatrizInt& mPosicionesEstado, const std::vector<TipoTurno>& lTipoTurnoAct) {
-    const TableroIA b = TableroIA::DesdeMatriz(mPosicionesEstado);
+    const ia::Tablero b = ia::Tablero::DesdeMatriz(mPosicionesEstado);
     const auto tipos = Tipos(lTipoTurnoAct);
-    ListaMovsIA candidatos;
-    ObtMovsIA(b, tipos[0], 2, candidatos);
-    int valores[ListaMovsIA::kMax];
+    ia::ListaCandidatos candidatos;
+    ia::GenerarCandidatos(b, tipos[0], 2, candidatos);
+    int valores[ia::ListaCandidatos::kMax];
     ValorarCandidatos(tipos.data(), candidatos, valores);
     std::vector<Movimiento> out;
     for (int i = 0; i < candidatos.n; ++i)
@@ -84,8 +84,9 @@ std::vector<IA4Raya::Movimiento> IA4Raya::ObtMovsValorados(
 std::vector<IA4Raya::Movimiento> IA4Raya::ObtMovsPosibles(const MatrizInt& mPosicionesEstado,
                                                           TipoTurno tipoTurnoAct,
                                                           int iJugTurno) const {
-    ListaMovsIA movs;
-    ObtMovsIA(TableroIA::DesdeMatriz(mPosicionesEstado), tipoTurnoAct, iJugTurno, movs);
+    ia::ListaCandidatos movs;
+    ia::GenerarCandidatos(ia::Tablero::DesdeMatriz(mPosicionesEstado), tipoTurnoAct, iJugTurno,
+                          movs);
     std::vector<Movimiento> out;
     for (int i = 0; i < movs.n; ++i) out.push_back(AMovimiento(movs.movs[size_t(i)], 0));
     return out;
@@ -94,24 +95,24 @@ std::vector<IA4Raya::Movimiento> IA4Raya::ObtMovsPosibles(const MatrizInt& mPosi
 MatrizInt IA4Raya::CalcularMatrizResultante(const MatrizInt& mPosicionesEstado, int posX,
                                             int alturaFicha, TipoTurno tipoTurnoAct,
                                             int iJugadorTurno) const {
-    assert(posX >= 0 && posX < TableroIA::kColumnas);
+    assert(posX >= 0 && posX < ia::Tablero::kColumnas);
     assert(tipoTurnoAct == TipoTurno::sacar || tipoTurnoAct == TipoTurno::torcido ||
-           (alturaFicha >= 0 && alturaFicha < TableroIA::kFilas));
-    TableroIA t = TableroIA::DesdeMatriz(mPosicionesEstado);
+           (alturaFicha >= 0 && alturaFicha < ia::Tablero::kFilas));
+    ia::Tablero t = ia::Tablero::DesdeMatriz(mPosicionesEstado);
     switch (tipoTurnoAct) {
         case TipoTurno::normal:
-            t.fichas[0] &= ~TableroIA::Bit(posX, alturaFicha);
-            t.fichas[1] &= ~TableroIA::Bit(posX, alturaFicha);
-            t.fichas[iJugadorTurno - 1] |= TableroIA::Bit(posX, alturaFicha);
+            t.fichas[0] &= ~ia::Tablero::Bit(posX, alturaFicha);
+            t.fichas[1] &= ~ia::Tablero::Bit(posX, alturaFicha);
+            t.fichas[iJugadorTurno - 1] |= ia::Tablero::Bit(posX, alturaFicha);
             break;
         case TipoTurno::bomba:
-            tablero_ia::Bomba(t, posX, alturaFicha);
+            ia::AplicarBomba(t, posX, alturaFicha);
             break;
         case TipoTurno::martillo:
-            tablero_ia::Martillo(t, posX);
+            ia::AplicarMartillo(t, posX);
             break;
         case TipoTurno::sacar:
-            tablero_ia::QuitarYBajar(t, posX, 0);
+            ia::QuitarYBajar(t, posX, 0);
             break;
         case TipoTurno::torcido:
             break;
@@ -120,7 +121,7 @@ MatrizInt IA4Raya::CalcularMatrizResultante(const MatrizInt& mPosicionesEstado, 
 }
 
 void IA4Raya::Bajar1PosColumna(MatrizInt& mPosicionesPosible, int iColumna, int alturaIni) {
-    const int filas = TableroIA::kFilas;
+    const int filas = ia::Tablero::kFilas;
     for (int i = alturaIni; i <= filas - 2; ++i)
         mPosicionesPosible(iColumna, i) = mPosicionesPosible(iColumna, i + 1);
     mPosicionesPosible(iColumna, filas - 1) = 0;
@@ -132,19 +133,19 @@ int IA4Raya::CalcularHValor(Movimiento mov, int profundidadRestante, int turno,
     std::vector<TipoTurno> tipos(lTipoTurnoAct);
     const size_t plies = size_t(std::max(profundidadRestante, 1));
     if (tipos.size() < plies) tipos.resize(plies, TipoTurno::normal);
-    return busqueda_.Valor(TableroIA::DesdeMatriz(mov.mResultado), profundidadRestante, turno,
+    return busqueda_.Valor(ia::Tablero::DesdeMatriz(mov.mResultado), profundidadRestante, turno,
                            tipos.data());
 }
 
 IA4Raya::Movimiento IA4Raya::ObtMaxHMov(const std::vector<Movimiento>& lMovsPosibles) const {
     if (lMovsPosibles.empty()) return {};
-    return lMovsPosibles[size_t(IndiceMaximo(
+    return lMovsPosibles[size_t(ia::IndiceMaximo(
         int(lMovsPosibles.size()), [&](int i) { return lMovsPosibles[size_t(i)].hValor; }))];
 }
 
 IA4Raya::Movimiento IA4Raya::ObtMinHMov(const std::vector<Movimiento>& lMovsPosibles) const {
     if (lMovsPosibles.empty()) return {};
-    return lMovsPosibles[size_t(IndiceMinimo(
+    return lMovsPosibles[size_t(ia::IndiceMinimo(
         int(lMovsPosibles.size()), [&](int i) { return lMovsPosibles[size_t(i)].hValor; }))];
 }
 
@@ -163,56 +164,36 @@ int IA4Raya::BuscarPosLibreColumna(const MatrizInt& m, int iColumna) const {
 }
 
 IA4Raya::Coordenadas IA4Raya::LineaVertical(const MatrizInt& m, int iVertical) {
-    Coordenadas l;
-    for (int y = 0; y < m.filas(); ++y) l.emplace_back(iVertical, y);
-    return l;
+    return lineas::Vertical(m.columnas(), m.filas(), iVertical);
 }
 
 IA4Raya::Coordenadas IA4Raya::LineaHorizontal(const MatrizInt& m, int iHorizontal) {
-    Coordenadas l;
-    for (int x = 0; x < m.columnas(); ++x) l.emplace_back(x, iHorizontal);
-    return l;
+    return lineas::Horizontal(m.columnas(), m.filas(), iHorizontal);
 }
 
 IA4Raya::Coordenadas IA4Raya::LineaDiagonalDescendente(const MatrizInt& m, int iDiagonal) {
-    Coordenadas l;
-    int x = std::max(iDiagonal - m.filas() + 1, 0);
-    int y = std::min(iDiagonal, m.filas() - 1);
-    for (; x < m.columnas() && y >= 0; ++x, --y) l.emplace_back(x, y);
-    return l;
+    return lineas::DiagonalDescendente(m.columnas(), m.filas(), iDiagonal);
 }
 
 IA4Raya::Coordenadas IA4Raya::LineaDiagonalAscendente(const MatrizInt& m, int iDiagonal) {
-    Coordenadas l;
-    int x = std::max(iDiagonal - m.filas() + 1, 0);
-    int y = std::max(m.filas() - 1 - iDiagonal, 0);
-    for (; x < m.columnas() && y < m.filas(); ++x, ++y) l.emplace_back(x, y);
-    return l;
+    return lineas::DiagonalAscendente(m.columnas(), m.filas(), iDiagonal);
 }
 
 int IA4Raya::HayJugadorCon4Seguidas(const MatrizInt& m, const Coordenadas& lCoordenadas) const {
-    int dueno = 0;
-    int largo = 0;
-    for (const auto& [x, y] : lCoordenadas) {
-        const int v = m(x, y);
-        if (dueno != 0 && v == dueno) {
-            if (++largo == 4) return dueno == 2 ? 2 : 1;
-        } else if (v != 0) {
-            dueno = v;
-            largo = 1;
-        } else {
-            largo = 0;  // an empty cell ends the run; the owner stays
-        }
-    }
-    return -1;
+    // The first four found decides.
+    const int dueno = lineas::BuscarCuatros(
+        lCoordenadas, [&](Casilla c) { return m(c.x, c.y); }, [](size_t, int) { return false; });
+    if (dueno == -1) return -1;
+    return dueno == 2 ? 2 : 1;
 }
 
 int IA4Raya::CuantasFichasCompletanParaJugador1(const MatrizInt& m, const Coordenadas& lCoordenadas,
                                                 int iJugador) const {
     int cuenta = 0;
-    MatrizInt copia = m;
+    MatrizInt copia;  // the board with one piece of the player put in, made when first needed
     for (const auto& [x, y] : lCoordenadas) {
         if (m(x, y) != 0 || BuscarPosLibreColumna(m, x) != y) continue;
+        if (copia.columnas() == 0) copia = m;
         copia(x, y) = iJugador;
         if (HayJugadorCon4Seguidas(copia, lCoordenadas) == iJugador) ++cuenta;
         copia(x, y) = 0;
@@ -283,33 +264,26 @@ int IA4Raya::ComprobarDiagonalAscendenteAmenazas(const MatrizInt& m, int iDiagon
     return CalcularHP1ListaCoordeandas(m, LineaDiagonalAscendente(m, iDiagonal), iTurnoJugador);
 }
 
-int IA4Raya::CalcularHP1(const MatrizInt& m, const Coordenadas& l, int t, const char* prefijo,
-                         int indice, bool debug) const {
-    const int v = CalcularHP1ListaCoordeandas(m, l, t);
-    if (debug)
-        vx::Log::Line(std::string("|| Debug:HeuristicaParaEstadoJug2|| -> ") + prefijo +
-                      std::to_string(indice) + " ->" + std::to_string(v));
-    return v;
-}
-
 int IA4Raya::HeuristicaParaEstadoJug2(const MatrizInt& mPosicionesEstado, int iTurnoJugador,
                                       bool debug) const {
     const MatrizInt& m = mPosicionesEstado;
-    if (!debug && m.columnas() == TableroIA::kColumnas && m.filas() == TableroIA::kFilas)
-        return ValorarTablero(TableroIA::DesdeMatriz(m)).Valor(iTurnoJugador);
+    if (!debug && m.columnas() == ia::Tablero::kColumnas && m.filas() == ia::Tablero::kFilas)
+        return ia::Valorar(ia::Tablero::DesdeMatriz(m)).Valor(iTurnoJugador);
+    return EvaluarLineaPorLinea(m, iTurnoJugador, debug);
+}
 
-    // Line by line; with debug on, each line's score goes to the log.
+int IA4Raya::EvaluarLineaPorLinea(const MatrizInt& m, int iTurnoJugador, bool debug) const {
+    static constexpr const char* kPrefijos[] = {"v:", "h:", "dd:", "da:"};
     if (debug) vx::Log::Line("|| Debug:HeuristicaParaEstadoJug2||");
-    const int t = iTurnoJugador;
     int total = 0;
-    for (int x = 0; x < m.columnas(); ++x)
-        total += CalcularHP1(m, LineaVertical(m, x), t, "v:", x, debug);
-    for (int y = 0; y < m.filas(); ++y)
-        total += CalcularHP1(m, LineaHorizontal(m, y), t, "h:", y, debug);
-    for (int d = 0; d <= m.columnas() + m.filas() - 2; ++d) {
-        total += CalcularHP1(m, LineaDiagonalDescendente(m, d), t, "dd:", d, debug);
-        total += CalcularHP1(m, LineaDiagonalAscendente(m, d), t, "da:", d, debug);
-    }
+    lineas::ParaCadaLinea(m.columnas(), m.filas(), [&](lineas::Direccion d, int i) {
+        const Coordenadas linea = lineas::DeDireccion(d, m.columnas(), m.filas(), i);
+        const int v = CalcularHP1ListaCoordeandas(m, linea, iTurnoJugador);
+        if (debug)
+            vx::Log::Line(std::string("|| Debug:HeuristicaParaEstadoJug2|| -> ") +
+                          kPrefijos[int(d)] + std::to_string(i) + " ->" + std::to_string(v));
+        total += v;
+    });
     return total;
 }
 

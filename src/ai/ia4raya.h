@@ -6,18 +6,19 @@
 //
 // Boards are board matrices [x, y] (board/types.h): column x from the left, row y from the
 // bottom, 0 empty, 1 the human, 2 the computer. The search simulates boards of 7 columns and 6
-// rows and runs on TableroIA bitboards (tablero_ia.h, evaluacion_ia.h, busqueda_ia.h); the
-// line operations below are the definition of the evaluation and work on any board size.
+// rows and runs on ia::Tablero bitboards (tablero.h, evaluacion.h, busqueda.h); the line
+// operations below are the slow reference implementation of the evaluation and work on any
+// board size.
 //
 // Values are from the computer's side: positive is good for player 2.
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "ai/busqueda_ia.h"
-#include "ai/evaluacion_ia.h"
+#include "ai/busqueda.h"
+#include "ai/evaluacion.h"
+#include "board/lineas.h"
 #include "board/types.h"
 
 namespace vorlix {
@@ -32,7 +33,7 @@ class IA4Raya {
         int hValor = 0;        // filled in by the search
         int numMovs = 0;       // ply counter, 0 when generated
     };
-    using Coordenadas = std::vector<std::pair<int, int>>;  // a line: (x, y) cells in order
+    using Coordenadas = vorlix::Coordenadas;  // a line: its cells in order (board/lineas.h)
 
     // Difficulty level 1 … 5; it only sets the chance of a random move (a level outside the
     // range plays with the nearest level's chance).
@@ -70,8 +71,14 @@ class IA4Raya {
 
     // --- Evaluation -----------------------------------------------------------------------
 
+    // The board's value from its lines. On the standard board without debug it is computed
+    // from the bitboards (evaluacion.h); otherwise line by line, and with debug on each line's
+    // score goes to the log.
     int HeuristicaParaEstadoJug2(const MatrizInt& mPosicionesEstado, int iTurnoJugador,
                                  bool debug) const;
+    // The slow reference implementation of the evaluation: every line built and scored by the
+    // operations below, on a board of any size. The bitboard evaluation must give the same value.
+    int EvaluarLineaPorLinea(const MatrizInt& m, int iTurnoJugador, bool debug = false) const;
     int ComprobarVerticalAmenazas(const MatrizInt& m, int iVertical, int iTurnoJugador) const;
     int ComprobarHorizontallAmenazas(const MatrizInt& m, int iHorizontal, int iTurnoJugador) const;
     int ComprobarDiagonalDescendenteAmenazas(const MatrizInt& m, int iDiagonal,
@@ -87,7 +94,7 @@ class IA4Raya {
                                            int iJugador, bool tieneQueSerAlcanzable) const;
     int BuscarPosLibreColumna(const MatrizInt& m, int iColumna) const;
 
-    // The lines of a board, as the board itself builds them.
+    // The lines of a board, as the board itself builds them (board/lineas.h).
     static Coordenadas LineaVertical(const MatrizInt& m, int iVertical);
     static Coordenadas LineaHorizontal(const MatrizInt& m, int iHorizontal);
     static Coordenadas LineaDiagonalDescendente(const MatrizInt& m, int iDiagonal);
@@ -111,22 +118,21 @@ class IA4Raya {
     int64_t Evaluaciones() const { return busqueda_.evaluaciones(); }
 
   protected:
-    static constexpr int vH4EnRaya = kValorCuatro;
-    static constexpr int vHfalta1 = kPesoFalta1;
-    static constexpr int vHfalta2 = kPesoFalta2;
+    static constexpr int vH4EnRaya = ia::kValorCuatro;
+    static constexpr int vHfalta1 = ia::kPesoFalta1;
+    static constexpr int vHfalta2 = ia::kPesoFalta2;
     static constexpr int nivelMax = 5;
     static constexpr int nivelMin = 1;
 
   private:
     static constexpr int kPlies = 3;  // the computer's move, the human's reply, its next move
     // The candidates of the computer's turn and their values; tipos holds kPlies kinds.
-    void ValorarCandidatos(const TipoTurno* tipos, const ListaMovsIA& candidatos, int* valores);
+    void ValorarCandidatos(const TipoTurno* tipos, const ia::ListaCandidatos& candidatos,
+                           int* valores);
     static std::array<TipoTurno, kPlies> Tipos(const std::vector<TipoTurno>& l);
-    static Movimiento AMovimiento(const MovIA& m, int hValor);
-    int CalcularHP1(const MatrizInt& m, const Coordenadas& l, int t, const char* prefijo,
-                    int indice, bool debug) const;
+    static Movimiento AMovimiento(const ia::Candidato& m, int hValor);
 
-    BusquedaIA busqueda_;
+    ia::Busqueda busqueda_;
 };
 
 }  // namespace vorlix

@@ -1,6 +1,5 @@
 #include "board/ctrl_caja.h"
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -13,10 +12,9 @@ namespace vorlix {
 void Ctrl_Caja::Start() {
     IniciasPosOcupadas();
     lObjColumnas.clear();
-    const float paso = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
     for (int i = 0; i < numPosicionesX; ++i) {
         vx::Object& marcador = engine().Create("Columna" + std::to_string(i), &object());
-        marcador.localPosition = {v0.x - paso * float(i), v0.y, v0.z};
+        marcador.localPosition = CentroCasilla({i, 0});
         lObjColumnas.emplace_back(&marcador);
     }
     TomarPosicionesPantalla();
@@ -38,6 +36,10 @@ void Ctrl_Caja::Update() {
 void Ctrl_Caja::IniciasPosOcupadas() {
     mPosicionesEstado = MatrizInt(numPosicionesX, numPosicionesY);
     mFichas = MatrizFichas(numPosicionesX, numPosicionesY);
+}
+
+vx::Vec3 Ctrl_Caja::CentroCasilla(Casilla c) const {
+    return {v0.x - PasoColumna() * float(c.x), v0.y + PasoFila() * float(c.y), v0.z};
 }
 
 float Ctrl_Caja::ObtPosXColumna(int colAct) const {
@@ -84,11 +86,9 @@ bool Ctrl_Caja::CrearFichaColumna(int iColumna, int iJugador, TipoFicha tipo) {
 }
 
 CtrlFicha* Ctrl_Caja::CrearFichaCoordinadas(Casilla vCoord, int iJugador, TipoFicha tipo) {
-    movXFicha = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
-    movYFicha = movXFicha * -0.98f;
-    const vx::Vec3 destino{v0.x - movXFicha * float(vCoord.x), v0.y + movYFicha * float(vCoord.y),
-                           v0.z};
-    return CrearFichaPosicion(destino, iJugador, tipo);
+    movXFicha = PasoColumna();
+    movYFicha = PasoFila();
+    return CrearFichaPosicion(CentroCasilla(vCoord), iJugador, tipo);
 }
 
 CtrlFicha* Ctrl_Caja::CrearFichaPosicion(vx::Vec3 vPos, int iJugador, TipoFicha tipo) {
@@ -112,32 +112,17 @@ int Ctrl_Caja::BuscarPosLibreColumna(int iColumna) const {
     return -1;
 }
 
-std::vector<Casilla> Ctrl_Caja::LineaVertical(int iVertical) const {
-    std::vector<Casilla> linea;
-    for (int y = 0; y < numPosicionesY; ++y) linea.push_back({iVertical, y});
-    return linea;
+Coordenadas Ctrl_Caja::LineaVertical(int iVertical) const {
+    return lineas::Vertical(numPosicionesX, numPosicionesY, iVertical);
 }
-
-std::vector<Casilla> Ctrl_Caja::LineaHorizontal(int iHorizontal) const {
-    std::vector<Casilla> linea;
-    for (int x = 0; x < numPosicionesX; ++x) linea.push_back({x, iHorizontal});
-    return linea;
+Coordenadas Ctrl_Caja::LineaHorizontal(int iHorizontal) const {
+    return lineas::Horizontal(numPosicionesX, numPosicionesY, iHorizontal);
 }
-
-std::vector<Casilla> Ctrl_Caja::LineaDiagonalDescendente(int iDiagonal) const {
-    std::vector<Casilla> linea;
-    int x = std::max(iDiagonal - numPosicionesY + 1, 0);
-    int y = std::min(iDiagonal, numPosicionesY - 1);
-    for (; x < numPosicionesX && y >= 0; ++x, --y) linea.push_back({x, y});
-    return linea;
+Coordenadas Ctrl_Caja::LineaDiagonalDescendente(int iDiagonal) const {
+    return lineas::DiagonalDescendente(numPosicionesX, numPosicionesY, iDiagonal);
 }
-
-std::vector<Casilla> Ctrl_Caja::LineaDiagonalAscendente(int iDiagonal) const {
-    std::vector<Casilla> linea;
-    int x = std::max(iDiagonal - numPosicionesY + 1, 0);
-    int y = std::max(numPosicionesY - 1 - iDiagonal, 0);
-    for (; x < numPosicionesX && y < numPosicionesY; ++x, ++y) linea.push_back({x, y});
-    return linea;
+Coordenadas Ctrl_Caja::LineaDiagonalAscendente(int iDiagonal) const {
+    return lineas::DiagonalAscendente(numPosicionesX, numPosicionesY, iDiagonal);
 }
 
 int Ctrl_Caja::ComprobarVertical(int iVertical) {
@@ -153,33 +138,18 @@ int Ctrl_Caja::ComprobarDiagonalAscendente(int iDiagonal) {
     return Comprobar4RayaListaCoordenadas(LineaDiagonalAscendente(iDiagonal));
 }
 
-int Ctrl_Caja::Comprobar4RayaListaCoordenadas(const std::vector<Casilla>& lCoordenadas) {
-    int resultado = -1;
-    int dueno = 0;
-    int largo = 0;
-    for (size_t i = 0; i < lCoordenadas.size(); ++i) {
-        const int v = mPosicionesEstado(lCoordenadas[i].x, lCoordenadas[i].y);
-        if (dueno != 0 && v == dueno) {
-            ++largo;
-            if (largo >= 4) {
-                (dueno == 2 ? turnoP2completa : turnoP1completa) = true;
-                // The four cells ending here, newest first; a longer run adds each new four.
-                for (size_t k = 0; k < 4; ++k) {
-                    const Casilla c = lCoordenadas[i - k];
-                    lFichas4Raya.push_back(mFichas(c.x, c.y));
-                }
-                resultado = dueno;
+int Ctrl_Caja::Comprobar4RayaListaCoordenadas(const Coordenadas& lCoordenadas) {
+    return lineas::BuscarCuatros(
+        lCoordenadas, [&](Casilla c) { return mPosicionesEstado(c.x, c.y); },
+        [&](size_t i, int dueno) {
+            (dueno == 2 ? turnoP2completa : turnoP1completa) = true;
+            // The four cells ending here, newest first; a longer run adds each new four.
+            for (size_t k = 0; k < 4; ++k) {
+                const Casilla c = lCoordenadas[i - k];
+                lFichas4Raya.push_back(mFichas(c.x, c.y));
             }
-        } else if (v != 0) {
-            dueno = v;
-            largo = 1;
-        } else {
-            // An empty cell ends the run; the owner is kept, so the next piece of that player
-            // starts a new run of one.
-            largo = 0;
-        }
-    }
-    return resultado;
+            return true;
+        });
 }
 
 int Ctrl_Caja::Comprobar4Raya() {
@@ -188,12 +158,10 @@ int Ctrl_Caja::Comprobar4Raya() {
     turnoP2completa = false;
     bool encontrada = false;
     // Every line is scanned, so that all the fours on the board are collected.
-    for (int i = 0; i < numPosicionesX; ++i) encontrada |= ComprobarVertical(i) > 0;
-    for (int j = 0; j < numPosicionesY; ++j) encontrada |= ComprobarHorizontal(j) > 0;
-    for (int d = 0; d <= numPosicionesX + numPosicionesY - 2; ++d) {
-        encontrada |= ComprobarDiagonalDescendente(d) > 0;
-        encontrada |= ComprobarDiagonalAscendente(d) > 0;
-    }
+    lineas::ParaCadaLinea(numPosicionesX, numPosicionesY, [&](lineas::Direccion d, int i) {
+        const Coordenadas linea = lineas::DeDireccion(d, numPosicionesX, numPosicionesY, i);
+        encontrada |= Comprobar4RayaListaCoordenadas(linea) > 0;
+    });
     if (encontrada) {
         if (turnoP1completa && turnoP2completa) return kEmpate;
         return turnoP1completa ? 1 : 2;

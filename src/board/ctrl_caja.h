@@ -4,21 +4,21 @@
 //
 // Both matrices are addressed [x, y] (see board/types.h): x the column, 0 at the left; y the
 // row, 0 at the bottom. In the board's own (local) coordinates the cell centres are
+// (CentroCasilla)
 //
 //   x of column i = v0.x - movXFicha * i       -305, -203.33, ... 0 ... +305
 //   y of row j    = v0.y + movYFicha * j       -71, 28.63, 128.27, 227.90, 327.53, 427.17
 //
 // with v0 = (-305, -71, 0), movXFicha = v0.x / (columns / 2 - 1/2) = -101.6667 and
-// movYFicha = movXFicha * -0.98 = 99.6333. The board object's own placement and scale on the
-// screen come from the screen data.
+// movYFicha = movXFicha * -0.98 = 99.6333. The column markers stand at the centres of row 0,
+// pieces come to rest at their cell's centre, and the screen puts the landing highlights at the
+// rows' centres. The board object's own placement and scale on the screen come from the
+// screen data.
 //
-// The lines that the check scans, as ordered lists of cells:
-//   vertical i        (i, 0) .. (i, 5)                   bottom to top
-//   horizontal j      (0, j) .. (6, j)                   left to right
-//   descending d      cells with x + y = d               upper left to lower right, d = 0..11
-//   ascending d       cells with y - x = 5 - d           lower left to upper right, d = 0..11
+// The lines that the check scans are those of board/lineas.h.
 #include <vector>
 
+#include "board/lineas.h"
 #include "board/types.h"
 #include "platform/engine.h"
 
@@ -27,38 +27,9 @@ namespace vorlix {
 class Ctrl_Game;
 class CtrlFicha;
 
-// One cell of the board.
-struct Casilla {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(Casilla, Casilla) = default;
-};
-
 // The piece objects of the board, addressed [x, y] like the board matrix; a cell without a
 // piece reads as none.
-class MatrizFichas {
-  public:
-    MatrizFichas() = default;
-    MatrizFichas(int columnas, int filas)
-        : w_(columnas), h_(filas), cells_(size_t(columnas * filas)) {}
-
-    int columnas() const { return w_; }
-    int filas() const { return h_; }
-    bool Dentro(int x, int y) const { return x >= 0 && x < w_ && y >= 0 && y < h_; }
-    vx::Ref<CtrlFicha>& operator()(int x, int y) {
-        assert(Dentro(x, y));
-        return cells_[size_t(x * h_ + y)];
-    }
-    const vx::Ref<CtrlFicha>& operator()(int x, int y) const {
-        assert(Dentro(x, y));
-        return cells_[size_t(x * h_ + y)];
-    }
-
-  private:
-    int w_ = 0;
-    int h_ = 0;
-    std::vector<vx::Ref<CtrlFicha>> cells_;
-};
+using MatrizFichas = Matriz<vx::Ref<CtrlFicha>>;
 
 class Ctrl_Caja : public vx::Component {
   public:
@@ -82,8 +53,8 @@ class Ctrl_Caja : public vx::Component {
     // Horizontal screen position (pixels) of each column's marker, taken when the board starts
     // and taken again only when the window changes size (a turned phone, a resized window).
     std::vector<float> posXPantallas;
-    float movXFicha = v0.x / (float(numPosicionesX) * 0.5f - 0.5f);
-    float movYFicha = movXFicha * -0.98f;
+    float movXFicha = PasoColumna();
+    float movYFicha = PasoFila();
 
     // The board starts: matrices, column markers and their screen positions.
     void Start() override;
@@ -91,6 +62,8 @@ class Ctrl_Caja : public vx::Component {
     void Update() override;
 
     void IniciasPosOcupadas();
+    // The centre of a cell in the board's own coordinates (the drawing above).
+    vx::Vec3 CentroCasilla(Casilla c) const;
     // World x of the column's marker. A column outside the board is an argument error.
     float ObtPosXColumna(int colAct) const;
     // The column whose marker is nearest the primary pointer on screen (ties: the lower
@@ -113,15 +86,15 @@ class Ctrl_Caja : public vx::Component {
     int ComprobarDiagonalDescendente(int iDiagonal);
     int ComprobarDiagonalAscendente(int iDiagonal);
     // Scans one line: the player of the last four in a row found in it, or -1.
-    int Comprobar4RayaListaCoordenadas(const std::vector<Casilla>& lCoordenadas);
+    int Comprobar4RayaListaCoordenadas(const Coordenadas& lCoordenadas);
     // Lights up the winning pieces one after another, a quarter of a second apart.
     void Marcar4Raya();
 
     // The cells of each line, in scan order.
-    std::vector<Casilla> LineaVertical(int iVertical) const;
-    std::vector<Casilla> LineaHorizontal(int iHorizontal) const;
-    std::vector<Casilla> LineaDiagonalDescendente(int iDiagonal) const;
-    std::vector<Casilla> LineaDiagonalAscendente(int iDiagonal) const;
+    Coordenadas LineaVertical(int iVertical) const;
+    Coordenadas LineaHorizontal(int iHorizontal) const;
+    Coordenadas LineaDiagonalDescendente(int iDiagonal) const;
+    Coordenadas LineaDiagonalAscendente(int iDiagonal) const;
 
     // The pieces found by the last Comprobar4Raya, in marking order (a piece of a run longer
     // than four appears more than once).
@@ -130,6 +103,9 @@ class Ctrl_Caja : public vx::Component {
     const std::vector<vx::Ref<vx::Object>>& ObtColumnas() const { return lObjColumnas; }
 
   private:
+    // The steps from one column's centre to the next and from one row's to the next.
+    float PasoColumna() const { return v0.x / (float(numPosicionesX) * 0.5f - 0.5f); }
+    float PasoFila() const { return PasoColumna() * -0.98f; }
     void ComprobarColumna(int iColumna) const;
     void TomarPosicionesPantalla();
 

@@ -17,37 +17,47 @@
 
 namespace vorlix {
 
+// The board of a match: 7 columns and 6 rows.
+inline constexpr int kColumnasTablero = 7;
+inline constexpr int kFilasTablero = 6;
+
 // Kind of a piece, and of a move (`Sacar` names a pull-out move; no such piece exists).
 enum class TipoFicha { Normal = 0, Bomba = 1, Martillo = 2, Sacar = 3 };
 
 // Kind of a turn in the crazy rules' queue. The queue never draws `torcido`.
 enum class TipoTurno { normal = 0, bomba = 1, martillo = 2, sacar = 3, torcido = 4 };
 
-// An integer matrix addressed [x, y] with a fixed size chosen at construction.
-class MatrizInt {
+// A matrix addressed [x, y] with a fixed size chosen at construction; every cell starts as a
+// value-initialised T (0 for numbers, none for references). The board matrix and the piece
+// matrix are both of this kind.
+template <class T>
+class Matriz {
   public:
-    MatrizInt() = default;
-    MatrizInt(int columnas, int filas)
-        : w_(columnas), h_(filas), cells_(size_t(columnas * filas), 0) {}
+    Matriz() = default;
+    Matriz(int columnas, int filas)
+        : w_(columnas), h_(filas), cells_(size_t(columnas * filas), T{}) {}
 
     int columnas() const { return w_; }
     int filas() const { return h_; }
     bool Dentro(int x, int y) const { return x >= 0 && x < w_ && y >= 0 && y < h_; }
 
-    int& operator()(int x, int y) {
+    T& operator()(int x, int y) {
         assert(Dentro(x, y));
         return cells_[size_t(x * h_ + y)];
     }
-    int operator()(int x, int y) const {
+    const T& operator()(int x, int y) const {
         assert(Dentro(x, y));
         return cells_[size_t(x * h_ + y)];
     }
-    bool operator==(const MatrizInt&) const = default;
+    bool operator==(const Matriz&) const = default;
 
   private:
     int w_ = 0;
     int h_ = 0;
-    std::vector<int> cells_;
+    std::vector<T> cells_;
 };
+
+// The board matrix: 0 empty, 1 and 2 the players.
+using MatrizInt = Matriz<int>;
 
 }  // namespace vorlix

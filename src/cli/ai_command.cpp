@@ -4,7 +4,8 @@
 //   vorlix ai candidates BOARD KINDS             the computer's candidates with their values
 //   vorlix ai move BOARD KINDS [--level L] [--seed S]   the computer's move
 //
-// BOARD is six rows from the top down, separated by '/', each of seven cells '.', '1' or '2'.
+// BOARD is board text (board/texto_tablero.h): six rows from the top down, separated by '/',
+// each of seven cells '.', '1' or '2'.
 // KINDS names up to five turn kinds (normal, bomba, martillo, sacar, torcido), comma-separated,
 // the computer's turn first; missing ones are normal turns.
 #include <charconv>
@@ -12,9 +13,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ia4raya.h"
+#include "board/texto_tablero.h"
 #include "cli/command.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -37,36 +40,11 @@ struct Error {
     std::string texto;
 };
 
-MatrizInt LeerTablero(const std::string& s) {
-    std::vector<std::string> filas;
-    std::stringstream in(s);
-    for (std::string fila; std::getline(in, fila, '/');) filas.push_back(fila);
-    if (filas.size() != 6 || s.back() == '/')
-        throw Error{"board '" + s + "': expected six rows separated by '/'"};
-    MatrizInt m(7, 6);
-    for (int f = 0; f < 6; ++f) {
-        const std::string& fila = filas[size_t(f)];
-        if (fila.size() != 7)
-            throw Error{"board row " + std::to_string(f + 1) + " '" + fila +
-                        "': expected seven cells"};
-        for (int x = 0; x < 7; ++x) {
-            const char c = fila[size_t(x)];
-            if (c != '.' && c != '1' && c != '2')
-                throw Error{"board row " + std::to_string(f + 1) + " from the top, cell " +
-                            std::to_string(x + 1) + ": '" + std::string(1, c) +
-                            "' is not one of '.', '1', '2'"};
-            m(x, 5 - f) = c == '.' ? 0 : c - '0';
-        }
-    }
-    // Pieces rest on the bottom or on another piece; a floating one usually means the rows
-    // were given bottom first.
-    for (int x = 0; x < 7; ++x)
-        for (int y = 1; y < 6; ++y)
-            if (m(x, y) != 0 && m(x, y - 1) == 0)
-                throw Error{"board row " + std::to_string(6 - y) + " from the top, cell " +
-                            std::to_string(x + 1) +
-                            ": a piece above an empty cell (rows go top first)"};
-    return m;
+MatrizInt TableroDelArgumento(const std::string& s) {
+    std::string error;
+    std::optional<MatrizInt> m = vorlix::LeerTablero(s, error);
+    if (!m) throw Error{error};
+    return *std::move(m);
 }
 
 std::vector<TipoTurno> LeerTipos(const std::string& s) {
@@ -128,7 +106,7 @@ int Ejecutar(std::vector<std::string> args, const vx::cli::Options& options) {
     if (orden != "eval" && orden != "candidates" && orden != "move")
         throw Error{"unknown subcommand '" + orden + "'"};
     if (nivel && orden != "move") throw Error{"--level belongs to 'ai move'"};
-    const MatrizInt tablero = LeerTablero(args[1]);
+    const MatrizInt tablero = TableroDelArgumento(args[1]);
     IA4Raya ia;
     if (orden == "eval") {
         const int t = LeerEntero(args[2], 1, 2, "turn");

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "ai/banco_ia.h"
+#include "ai/bench.h"
 #include "cli/command.h"
 
 namespace {
@@ -14,7 +14,7 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
         return 2;
     }
     const auto inicio = std::chrono::steady_clock::now();
-    const vorlix::FirmaBanco firma = vorlix::EjecutarBancoDelJuego();
+    const vorlix::ia::bench::Firma firma = vorlix::ia::bench::EjecutarDelJuego();
     const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - inicio;
     std::cout << firma.Texto() << "\n";
     char tiempo[64];

@@ -20,7 +20,7 @@ namespace vorlix {
 namespace {
 
 // The board object: its origin and scale in the world. Cell centres in its own coordinates
-// are described in board/ctrl_caja.h.
+// come from Ctrl_Caja::CentroCasilla.
 constexpr float kEscalaCaja = 1.4f;
 constexpr float kCajaY = -309;
 // Board art in the board's coordinates: centre and size (one cell margin of 14 units).
@@ -38,9 +38,9 @@ float XColumna(int columna) {
     return (-305.0f + 122.0f * float(columna)) * kEscalaCaja;
 }
 
-// World height of the centre of a board row.
-float AlturaFila(int fila) {
-    return kCajaY + (-71.0f + 99.6333f * float(fila)) * kEscalaCaja;
+// Height of the centre of a board row, in the match object's coordinates.
+float AlturaFila(const Ctrl_Caja& caja, int fila) {
+    return kCajaY + caja.CentroCasilla({0, fila}).y * kEscalaCaja;
 }
 
 vx::Image& Imagen(vx::Engine& e, const std::string& nombre, vx::Object* padre,
@@ -263,7 +263,7 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     Ctrl_CasillaSelect& casillas = casillasObj.Add<Ctrl_CasillaSelect>();
     for (int fila = 0; fila < 6; ++fila) {
         vx::Image& c = Imagen(e, "Casilla" + std::to_string(fila), &casillasObj, "casilla",
-                              {136, 136}, {0, AlturaFila(fila) - kPunteroY, 0});
+                              {136, 136}, {0, AlturaFila(caja, fila) - kPunteroY, 0});
         c.object().SetActive(false);
         casillas.lCasillas.emplace_back(&c);
     }

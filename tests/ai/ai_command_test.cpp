@@ -5,10 +5,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "ai/banco_ia.h"
+#include "ai/bench.h"
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
+#include "board/texto_tablero.h"
 #include "cli/command.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -68,13 +69,12 @@ TEST(AiCommand, CandidatesListsTheSearchValuesInCandidateOrder) {
     EXPECT_NE(corta.salida.find("{\"column\": 0, \"kind\": \"Sacar\", \"value\": "),
               std::string::npos);
     vx::Log::Capture silencio;
-    const auto esperados = oracle::CalcularMovIa(
-        pruebas_ia::Tablero(tablero),
+    const auto esperados = oracle::Referencia().Valorar(
+        vorlix::TableroDeTexto(tablero),
         {vorlix::TipoTurno::sacar, vorlix::TipoTurno::bomba, vorlix::TipoTurno::normal,
-         vorlix::TipoTurno::normal, vorlix::TipoTurno::normal},
-        5);
+         vorlix::TipoTurno::normal, vorlix::TipoTurno::normal});
     std::string lista;
-    for (const auto& c : esperados.candidatos) {
+    for (const auto& c : esperados) {
         lista += lista.empty() ? "[" : ", ";
         lista += "{\"column\": " + std::to_string(c.iColumna) + ", \"kind\": \"" +
                  (c.tipoMov == vorlix::TipoFicha::Sacar ? "Sacar" : "Normal") +
@@ -95,7 +95,7 @@ TEST(AiCommand, MovePlaysAsTheGameWouldWithTheLevelAndSeed) {
         ia.nivelIA = 1;
         vx::Random::Seed(seed);
         vx::Log::Capture silencio;
-        const auto m = ia.CalcularMovIa(pruebas_ia::Tablero(kGana2),
+        const auto m = ia.CalcularMovIa(vorlix::TableroDeTexto(kGana2),
                                         std::vector(5, vorlix::TipoTurno::normal));
         EXPECT_EQ(Ejecutar("ai", {"move", kGana2, "normal", "--level", "1"}, o).salida,
                   "{\"column\": " + std::to_string(m.iColumna) + ", \"kind\": \"Normal\"}\n");
@@ -141,37 +141,6 @@ TEST(AiCommand, MalformedInputIsRejectedWithAReason) {
     EXPECT_EQ(Ejecutar("ai", {"candidates", kLleno, "normal"}).salida, "[]\n");
 }
 
-// The reference transcription as a rival of the suite.
-class RivalReferencia : public vorlix::RivalBanco {
-  public:
-    int Evaluar(const vorlix::MatrizInt& m, int t) override {
-        return oracle::HeuristicaParaEstadoJug2(m, t);
-    }
-    std::vector<vorlix::IA4Raya::Movimiento> Valorar(
-        const vorlix::MatrizInt& m, const std::vector<vorlix::TipoTurno>& tipos) override {
-        std::vector<vorlix::IA4Raya::Movimiento> out;
-        for (const auto& c : oracle::CalcularMovIa(m, tipos, 5).candidatos)
-            out.push_back(Convertir(c));
-        return out;
-    }
-    vorlix::IA4Raya::Movimiento Mover(const vorlix::MatrizInt& m,
-                                      const std::vector<vorlix::TipoTurno>& tipos,
-                                      int nivel) override {
-        return Convertir(oracle::CalcularMovIa(m, tipos, nivel).movimiento);
-    }
-    int64_t Evaluaciones() const override { return oracle::Evaluaciones(); }
-
-  private:
-    static vorlix::IA4Raya::Movimiento Convertir(const oracle::Movimiento& o) {
-        vorlix::IA4Raya::Movimiento m;
-        m.iColumna = o.iColumna;
-        m.tipoMov = o.tipoMov;
-        m.mResultado = o.mResultado;
-        m.hValor = o.hValor;
-        return m;
-    }
-};
-
 std::string FirmaGuardada() {
     std::ifstream f(std::string(VORLIX_SOURCE_DIR) + "/tests/ai/bench_signature.txt");
     std::string linea;
@@ -200,7 +169,7 @@ vorlix::MatrizInt Jugar(int primero, const std::vector<std::pair<vorlix::TipoTur
             break;
         }
         EXPECT_TRUE(jugado) << "column " << columna;
-        EXPECT_EQ(pruebas_ia::Estado(m), -1) << pruebas_ia::Texto(m);
+        EXPECT_EQ(pruebas_ia::Estado(m), -1) << vorlix::TextoDeTablero(m);
         jugador = 3 - jugador;
     }
     EXPECT_EQ(jugador, 2) << "the computer is to move";
@@ -211,18 +180,18 @@ TEST(Bench, NamedBoardsAreReachedInPlay) {
     using T = vorlix::TipoTurno;
     std::vector<std::pair<T, int>> medio;
     for (int c : {3, 3, 2, 4, 4, 2, 5, 1, 1, 5, 6, 0, 3}) medio.push_back({T::normal, c});
-    EXPECT_EQ(pruebas_ia::Texto(Jugar(1, medio)), vorlix::kBancoMedioJuego);
+    EXPECT_EQ(vorlix::TextoDeTablero(Jugar(1, medio)), vorlix::ia::bench::kMedioJuego);
     const std::vector<std::pair<T, int>> pesado = {
         {T::normal, 0}, {T::normal, 3},   {T::normal, 1}, {T::normal, 1},
         {T::normal, 6}, {T::martillo, 4}, {T::normal, 2}, {T::martillo, 5},
         {T::normal, 4}, {T::normal, 3},   {T::normal, 5}, {T::normal, 6}};
-    EXPECT_EQ(pruebas_ia::Texto(Jugar(2, pesado)), vorlix::kBancoPesado);
+    EXPECT_EQ(vorlix::TextoDeTablero(Jugar(2, pesado)), vorlix::ia::bench::kPesado);
 }
 
 TEST(Bench, TheReferenceGivesTheSameSignature) {
     vx::Log::Capture silencio;
-    RivalReferencia referencia;
-    EXPECT_EQ(vorlix::EjecutarBanco(referencia).Texto(), FirmaGuardada());
+    oracle::Referencia referencia;
+    EXPECT_EQ(vorlix::ia::bench::Ejecutar(referencia).Texto(), FirmaGuardada());
 }
 
 }  // namespace

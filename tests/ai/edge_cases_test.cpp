@@ -1,20 +1,19 @@
-// The computer opponent's documented edge cases, each run on the game's code and on the
-// reference transcription (which must agree with the documented values too).
+// The computer opponent's edge cases, each run on the game's opponent and on the slow reference
+// (oracle.h over the game's line-by-line evaluation); both must give the expected values.
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
+#include "ai/rival.h"
+#include "board/texto_tablero.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
 namespace {
 
-using pruebas_ia::Tablero;
-using pruebas_ia::Texto;
 using vorlix::IA4Raya;
 using vorlix::MatrizInt;
 using vorlix::TipoFicha;
@@ -22,28 +21,35 @@ using vorlix::TipoTurno;
 
 constexpr TipoTurno N = TipoTurno::normal;
 
-// What a test needs from either implementation.
-struct Eleccion {
-    int columna;
-    TipoFicha tipo;
-    MatrizInt resultado;
-    std::vector<int> valores;  // candidate values; empty for a random move
-};
-struct Candidato {
-    int columna;
-    TipoFicha tipo;
-    MatrizInt resultado;
-};
+MatrizInt Tablero(const char* texto) {
+    return vorlix::TableroDeTexto(texto);
+}
+std::string Texto(const MatrizInt& m) {
+    return vorlix::TextoDeTablero(m);
+}
+
 enum class Linea { Tablero, Vertical, Horizontal, Descendente, Ascendente };
 
-class Motor {
-  public:
-    virtual ~Motor() = default;
-    virtual int Evaluar(const MatrizInt& m, Linea l, int i, int t) = 0;
-    virtual std::vector<Candidato> Movs(const MatrizInt& m, TipoTurno k, int j) = 0;
-    virtual Eleccion Elegir(const MatrizInt& m, const std::vector<TipoTurno>& l, int nivel) = 0;
-};
+// The whole board on the opponent under test; a single line on the game's line operations,
+// which both opponents evaluate with.
+int Evaluar(vorlix::ia::Rival& rival, const MatrizInt& m, Linea l, int i, int t) {
+    const IA4Raya ia;
+    switch (l) {
+        case Linea::Tablero:
+            return rival.Evaluar(m, t);
+        case Linea::Vertical:
+            return ia.ComprobarVerticalAmenazas(m, i, t);
+        case Linea::Horizontal:
+            return ia.ComprobarHorizontallAmenazas(m, i, t);
+        case Linea::Descendente:
+            return ia.ComprobarDiagonalDescendenteAmenazas(m, i, t);
+        case Linea::Ascendente:
+            return ia.ComprobarDiagonalAscendenteAmenazas(m, i, t);
+    }
+    return 0;
+}
 
+// The candidate values of the move choice's log line; none for a random move.
 std::vector<int> ValoresDelLog(const vx::Log::Capture& log) {
     std::vector<int> v;
     for (const auto& linea : log.texts()) {
@@ -53,73 +59,6 @@ std::vector<int> ValoresDelLog(const vx::Log::Capture& log) {
     }
     return v;
 }
-
-class Rapido : public Motor {
-  public:
-    int Evaluar(const MatrizInt& m, Linea l, int i, int t) override {
-        switch (l) {
-            case Linea::Tablero:
-                return ia_.HeuristicaParaEstadoJug2(m, t, false);
-            case Linea::Vertical:
-                return ia_.ComprobarVerticalAmenazas(m, i, t);
-            case Linea::Horizontal:
-                return ia_.ComprobarHorizontallAmenazas(m, i, t);
-            case Linea::Descendente:
-                return ia_.ComprobarDiagonalDescendenteAmenazas(m, i, t);
-            case Linea::Ascendente:
-                return ia_.ComprobarDiagonalAscendenteAmenazas(m, i, t);
-        }
-        return 0;
-    }
-    std::vector<Candidato> Movs(const MatrizInt& m, TipoTurno k, int j) override {
-        std::vector<Candidato> out;
-        for (const auto& mov : ia_.ObtMovsPosibles(m, k, j))
-            out.push_back({mov.iColumna, mov.tipoMov, mov.mResultado});
-        return out;
-    }
-    Eleccion Elegir(const MatrizInt& m, const std::vector<TipoTurno>& l, int nivel) override {
-        ia_.nivelIA = nivel;
-        vx::Log::Capture log;
-        const auto mov = ia_.CalcularMovIa(m, l);
-        return {mov.iColumna, mov.tipoMov, mov.mResultado, ValoresDelLog(log)};
-    }
-
-  private:
-    IA4Raya ia_;
-};
-
-class Referencia : public Motor {
-  public:
-    int Evaluar(const MatrizInt& m, Linea l, int i, int t) override {
-        switch (l) {
-            case Linea::Tablero:
-                return oracle::HeuristicaParaEstadoJug2(m, t);
-            case Linea::Vertical:
-                return oracle::CalcularHP1ListaCoordeandas(m, oracle::LineaVertical(m, i), t);
-            case Linea::Horizontal:
-                return oracle::CalcularHP1ListaCoordeandas(m, oracle::LineaHorizontal(m, i), t);
-            case Linea::Descendente:
-                return oracle::CalcularHP1ListaCoordeandas(
-                    m, oracle::LineaDiagonalDescendente(m, i), t);
-            case Linea::Ascendente:
-                return oracle::CalcularHP1ListaCoordeandas(m, oracle::LineaDiagonalAscendente(m, i),
-                                                           t);
-        }
-        return 0;
-    }
-    std::vector<Candidato> Movs(const MatrizInt& m, TipoTurno k, int j) override {
-        std::vector<Candidato> out;
-        for (const auto& mov : oracle::ObtMovsPosibles(m, k, j))
-            out.push_back({mov.iColumna, mov.tipoMov, mov.mResultado});
-        return out;
-    }
-    Eleccion Elegir(const MatrizInt& m, const std::vector<TipoTurno>& l, int nivel) override {
-        vx::Log::Capture log;
-        const auto e = oracle::CalcularMovIa(m, l, nivel);
-        return {e.movimiento.iColumna, e.movimiento.tipoMov, e.movimiento.mResultado,
-                ValoresDelLog(log)};
-    }
-};
 
 const char* const kVacio = "......./......./......./......./......./.......";
 // Player 2 can win in column 3; player 1 has three in column 6.
@@ -392,18 +331,18 @@ class CasosLimite : public testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         if (GetParam())
-            motor_ = std::make_unique<Referencia>();
+            rival_ = std::make_unique<oracle::Referencia>();
         else
-            motor_ = std::make_unique<Rapido>();
+            rival_ = std::make_unique<vorlix::ia::RivalDelJuego>();
         vx::Random::Seed(7);
     }
     void TearDown() override { vx::Random::ClearScript(); }
-    std::unique_ptr<Motor> motor_;
+    std::unique_ptr<vorlix::ia::Rival> rival_;
 };
 
 TEST_P(CasosLimite, Evaluation) {
     for (const auto& c : kEvaluaciones) {
-        const int v = motor_->Evaluar(Tablero(c.tablero), c.linea, c.indice, c.t);
+        const int v = Evaluar(*rival_, Tablero(c.tablero), c.linea, c.indice, c.t);
         if (c.almenos) {
             EXPECT_GE(v, c.valor) << c.nombre;
         } else {
@@ -416,20 +355,22 @@ TEST_P(CasosLimite, MoveChoice) {
     for (const auto& c : kElecciones) {
         vx::Random::ClearScript();
         for (int v : c.guion) vx::Random::Script({v});
-        const Eleccion e = motor_->Elegir(Tablero(c.tablero), c.tipos, c.nivel);
+        vx::Log::Capture log;
+        const auto e = rival_->Mover(Tablero(c.tablero), c.tipos, c.nivel);
+        const std::vector<int> valores = ValoresDelLog(log);
         if (c.columna >= 0) {
-            EXPECT_EQ(e.columna, c.columna) << c.nombre;
+            EXPECT_EQ(e.iColumna, c.columna) << c.nombre;
         }
-        EXPECT_EQ(e.tipo, c.tipo) << c.nombre;
-        EXPECT_EQ(pruebas_ia::Estado(e.resultado), c.ganador) << c.nombre;
+        EXPECT_EQ(e.tipoMov, c.tipo) << c.nombre;
+        EXPECT_EQ(pruebas_ia::Estado(e.mResultado), c.ganador) << c.nombre;
         const bool aleatorio = !c.guion.empty() && c.guion.size() == 2;
-        EXPECT_EQ(e.valores.empty(), aleatorio) << c.nombre;
+        EXPECT_EQ(valores.empty(), aleatorio) << c.nombre;
         if (!c.valores.empty()) {
-            EXPECT_EQ(e.valores, c.valores) << c.nombre;
+            EXPECT_EQ(valores, c.valores) << c.nombre;
         }
-        for (size_t i = 0; c.cotaOtras != 0 && i < e.valores.size(); ++i) {
+        for (size_t i = 0; c.cotaOtras != 0 && i < valores.size(); ++i) {
             if (int(i) != c.columna) {
-                EXPECT_LT(e.valores[i], c.cotaOtras) << c.nombre << " column " << i;
+                EXPECT_LT(valores[i], c.cotaOtras) << c.nombre << " column " << i;
             }
         }
     }
@@ -437,13 +378,13 @@ TEST_P(CasosLimite, MoveChoice) {
 
 TEST_P(CasosLimite, CandidatesAndSimulatedBoards) {
     for (const auto& c : kMovs) {
-        const auto movs = motor_->Movs(Tablero(c.tablero), c.tipo, c.jugador);
+        const auto movs = rival_->Candidatos(Tablero(c.tablero), c.tipo, c.jugador);
         std::vector<std::pair<int, TipoFicha>> vistos;
-        for (const auto& m : movs) vistos.push_back({m.columna, m.tipo});
+        for (const auto& m : movs) vistos.push_back({m.iColumna, m.tipoMov});
         EXPECT_EQ(vistos, c.candidatos) << c.nombre;
         if (c.indice >= 0) {
             ASSERT_LT(size_t(c.indice), movs.size()) << c.nombre;
-            EXPECT_EQ(Texto(movs[size_t(c.indice)].resultado), c.resultado) << c.nombre;
+            EXPECT_EQ(Texto(movs[size_t(c.indice)].mResultado), c.resultado) << c.nombre;
         }
     }
 }

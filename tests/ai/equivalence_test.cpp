@@ -1,6 +1,6 @@
-// The computer opponent against the literal reference in oracle.h, on boards reachable in
-// play: evaluations for both players, candidates, candidate values, the chosen move and the
-// random draws it consumes.
+// The computer opponent against the slow reference (oracle.h over the game's line-by-line
+// evaluation), on boards reachable in play: evaluations for both players, candidates,
+// candidate values, minimax values, the chosen move and the random draws each consumes.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,21 +8,22 @@
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
+#include "ai/rival.h"
+#include "board/texto_tablero.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
 namespace {
 
 using pruebas_ia::Posicion;
-using pruebas_ia::Texto;
 using vorlix::IA4Raya;
 using vorlix::TipoTurno;
 
 constexpr int kTandas = 12;
 constexpr int kPorTanda = 850;  // 10,200 positions in all
 
-template <class A, class B>
-void EsperarMismoMovimiento(const A& a, const B& b, const std::string& donde) {
+void EsperarMismoMovimiento(const IA4Raya::Movimiento& a, const IA4Raya::Movimiento& b,
+                            const std::string& donde) {
     EXPECT_EQ(a.iColumna, b.iColumna) << donde;
     EXPECT_EQ(a.tipoMov, b.tipoMov) << donde;
     EXPECT_EQ(a.hValor, b.hValor) << donde;
@@ -30,8 +31,14 @@ void EsperarMismoMovimiento(const A& a, const B& b, const std::string& donde) {
     EXPECT_TRUE(a.mResultado == b.mResultado) << donde;
 }
 
+void EsperarMismosMovimientos(const std::vector<IA4Raya::Movimiento>& a,
+                              const std::vector<IA4Raya::Movimiento>& b, const std::string& donde) {
+    ASSERT_EQ(a.size(), b.size()) << donde;
+    for (size_t i = 0; i < a.size(); ++i) EsperarMismoMovimiento(a[i], b[i], donde);
+}
+
 std::string Describir(const Posicion& p) {
-    std::string s = Texto(p.tablero);
+    std::string s = vorlix::TextoDeTablero(p.tablero);
     s += " kinds";
     for (auto k : p.tipos) {
         s += ' ';
@@ -42,6 +49,15 @@ std::string Describir(const Posicion& p) {
     return s;
 }
 
+// What `pregunta` returns and the next random draw after it, from the given seed.
+template <class Pregunta>
+auto ConSemilla(uint64_t semilla, Pregunta pregunta) {
+    vx::Random::Seed(semilla);
+    auto resultado = pregunta();
+    const int siguiente = vx::Random::Range(0, 1 << 30);
+    return std::pair{std::move(resultado), siguiente};
+}
+
 class Equivalencia : public testing::TestWithParam<int> {
   protected:
     void TearDown() override { vx::Random::ClearScript(); }
@@ -49,7 +65,9 @@ class Equivalencia : public testing::TestWithParam<int> {
 
 TEST_P(Equivalencia, MatchesTheReferenceOnReachableBoards) {
     const auto posiciones = pruebas_ia::GenerarPosiciones(kPorTanda, uint64_t(GetParam()) + 1);
-    IA4Raya ia;
+    vorlix::ia::RivalDelJuego juego;
+    oracle::Referencia referencia;
+    const IA4Raya ia;
     int busquedas = 0, aleatorias = 0;
     std::set<TipoTurno> primeros;
     for (size_t n = 0; n < posiciones.size(); ++n) {
@@ -58,32 +76,25 @@ TEST_P(Equivalencia, MatchesTheReferenceOnReachableBoards) {
         primeros.insert(p.tipos[0]);
 
         for (int t : {1, 2}) {
-            const int esperado = oracle::HeuristicaParaEstadoJug2(p.tablero, t);
-            ASSERT_EQ(ia.HeuristicaParaEstadoJug2(p.tablero, t, false), esperado) << donde;
+            const int esperado = referencia.Evaluar(p.tablero, t);
+            ASSERT_EQ(juego.Evaluar(p.tablero, t), esperado) << donde;
             if (n % 20 == 0) {
                 vx::Log::Capture silencio;
                 ASSERT_EQ(ia.HeuristicaParaEstadoJug2(p.tablero, t, true), esperado) << donde;
             }
         }
 
-        for (int j : {1, 2}) {
-            const auto rapido = ia.ObtMovsPosibles(p.tablero, p.tipos[0], j);
-            const auto lento = oracle::ObtMovsPosibles(p.tablero, p.tipos[0], j);
-            ASSERT_EQ(rapido.size(), lento.size()) << donde;
-            for (size_t i = 0; i < rapido.size(); ++i)
-                EsperarMismoMovimiento(rapido[i], lento[i], donde);
-        }
+        for (int j : {1, 2})
+            EsperarMismosMovimientos(juego.Candidatos(p.tablero, p.tipos[0], j),
+                                     referencia.Candidatos(p.tablero, p.tipos[0], j), donde);
 
         // The chosen move, from the same seed: same move, same log, same draws consumed.
-        ia.nivelIA = p.nivel;
-        vx::Random::Seed(p.semilla);
         vx::Log::Capture logLento;
-        const oracle::Eleccion lento = oracle::CalcularMovIa(p.tablero, p.tipos, p.nivel);
-        const int siguienteLento = vx::Random::Range(0, 1 << 30);
-        vx::Random::Seed(p.semilla);
+        const auto [lento, siguienteLento] = ConSemilla(
+            p.semilla, [&] { return referencia.CalcularMovIa(p.tablero, p.tipos, p.nivel); });
         vx::Log::Capture logRapido;
-        const IA4Raya::Movimiento rapido = ia.CalcularMovIa(p.tablero, p.tipos);
-        const int siguienteRapido = vx::Random::Range(0, 1 << 30);
+        const auto [rapido, siguienteRapido] =
+            ConSemilla(p.semilla, [&] { return juego.Mover(p.tablero, p.tipos, p.nivel); });
         EsperarMismoMovimiento(rapido, lento.movimiento, donde);
         ASSERT_EQ(siguienteRapido, siguienteLento) << donde;
         ASSERT_EQ(logRapido.texts(), logLento.texts()) << donde;
@@ -93,26 +104,18 @@ TEST_P(Equivalencia, MatchesTheReferenceOnReachableBoards) {
             continue;
         }
         ++busquedas;
-        const auto valorados = ia.ObtMovsValorados(p.tablero, p.tipos);
-        ASSERT_EQ(valorados.size(), lento.candidatos.size()) << donde;
-        for (size_t i = 0; i < valorados.size(); ++i)
-            EsperarMismoMovimiento(valorados[i], lento.candidatos[i], donde);
+        EsperarMismosMovimientos(juego.Valorar(p.tablero, p.tipos), lento.candidatos, donde);
 
         // The minimax value at other depths and for either player to move.
         if (n % 8 == 0) {
             const int prof = int(n / 8 % 3);
             const int turno = 1 + int(n / 24 % 2);
-            IA4Raya::Movimiento mov;
-            mov.mResultado = p.tablero;
-            oracle::Movimiento movLento;
-            movLento.mResultado = p.tablero;
-            vx::Random::Seed(p.semilla + 1);
-            const int vLento = oracle::CalcularHValor(movLento, prof, turno, p.tipos, 0);
-            const int sLento = vx::Random::Range(0, 1 << 30);
-            vx::Random::Seed(p.semilla + 1);
-            const int vRapido = ia.CalcularHValor(mov, prof, turno, p.tipos, 0);
+            const auto [vLento, sLento] = ConSemilla(
+                p.semilla + 1, [&] { return referencia.Valor(p.tablero, prof, turno, p.tipos); });
+            const auto [vRapido, sRapido] = ConSemilla(
+                p.semilla + 1, [&] { return juego.Valor(p.tablero, prof, turno, p.tipos); });
             ASSERT_EQ(vRapido, vLento) << donde << " depth " << prof << " turn " << turno;
-            ASSERT_EQ(vx::Random::Range(0, 1 << 30), sLento) << donde;
+            ASSERT_EQ(sRapido, sLento) << donde;
         }
     }
     // Both branches of the move choice and every kind of turn were exercised.

@@ -2,12 +2,12 @@
 // aids' log lines, and the level kept in the preferences store.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 #include "ai/ctrl_ia4raya.h"
-#include "ai/oracle.h"
-#include "ai/posiciones.h"
 #include "app/pref_keys.h"
+#include "board/texto_tablero.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -15,12 +15,17 @@
 
 namespace {
 
-using pruebas_ia::Tablero;
-using pruebas_ia::Texto;
 using vorlix::Ctrl_IA4Raya;
 using vorlix::IA4Raya;
 using vorlix::MatrizInt;
 using vorlix::TipoTurno;
+
+MatrizInt Tablero(const char* texto) {
+    return vorlix::TableroDeTexto(texto);
+}
+std::string Texto(const MatrizInt& m) {
+    return vorlix::TextoDeTablero(m);
+}
 
 class IA4RayaTest : public testing::Test {
   protected:
@@ -64,12 +69,12 @@ TEST_F(IA4RayaTest, HighestValueDrawsForEachTieAndLowestTakesTheFirst) {
 }
 
 TEST_F(IA4RayaTest, WinThresholdIsHalfAFourAndIncludesEquality) {
-    EXPECT_TRUE(vorlix::AlcanzaUmbralVictoria(1, -500000));
-    EXPECT_FALSE(vorlix::AlcanzaUmbralVictoria(1, -499999));
-    EXPECT_FALSE(vorlix::AlcanzaUmbralVictoria(1, 500000));
-    EXPECT_TRUE(vorlix::AlcanzaUmbralVictoria(2, 500000));
-    EXPECT_FALSE(vorlix::AlcanzaUmbralVictoria(2, 499999));
-    EXPECT_FALSE(vorlix::AlcanzaUmbralVictoria(2, -500000));
+    EXPECT_TRUE(vorlix::ia::AlcanzaUmbralVictoria(1, -500000));
+    EXPECT_FALSE(vorlix::ia::AlcanzaUmbralVictoria(1, -499999));
+    EXPECT_FALSE(vorlix::ia::AlcanzaUmbralVictoria(1, 500000));
+    EXPECT_TRUE(vorlix::ia::AlcanzaUmbralVictoria(2, 500000));
+    EXPECT_FALSE(vorlix::ia::AlcanzaUmbralVictoria(2, 499999));
+    EXPECT_FALSE(vorlix::ia::AlcanzaUmbralVictoria(2, -500000));
 }
 
 TEST_F(IA4RayaTest, FullBoardGivesNoMoveAndDrawsNothing) {
@@ -104,6 +109,25 @@ TEST_F(IA4RayaTest, ShortTurnListsPlayTheMissingTurnsAsNormal) {
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].hValor, b[i].hValor);
 }
 
+// The lines of a board of any size gathered cell by cell, apart from the board's own line
+// lists: the cells of one column (bottom first), of one row (left first), with the same x + y
+// and with the same y - x (both left first), each line scored by the game's line score.
+int SumaDeLineasAgrupadas(const IA4Raya& ia, const MatrizInt& m, int t) {
+    std::map<int, IA4Raya::Coordenadas> grupos[4];
+    for (int x = 0; x < m.columnas(); ++x)
+        for (int y = 0; y < m.filas(); ++y) {
+            grupos[0][x].push_back({x, y});
+            grupos[1][y].push_back({x, y});
+            grupos[2][x + y].push_back({x, y});
+            grupos[3][y - x].push_back({x, y});
+        }
+    int total = 0;
+    for (const auto& grupo : grupos)
+        for (const auto& [clave, linea] : grupo)
+            total += ia.CalcularHP1ListaCoordeandas(m, linea, t);
+    return total;
+}
+
 TEST_F(IA4RayaTest, OtherBoardSizesAreEvaluatedByTheirOwnLines) {
     vx::Rng rng(5);
     for (auto [columnas, filas] : {std::pair{8, 7}, std::pair{5, 4}, std::pair{4, 9}}) {
@@ -112,8 +136,7 @@ TEST_F(IA4RayaTest, OtherBoardSizesAreEvaluatedByTheirOwnLines) {
             for (int y = 0, alto = rng.Range(0, filas + 1); y < alto; ++y)
                 m(x, y) = rng.Range(1, 3);
         for (int t : {1, 2})
-            EXPECT_EQ(ia.HeuristicaParaEstadoJug2(m, t, false),
-                      oracle::HeuristicaParaEstadoJug2(m, t))
+            EXPECT_EQ(ia.HeuristicaParaEstadoJug2(m, t, false), SumaDeLineasAgrupadas(ia, m, t))
                 << columnas << "x" << filas;
     }
 }
@@ -153,21 +176,18 @@ TEST_F(IA4RayaTest, HeuristicTestsLogTheBoardAndEveryLineScore) {
     for (int t : {2, 1}) {
         esperado.push_back("|| Debug:HeuristicaParaEstadoJug2||");
         for (int x = 0; x < 7; ++x)
-            esperado.push_back(LineaDebug(
-                "v:", x, oracle::CalcularHP1ListaCoordeandas(m, oracle::LineaVertical(m, x), t)));
+            esperado.push_back(LineaDebug("v:", x, ia.ComprobarVerticalAmenazas(m, x, t)));
         for (int y = 0; y < 6; ++y)
-            esperado.push_back(LineaDebug(
-                "h:", y, oracle::CalcularHP1ListaCoordeandas(m, oracle::LineaHorizontal(m, y), t)));
+            esperado.push_back(LineaDebug("h:", y, ia.ComprobarHorizontallAmenazas(m, y, t)));
         for (int d = 0; d < 12; ++d) {
-            esperado.push_back(LineaDebug(
-                "dd:", d,
-                oracle::CalcularHP1ListaCoordeandas(m, oracle::LineaDiagonalDescendente(m, d), t)));
-            esperado.push_back(LineaDebug(
-                "da:", d,
-                oracle::CalcularHP1ListaCoordeandas(m, oracle::LineaDiagonalAscendente(m, d), t)));
+            esperado.push_back(
+                LineaDebug("dd:", d, ia.ComprobarDiagonalDescendenteAmenazas(m, d, t)));
+            esperado.push_back(
+                LineaDebug("da:", d, ia.ComprobarDiagonalAscendenteAmenazas(m, d, t)));
         }
+        // The total, as the bitboard evaluation gives it.
         esperado.push_back(t == 2 ? "T2 H: " : "T1 H: ");
-        esperado.back() += std::to_string(oracle::HeuristicaParaEstadoJug2(m, t));
+        esperado.back() += std::to_string(ia.HeuristicaParaEstadoJug2(m, t, false));
     }
     esperado.push_back("------------");
     vx::Log::Capture log;

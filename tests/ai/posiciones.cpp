@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ai/oracle.h"
+#include "board/lineas.h"
 #include "platform/random.h"
 
 namespace pruebas_ia {
@@ -12,22 +13,21 @@ using vorlix::TipoTurno;
 
 int Estado(const MatrizInt& m) {
     bool p1 = false, p2 = false;
-    auto mirar = [&](const oracle::Coords& l) {
-        const int w = oracle::HayJugadorCon4Seguidas(m, l);
-        p1 = p1 || w == 1;
-        p2 = p2 || w == 2;
-    };
-    for (int i = 0; i < 7; ++i) mirar(oracle::LineaVertical(m, i));
-    for (int i = 0; i < 6; ++i) mirar(oracle::LineaHorizontal(m, i));
-    for (int i = 0; i < 12; ++i) {
-        mirar(oracle::LineaDiagonalDescendente(m, i));
-        mirar(oracle::LineaDiagonalAscendente(m, i));
-    }
+    vorlix::lineas::ParaCadaLinea(m.columnas(), m.filas(), [&](vorlix::lineas::Direccion d, int i) {
+        vorlix::lineas::BuscarCuatros(
+            vorlix::lineas::DeDireccion(d, m.columnas(), m.filas(), i),
+            [&](vorlix::Casilla c) { return m(c.x, c.y); },
+            [&](size_t, int dueno) {
+                (dueno == 1 ? p1 : p2) = true;
+                return true;
+            });
+    });
     if (p1 && p2) return 3;
     if (p1) return 1;
     if (p2) return 2;
-    for (int x = 0; x < 7; ++x)
-        if (oracle::BuscarPosLibreColumna(m, x) >= 0) return -1;
+    for (int x = 0; x < m.columnas(); ++x)
+        for (int y = 0; y < m.filas(); ++y)
+            if (m(x, y) == 0) return -1;
     return 3;
 }
 
@@ -60,25 +60,6 @@ std::vector<Posicion> GenerarPosiciones(int cuantas, uint64_t semilla) {
         }
     }
     return out;
-}
-
-MatrizInt Tablero(const std::string& filas) {
-    MatrizInt m(7, 6);
-    for (int fila = 0; fila < 6; ++fila)
-        for (int x = 0; x < 7; ++x) {
-            const char c = filas[size_t(fila * 8 + x)];
-            m(x, 5 - fila) = c == '.' ? 0 : c - '0';
-        }
-    return m;
-}
-
-std::string Texto(const MatrizInt& m) {
-    std::string s;
-    for (int y = 5; y >= 0; --y) {
-        for (int x = 0; x < 7; ++x) s += m(x, y) == 0 ? '.' : char('0' + m(x, y));
-        if (y > 0) s += '/';
-    }
-    return s;
 }
 
 }  // namespace pruebas_ia

@@ -3,7 +3,6 @@
 // matches under the crazy rules (bombs, hammers, pull-outs) from the empty board, stopped
 // before anyone has four in a row or the board is full.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "board/types.h"
@@ -19,11 +18,8 @@ struct Posicion {
 
 std::vector<Posicion> GenerarPosiciones(int cuantas, uint64_t semilla);
 
-// -1 play goes on, 1 or 2 a four of that player, 3 both or a full board.
+// The board's line check on a matrix: -1 play goes on, 1 or 2 a four of that player, 3 both or
+// a full board.
 int Estado(const vorlix::MatrizInt& m);
-
-// "......./......./......./......./......./......." top row first, as the command line.
-vorlix::MatrizInt Tablero(const std::string& filas);
-std::string Texto(const vorlix::MatrizInt& m);
 
 }  // namespace pruebas_ia

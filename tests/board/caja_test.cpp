@@ -6,6 +6,7 @@
 
 #include "board/ctrl_caja.h"
 #include "board/ctrl_ficha.h"
+#include "board/texto_tablero.h"
 #include "match/partida.h"
 #include "platform/headless/headless.h"
 
@@ -20,20 +21,24 @@ class Tablero : public ::testing::Test {
         caja = &h.engine().Create("Caja").Add<Ctrl_Caja>();
         h.Step();  // the board starts: empty matrices, column markers
     }
-    // Rows from the top (y = 5) down to the bottom (y = 0); '.' empty, '1' and '2' players.
+    // Rows of board text from the top down to the bottom row (y = 0); missing top rows are
+    // empty.
     void Poner(const std::vector<std::string>& filas) {
-        for (size_t i = 0; i < filas.size(); ++i) {
-            const int y = int(filas.size() - 1 - i);
-            for (int x = 0; x < int(filas[i].size()); ++x) {
-                const char c = filas[i][size_t(x)];
-                if (c == '.') continue;
-                caja->mPosicionesEstado(x, y) = c - '0';
+        std::string texto;
+        for (size_t i = 0; i < 6; ++i) {
+            if (i > 0) texto += '/';
+            texto += i + filas.size() < 6 ? "......." : filas[i + filas.size() - 6];
+        }
+        const MatrizInt m = TableroDeTexto(texto);
+        for (int y = m.filas() - 1; y >= 0; --y)
+            for (int x = 0; x < m.columnas(); ++x) {
+                if (m(x, y) == 0) continue;
+                caja->mPosicionesEstado(x, y) = m(x, y);
                 CtrlFicha& f = h.engine().Create("F", &caja->object()).Add<CtrlFicha>();
                 f.posX = x;
                 f.posY = y;
                 caja->mFichas(x, y) = &f;
             }
-        }
     }
     std::vector<Casilla> Ganadoras() const {
         std::vector<Casilla> celdas;

@@ -1,30 +1,22 @@
-#include "ai/banco_ia.h"
+#include "ai/bench.h"
 
 #include <cstdio>
+#include <utility>
 
+#include "board/texto_tablero.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
-namespace vorlix {
+namespace vorlix::ia::bench {
 
 // Classic rules, player 1 opening, drops in columns 3 3 2 4 4 2 5 1 1 5 6 0 3.
-const char* const kBancoMedioJuego = "......./......./......./...1.../.12212./2211211";
+const char* const kMedioJuego = "......./......./......./...1.../.12212./2211211";
 // Crazy rules, player 2 opening: 2 drops in 0, 1 in 3, 2 in 1, 1 in 1, 2 in 6, 1 hammers the
 // empty column 4, 2 in 2, 1 hammers the empty column 5, 2 in 4, 1 in 3, 2 in 5, 1 in 6. In a
 // pull-out turn the computer has 13 candidates here (7 drops, 6 pull-outs), the most a board
 // allows without a four in the bottom row; of the boards met in 260,000 random crazy matches, none
 // made the search evaluate more positions.
-const char* const kBancoPesado = "......./......./......./......./.1.1..1/2221222";
-
-MatrizInt TableroBanco(const char* filas) {
-    MatrizInt m(TableroIA::kColumnas, TableroIA::kFilas);
-    for (int fila = 0; fila < TableroIA::kFilas; ++fila)
-        for (int x = 0; x < TableroIA::kColumnas; ++x) {
-            const char c = filas[fila * (TableroIA::kColumnas + 1) + x];
-            m(x, TableroIA::kFilas - 1 - fila) = c == '.' ? 0 : c - '0';
-        }
-    return m;
-}
+const char* const kPesado = "......./......./......./......./.1.1..1/2221222";
 
 namespace {
 
@@ -36,25 +28,25 @@ constexpr int kGeneradas = 60;
 
 // Boards from random crazy and classic matches on which the computer is to move, each with
 // five turn kinds of any kind.
-void Generar(std::vector<PosicionBanco>& out) {
+void Generar(std::vector<Posicion>& out) {
     vx::Rng rng(20240607);
     int partida = 0;
     while (int(out.size()) < kGeneradas + 6) {
         const bool loco = partida++ % 3 != 0;
-        TableroIA b;
+        Tablero b;
         const int primero = rng.Range(1, 3);
         for (int turno = 0;; ++turno) {
             const int jugador = (primero + turno - 1) % 2 + 1;
             const TipoTurno k = loco && turno >= 5 ? TipoTurno(rng.Range(0, 4)) : N;
-            ListaMovsIA movs;
-            ObtMovsIA(b, k, jugador, movs);
+            ListaCandidatos movs;
+            GenerarCandidatos(b, k, jugador, movs);
             if (movs.n == 0) break;
             b = movs.movs[size_t(rng.Range(0, movs.n))].resultado;
-            if (TableroIA::HayCuatro(b.fichas[0]) || TableroIA::HayCuatro(b.fichas[1]) ||
+            if (Tablero::HayCuatro(b.fichas[0]) || Tablero::HayCuatro(b.fichas[1]) ||
                 b.Alcanzables() == 0)
                 break;
             if (jugador != 1 || rng.Range(0, 4) != 0) continue;
-            PosicionBanco p;
+            Posicion p;
             p.nombre = "generated " + std::to_string(out.size());
             p.tablero = b.AMatriz();
             for (int i = 0; i < 5; ++i) p.tipos.push_back(loco ? TipoTurno(rng.Range(0, 5)) : N);
@@ -79,60 +71,40 @@ uint64_t MezclarMovimiento(uint64_t h, const IA4Raya::Movimiento& m) {
     return Mezclar(h, m.hValor);
 }
 
-class RivalDelJuego : public RivalBanco {
-  public:
-    int Evaluar(const MatrizInt& m, int t) override {
-        return ia_.HeuristicaParaEstadoJug2(m, t, false);
-    }
-    std::vector<IA4Raya::Movimiento> Valorar(const MatrizInt& m,
-                                             const std::vector<TipoTurno>& tipos) override {
-        return ia_.ObtMovsValorados(m, tipos);
-    }
-    IA4Raya::Movimiento Mover(const MatrizInt& m, const std::vector<TipoTurno>& tipos,
-                              int nivel) override {
-        ia_.nivelIA = nivel;
-        return ia_.CalcularMovIa(m, tipos);
-    }
-    int64_t Evaluaciones() const override { return ia_.Evaluaciones(); }
-
-  private:
-    IA4Raya ia_;
-};
-
 }  // namespace
 
-std::vector<PosicionBanco> PosicionesBanco() {
-    std::vector<PosicionBanco> out = {
+std::vector<Posicion> Posiciones() {
+    std::vector<Posicion> out = {
         {"empty board",
-         TableroBanco("......./......./......./......./......./......."),
+         TableroDeTexto("......./......./......./......./......./......."),
          {N, N, N, N, N}},
         {"empty board, pull-outs",
-         TableroBanco("......./......./......./......./......./......."),
+         TableroDeTexto("......./......./......./......./......./......."),
          {S, S, S, N, N}},
-        {"middle game", TableroBanco(kBancoMedioJuego), {N, N, N, N, N}},
-        {"middle game, bombs and hammers", TableroBanco(kBancoMedioJuego), {B, M, B, N, N}},
-        {"heavy pull-outs", TableroBanco(kBancoPesado), {S, S, S, S, S}},
+        {"middle game", TableroDeTexto(kMedioJuego), {N, N, N, N, N}},
+        {"middle game, bombs and hammers", TableroDeTexto(kMedioJuego), {B, M, B, N, N}},
+        {"heavy pull-outs", TableroDeTexto(kPesado), {S, S, S, S, S}},
         {"win or block",
-         TableroBanco("......./......./......./......./......1/222..11"),
+         TableroDeTexto("......./......./......./......./......1/222..11"),
          {N, N, N, N, N}},
     };
     Generar(out);
     return out;
 }
 
-std::string FirmaBanco::Texto() const {
+std::string Firma::Texto() const {
     char huellaHex[17];
     std::snprintf(huellaHex, sizeof huellaHex, "%016llx", static_cast<unsigned long long>(huella));
     return "positions " + std::to_string(posiciones) + ", evaluations " +
            std::to_string(evaluaciones) + ", signature " + huellaHex;
 }
 
-FirmaBanco EjecutarBanco(RivalBanco& rival) {
-    FirmaBanco f;
+Firma Ejecutar(Rival& rival) {
+    Firma f;
     f.huella = 0xcbf29ce484222325ULL;
     const int64_t antes = rival.Evaluaciones();
     uint64_t semilla = 1;
-    for (const PosicionBanco& p : PosicionesBanco()) {
+    for (const Posicion& p : Posiciones()) {
         ++f.posiciones;
         f.huella = Mezclar(f.huella, rival.Evaluar(p.tablero, 1));
         f.huella = Mezclar(f.huella, rival.Evaluar(p.tablero, 2));
@@ -148,10 +120,10 @@ FirmaBanco EjecutarBanco(RivalBanco& rival) {
     return f;
 }
 
-FirmaBanco EjecutarBancoDelJuego() {
+Firma EjecutarDelJuego() {
     vx::Log::Capture silencio;  // the candidate lines of every move choice
     RivalDelJuego rival;
-    return EjecutarBanco(rival);
+    return Ejecutar(rival);
 }
 
-}  // namespace vorlix
+}  // namespace vorlix::ia::bench

@@ -22,11 +22,11 @@
 
 #include "board/types.h"
 
-namespace vorlix {
+namespace vorlix::ia {
 
-struct TableroIA {
-    static constexpr int kColumnas = 7;
-    static constexpr int kFilas = 6;
+struct Tablero {
+    static constexpr int kColumnas = kColumnasTablero;
+    static constexpr int kFilas = kFilasTablero;
     static constexpr uint64_t kFondo = 0x0001010101010101ULL;  // row 0 of every column
     static constexpr uint64_t kTodo = 0x003F3F3F3F3F3F3FULL;   // every cell
 
@@ -46,7 +46,7 @@ struct TableroIA {
         if (fichas[1] & Bit(x, y)) return 2;
         return 0;
     }
-    bool operator==(const TableroIA&) const = default;
+    bool operator==(const Tablero&) const = default;
 
     // Whether these pieces hold four in a row in any direction.
     static constexpr bool HayCuatro(uint64_t f) {
@@ -58,57 +58,53 @@ struct TableroIA {
     }
 
     // The matrix must be 7 × 6 and hold only 0, 1 and 2.
-    static TableroIA DesdeMatriz(const MatrizInt& m);
+    static Tablero DesdeMatriz(const MatrizInt& m);
     MatrizInt AMatriz() const;
 };
 
 // A candidate move of the search: column, kind and the board after it.
-struct MovIA {
+struct Candidato {
     int iColumna;
     TipoFicha tipoMov;
-    TableroIA resultado;
+    Tablero resultado;
 };
 
 // Every candidate of one turn: at most a drop and a pull-out per column.
-struct ListaMovsIA {
-    static constexpr int kMax = 2 * TableroIA::kColumnas;
-    std::array<MovIA, kMax> movs;
+struct ListaCandidatos {
+    static constexpr int kMax = 2 * Tablero::kColumnas;
+    std::array<Candidato, kMax> movs;
     int n = 0;
 };
 
-namespace tablero_ia {
-
 // Removes cell (x, y) from column x of both players; the pieces above it drop by one row.
-inline void QuitarYBajar(TableroIA& t, int x, int y) {
-    const uint64_t columna = TableroIA::Columna(x);
-    const uint64_t debajo = (TableroIA::Bit(x, y) - 1) & columna;
-    const uint64_t encima = columna & ~debajo & ~TableroIA::Bit(x, y);
+inline void QuitarYBajar(Tablero& t, int x, int y) {
+    const uint64_t columna = Tablero::Columna(x);
+    const uint64_t debajo = (Tablero::Bit(x, y) - 1) & columna;
+    const uint64_t encima = columna & ~debajo & ~Tablero::Bit(x, y);
     for (uint64_t& f : t.fichas) f = (f & ~columna) | (f & debajo) | ((f & encima) >> 1);
 }
 
-inline void Bomba(TableroIA& t, int x, int h) {
+inline void AplicarBomba(Tablero& t, int x, int h) {
     if (h >= 1)
-        for (uint64_t& f : t.fichas) f &= ~TableroIA::Bit(x, h - 1);
+        for (uint64_t& f : t.fichas) f &= ~Tablero::Bit(x, h - 1);
     if (x >= 1) QuitarYBajar(t, x - 1, h);
     if (x < 6) QuitarYBajar(t, x + 1, h);
 }
 
-inline void Martillo(TableroIA& t, int x) {
-    for (uint64_t& f : t.fichas) f &= ~TableroIA::Columna(x);
+inline void AplicarMartillo(Tablero& t, int x) {
+    for (uint64_t& f : t.fichas) f &= ~Tablero::Columna(x);
 }
-
-}  // namespace tablero_ia
 
 // The candidates of player j for a turn of kind k, in the computer's candidate order: column by
 // column, the drop (if the column has room) and then, in a pull-out turn, the pull-out (if the
 // column's bottom piece is j's).
-inline void ObtMovsIA(const TableroIA& b, TipoTurno k, int j, ListaMovsIA& out) {
+inline void GenerarCandidatos(const Tablero& b, TipoTurno k, int j, ListaCandidatos& out) {
     out.n = 0;
     const uint64_t libres = b.Alcanzables();
-    for (int x = 0; x < TableroIA::kColumnas; ++x) {
-        const uint64_t libre = libres & TableroIA::Columna(x);
+    for (int x = 0; x < Tablero::kColumnas; ++x) {
+        const uint64_t libre = libres & Tablero::Columna(x);
         if (libre) {
-            MovIA& m = out.movs[size_t(out.n++)];
+            Candidato& m = out.movs[size_t(out.n++)];
             m.iColumna = x;
             m.resultado = b;
             switch (k) {
@@ -119,25 +115,25 @@ inline void ObtMovsIA(const TableroIA& b, TipoTurno k, int j, ListaMovsIA& out) 
                     break;
                 case TipoTurno::bomba:
                     m.tipoMov = TipoFicha::Bomba;
-                    tablero_ia::Bomba(m.resultado, x, std::countr_zero(libre) - 8 * x);
+                    AplicarBomba(m.resultado, x, std::countr_zero(libre) - 8 * x);
                     break;
                 case TipoTurno::martillo:
                     m.tipoMov = TipoFicha::Martillo;
-                    tablero_ia::Martillo(m.resultado, x);
+                    AplicarMartillo(m.resultado, x);
                     break;
                 case TipoTurno::torcido:  // no rule of its own: the board stays as it was
                     m.tipoMov = TipoFicha::Normal;
                     break;
             }
         }
-        if (k == TipoTurno::sacar && (b.fichas[j - 1] & TableroIA::Bit(x, 0))) {
-            MovIA& m = out.movs[size_t(out.n++)];
+        if (k == TipoTurno::sacar && (b.fichas[j - 1] & Tablero::Bit(x, 0))) {
+            Candidato& m = out.movs[size_t(out.n++)];
             m.iColumna = x;
             m.tipoMov = TipoFicha::Sacar;
             m.resultado = b;
-            tablero_ia::QuitarYBajar(m.resultado, x, 0);
+            QuitarYBajar(m.resultado, x, 0);
         }
     }
 }
 
-}  // namespace vorlix
+}  // namespace vorlix::ia

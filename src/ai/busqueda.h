@@ -1,13 +1,13 @@
 #pragma once
-// The computer opponent's minimax search on TableroIA. Same values and the same random draws
-// as IA4Raya::CalcularHValor describes them; it allocates nothing.
+// The computer opponent's minimax search on Tablero: the values and random draws of the slow
+// reference search in tests/ai/oracle.h, which the tests hold it to; it allocates nothing.
 #include <cstdint>
 
-#include "ai/evaluacion_ia.h"
-#include "ai/tablero_ia.h"
+#include "ai/evaluacion.h"
+#include "ai/tablero.h"
 #include "platform/random.h"
 
-namespace vorlix {
+namespace vorlix::ia {
 
 // The index of the highest value among n, the computer's way: a later value equal to the best
 // so far takes its place when a draw s in [0, 100) gives s ≥ 51.
@@ -39,11 +39,11 @@ constexpr bool AlcanzaUmbralVictoria(int turno, int valor) {
     return turno == 1 ? valor <= -kValorCuatro / 2 : valor >= kValorCuatro / 2;
 }
 
-class BusquedaIA {
+class Busqueda {
   public:
     // The value of board b with player turno (1 or 2) to move and p further plies to look at;
     // tipos[0 … p − 1] are the kinds of those plies' turns.
-    int Valor(const TableroIA& b, int p, int turno, const TipoTurno* tipos);
+    int Valor(const Tablero& b, int p, int turno, const TipoTurno* tipos);
 
     // Evaluations made so far (each position evaluated for one player counts once).
     int64_t evaluaciones() const { return evaluaciones_; }
@@ -52,4 +52,4 @@ class BusquedaIA {
     int64_t evaluaciones_ = 0;
 };
 
-}  // namespace vorlix
+}  // namespace vorlix::ia

@@ -1,8 +1,8 @@
-#include "ai/evaluacion_ia.h"
+#include "ai/evaluacion.h"
 
 #include <bit>
 
-namespace vorlix {
+namespace vorlix::ia {
 namespace {
 
 constexpr int kLineasLargas = 6;  // long lines per direction, besides the 7 verticals
@@ -28,14 +28,14 @@ constexpr Posicion PosicionEnLinea(Direccion dir, int x, int y) {
 struct BitsColumna {
     uint64_t h = 0, d = 0, a = 0;
 };
-using TablaColumnas = std::array<std::array<BitsColumna, 64>, TableroIA::kColumnas>;
+using TablaColumnas = std::array<std::array<BitsColumna, 64>, Tablero::kColumnas>;
 
 // For column x holding the pattern c (bit y = row y), the bits it sets in each direction.
 constexpr TablaColumnas CrearTablaColumnas() {
     TablaColumnas t{};
-    for (int x = 0; x < TableroIA::kColumnas; ++x)
+    for (int x = 0; x < Tablero::kColumnas; ++x)
         for (int c = 0; c < 64; ++c)
-            for (int y = 0; y < TableroIA::kFilas; ++y) {
+            for (int y = 0; y < Tablero::kFilas; ++y) {
                 if (!(c & (1 << y))) continue;
                 uint64_t* destino[3] = {&t[x][c].h, &t[x][c].d, &t[x][c].a};
                 for (int dir = 0; dir < 3; ++dir) {
@@ -48,7 +48,7 @@ constexpr TablaColumnas CrearTablaColumnas() {
 
 constexpr uint64_t Fila0(Direccion dir) {
     uint64_t m = 0;
-    for (int x = 0; x < TableroIA::kColumnas; ++x) {
+    for (int x = 0; x < Tablero::kColumnas; ++x) {
         const Posicion p = PosicionEnLinea(dir, x, 0);
         if (p.byte >= 0) m |= uint64_t(1) << (8 * p.byte + p.bit);
     }
@@ -106,7 +106,7 @@ struct PorLineas {
 
 inline PorLineas Repartir(uint64_t b) {
     PorLineas l{b, 0, 0, 0};
-    for (int x = 0; x < TableroIA::kColumnas; ++x) {
+    for (int x = 0; x < Tablero::kColumnas; ++x) {
         const BitsColumna& c = kBitsPorColumna[size_t(x)][(b >> (8 * x)) & 0x3F];
         l.h |= c.h;
         l.d |= c.d;
@@ -125,7 +125,7 @@ inline uint64_t Cuatros(uint64_t p) {
 
 // Clears the lines that hold a four from the pieces and reachable cells of one direction (such
 // a line scores only its four) and counts those fours.
-inline bool QuitarCuatros(uint64_t& p1, uint64_t& p2, uint64_t& r, ValoracionIA& v) {
+inline bool QuitarCuatros(uint64_t& p1, uint64_t& p2, uint64_t& r, Valoracion& v) {
     const uint64_t c1 = BytesConCuatro(Cuatros(p1));
     const uint64_t c2 = BytesConCuatro(Cuatros(p2));
     if (!(c1 | c2)) return false;
@@ -150,23 +150,23 @@ inline void SumarLineas(uint64_t p1, uint64_t p2, uint64_t r, uint32_t& s1, uint
 // Bottom-row pieces count twice in every line through them. Without a four on the board, cell
 // (x, 0) lies on three long lines, (3, 0) on four.
 inline int FilaCeroSinCuatros(uint64_t f) {
-    const uint64_t abajo = f & TableroIA::kFondo;
+    const uint64_t abajo = f & Tablero::kFondo;
     return 3 * int((abajo * 0x0101010101010101ULL) >> 56) + int((abajo >> 24) & 1);
 }
 
 }  // namespace
 
-ValoracionIA ValorarTablero(const TableroIA& t) {
+Valoracion Valorar(const Tablero& t) {
     PorLineas p1 = Repartir(t.fichas[0]);
     PorLineas p2 = Repartir(t.fichas[1]);
     PorLineas r = Repartir(t.Alcanzables());
-    ValoracionIA v;
+    Valoracion v;
     bool cuatros = QuitarCuatros(p1.v, p2.v, r.v, v);
     cuatros |= QuitarCuatros(p1.h, p2.h, r.h, v);
     cuatros |= QuitarCuatros(p1.d, p2.d, r.d, v);
     cuatros |= QuitarCuatros(p1.a, p2.a, r.a, v);
     uint32_t s1 = 0, s2 = 0;
-    SumarLineas<TableroIA::kColumnas>(p1.v, p2.v, r.v, s1, s2);
+    SumarLineas<Tablero::kColumnas>(p1.v, p2.v, r.v, s1, s2);
     SumarLineas<kLineasLargas>(p1.h, p2.h, r.h, s1, s2);
     SumarLineas<kLineasLargas>(p1.d, p2.d, r.d, s1, s2);
     SumarLineas<kLineasLargas>(p1.a, p2.a, r.a, s1, s2);
@@ -179,7 +179,7 @@ ValoracionIA ValorarTablero(const TableroIA& t) {
         v.presencia += FilaCeroSinCuatros(t.fichas[1]) - FilaCeroSinCuatros(t.fichas[0]);
     } else {
         const auto fila0 = [](const PorLineas& l) {
-            return std::popcount(l.v & TableroIA::kFondo) + std::popcount(l.h & kFila0Horizontal) +
+            return std::popcount(l.v & Tablero::kFondo) + std::popcount(l.h & kFila0Horizontal) +
                    std::popcount(l.d & kFila0Descendente) + std::popcount(l.a & kFila0Ascendente);
         };
         v.presencia += fila0(p2) - fila0(p1);
@@ -187,4 +187,4 @@ ValoracionIA ValorarTablero(const TableroIA& t) {
     return v;
 }
 
-}  // namespace vorlix
+}  // namespace vorlix::ia

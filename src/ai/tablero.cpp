@@ -1,10 +1,10 @@
-#include "ai/tablero_ia.h"
+#include "ai/tablero.h"
 
-namespace vorlix {
+namespace vorlix::ia {
 
-TableroIA TableroIA::DesdeMatriz(const MatrizInt& m) {
+Tablero Tablero::DesdeMatriz(const MatrizInt& m) {
     assert(m.columnas() == kColumnas && m.filas() == kFilas);
-    TableroIA t;
+    Tablero t;
     for (int x = 0; x < kColumnas; ++x)
         for (int y = 0; y < kFilas; ++y) {
             const int v = m(x, y);
@@ -14,11 +14,11 @@ TableroIA TableroIA::DesdeMatriz(const MatrizInt& m) {
     return t;
 }
 
-MatrizInt TableroIA::AMatriz() const {
+MatrizInt Tablero::AMatriz() const {
     MatrizInt m(kColumnas, kFilas);
     for (int x = 0; x < kColumnas; ++x)
         for (int y = 0; y < kFilas; ++y) m(x, y) = Celda(x, y);
     return m;
 }
 
-}  // namespace vorlix
+}  // namespace vorlix::ia

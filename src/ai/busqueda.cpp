@@ -1,23 +1,23 @@
-#include "ai/busqueda_ia.h"
+#include "ai/busqueda.h"
 
-namespace vorlix {
+namespace vorlix::ia {
 
-int BusquedaIA::Valor(const TableroIA& b, int p, int turno, const TipoTurno* tipos) {
+int Busqueda::Valor(const Tablero& b, int p, int turno, const TipoTurno* tipos) {
     if (p == 0) {
         ++evaluaciones_;
-        return ValorarTablero(b).Valor(turno);
+        return Valorar(b).Valor(turno);
     }
-    ListaMovsIA replicas;
-    ObtMovsIA(b, tipos[0], turno, replicas);
+    ListaCandidatos replicas;
+    GenerarCandidatos(b, tipos[0], turno, replicas);
     const int n = replicas.n;
     if (n == 0) return 0;
     const int otro = turno == 1 ? 2 : 1;
-    int valores[ListaMovsIA::kMax] = {};
+    int valores[ListaCandidatos::kMax] = {};
     if (p == 1) {
         // Each reply is evaluated for the player to move here (the shortcut) and, as a leaf, for
         // the other player: one pass over its lines gives both.
         for (int i = 0; i < n; ++i) {
-            const ValoracionIA v = ValorarTablero(replicas.movs[size_t(i)].resultado);
+            const Valoracion v = Valorar(replicas.movs[size_t(i)].resultado);
             ++evaluaciones_;
             const int a = v.Valor(turno);
             if (AlcanzaUmbralVictoria(turno, a)) return a;
@@ -27,7 +27,7 @@ int BusquedaIA::Valor(const TableroIA& b, int p, int turno, const TipoTurno* tip
     } else {
         for (int i = 0; i < n; ++i) {
             ++evaluaciones_;
-            const int a = ValorarTablero(replicas.movs[size_t(i)].resultado).Valor(turno);
+            const int a = Valorar(replicas.movs[size_t(i)].resultado).Valor(turno);
             if (AlcanzaUmbralVictoria(turno, a)) return a;
         }
         for (int i = 0; i < n; ++i)
@@ -37,4 +37,4 @@ int BusquedaIA::Valor(const TableroIA& b, int p, int turno, const TipoTurno* tip
     return turno == 2 ? valores[IndiceMaximo(n, valor)] : valores[IndiceMinimo(n, valor)];
 }
 
-}  // namespace vorlix
+}  // namespace vorlix::ia
