@@ -12,6 +12,7 @@
 #include "board/ctrl_caja.h"
 #include "board/ctrl_ficha.h"
 #include "board/ctrl_ficha_actual.h"
+#include "board/texto_tablero.h"
 #include "cli/command.h"
 #include "match/ctrl_game.h"
 #include "platform/headless/headless.h"
@@ -146,15 +147,6 @@ int BuscarCuatro(const MatrizInt& m) {
     return lleno ? 3 : -1;
 }
 
-std::string TextoTablero(const MatrizInt& m) {
-    std::string s;
-    for (int y = m.filas() - 1; y >= 0; --y) {
-        for (int x = 0; x < m.columnas(); ++x) s += m(x, y) == 0 ? '.' : char('0' + m(x, y));
-        if (y > 0) s += '/';
-    }
-    return s;
-}
-
 std::vector<std::string> ComprobarTablero(const Ctrl_Caja& caja) {
     std::vector<std::string> fallos;
     const MatrizInt& m = caja.mPosicionesEstado;
@@ -267,7 +259,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
             informe.firstViolations.push_back(
                 "match " + std::to_string(informe.matches) + ", t " +
                 std::to_string(h.engine().time() - h.engine().screenLoadedAt()) + ": " + que +
-                "\n  board " + (caja ? TextoTablero(caja->mPosicionesEstado) : "?"));
+                "\n  board " + (caja ? vorlix::TextoDeTablero(caja->mPosicionesEstado) : "?"));
     };
 
     // The effect under way, for the checks at its end: the hammer's column, the bomb's count.

@@ -53,9 +53,6 @@ int BuscarCuatro(const vorlix::MatrizInt& m);
 // piece matrix and the pieces' own cells disagreeing. Empty when all is well.
 std::vector<std::string> ComprobarTablero(const vorlix::Ctrl_Caja& caja);
 
-// The board as text, rows top to bottom: "......./.......".
-std::string TextoTablero(const vorlix::MatrizInt& m);
-
 // Plays the matches on the engine of the running platform (StartPlatform has run).
 SimulateReport Simulate(const SimulateConfig& config, uint64_t seed);
 

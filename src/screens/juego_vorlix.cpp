@@ -33,11 +33,6 @@ constexpr float kBandaArriba = 640;
 constexpr float kBandaAbajo = -520;
 constexpr float kBotonSacarY = -585;
 
-// World x of the centre of a board column.
-float XColumna(int columna) {
-    return (-305.0f + 122.0f * float(columna)) * kEscalaCaja;
-}
-
 // Height of the centre of a board row, in the match object's coordinates.
 float AlturaFila(const Ctrl_Caja& caja, int fila) {
     return kCajaY + caja.CentroCasilla({0, fila}).y * kEscalaCaja;
@@ -321,7 +316,7 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     // not also a drop.
     for (int c = 0; c < caja.numPosicionesX; ++c) {
         vx::Object& b = Boton(e, "BotSacar" + std::to_string(c), &juego, "boton_sacar",
-                              {XColumna(c), kBotonSacarY, 0}, 112);
+                              {caja.CentroCasilla({c, 0}).x * kEscalaCaja, kBotonSacarY, 0}, 112);
         vx::Ref<Ctrl_Game> ref = &game;
         b.Get<vx::Button>()->onClick = [ref, c] {
             if (ref) ref->ClickSacarFicha(c);
