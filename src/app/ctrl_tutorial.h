@@ -51,6 +51,9 @@ class Ctrl_Tutorial : public vx::Component {
     void ClickCerrar();
     // Makes one button usable (opacity 1) or dimmed (opacity 0.3, taps ignored).
     void ActivarBoton(bool activar, vx::Object* btn);
+
+    // The page shown.
+    int ObtPanelAct() const { return pAct; }
 };
 
 }  // namespace vorlix

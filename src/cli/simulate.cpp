@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "app/ctrl_tutorial.h"
 #include "app/game_manager.h"
 #include "app/pref_keys.h"
 #include "app/screen_names.h"
@@ -339,6 +340,13 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
         std::vector<const void*> ultimasFichas(size_t(ultimo.columnas() * ultimo.filas()));
         int frames = 0;
         for (; frames < config.maxFramesPerMatch && !game->vFin->activeSelf(); ++frames) {
+            // A player reads the tutorial to its last page and closes it.
+            if (game->vTutorial->activeInHierarchy())
+                if (auto* tuto = game->vTutorial->Get<vorlix::Ctrl_Tutorial>()) {
+                    while (tuto->ObtPanelAct() + 1 < int(tuto->lPanelesTutorial.size()))
+                        tuto->AvanzarPanel(1);
+                    tuto->ClickCerrar();
+                }
             // A finger taps a column whenever a human may drop.
             const bool humano = !game->ObtVsCpu() || game->turnoPlayerI == 1;
             if (humano && game->iniciado && game->fichaAct->ready &&

@@ -170,6 +170,8 @@ void Ctrl_Game::Update() {
     const float altoMax = cam.screenSize.y - cam.WorldToScreen(posYMaxJugar->position()).y;
     const float altoMin = cam.screenSize.y - cam.WorldToScreen(posYMinJugar->position()).y;
     if (alto > altoMax || alto < altoMin || !iniciado) return;
+    // A tap on the open tutorial is the tutorial's, not a drop on the board beneath it.
+    if (vTutorial->activeInHierarchy()) return;
 
     if ((p.held || p.released) && TurnoHumano()) {
         const int columna = ctrlCaja->ObtColumnaCLickMasCercana();

@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "screens/comportamientos_juego.h"
 #include "screens/persistent.h"
+#include "screens/tutorial.h"
 
 namespace vorlix {
 namespace {
@@ -308,10 +309,6 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
         };
     }
 
-    vx::Object& tutorial = e.Create("VentanaTutorial");
-    tutorial.SetActive(false);
-    game.vTutorial = &tutorial;
-
     // One pull-out button under each column, below the touch band so that a press on one is
     // not also a drop.
     for (int c = 0; c < caja.numPosicionesX; ++c) {
@@ -340,6 +337,9 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     game.audio_llorar = Sonidos::Obt("cry");
     game.audio_susto = Sonidos::Obt("scare");
     game.audio_game = Sonidos::Obt("music_game");
+
+    // Last, so that it draws over everything and its buttons take taps first.
+    game.vTutorial = &CrearVentanaTutorial(e, nullptr);
 
     if (vx::Settings::Has("debug_moves")) {
         JugadasDebug& jugadas = e.Create("JugadasDebug").Add<JugadasDebug>();

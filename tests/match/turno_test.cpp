@@ -1,6 +1,7 @@
 // The match controller's turn cycle, played through the pointer on the headless engine.
 #include <gtest/gtest.h>
 
+#include "app/pref_keys.h"
 #include "match/partida.h"
 #include "texts/text_codes.h"
 
@@ -319,7 +320,7 @@ TEST(Turno, APieceLandingAgainAfterAShiftTriggersNoSecondCheck) {
 }
 
 TEST(Turno, UnderTheCrazyRulesTheQueueAdvancesAndInputOpensAt2_0) {
-    Partida p(2, 50, true);
+    Partida p(2, 50, true, prueba::Preferencias{{std::string(PrefKeys::TutorialVisto), 1}});
     const double aterriza = p.Jugar(1);
     p.AvanzarHasta(aterriza + 1.0);
     EXPECT_EQ(p.game->turnoPlayerI, 2);
@@ -361,6 +362,23 @@ TEST(Turno, ClassicQueueHoldsTenAlternatingNormalCardsAndStaysInvisible) {
     }
     EXPECT_FALSE(cartas[0]->object().activeSelf());  // hidden 0.3 s after its turn began
     EXPECT_EQ(p.game->lTurnos->object().Get<vx::CanvasGroup>()->alpha, 0.0f);
+}
+
+}  // namespace
+}  // namespace vorlix
+
+namespace vorlix {
+namespace {
+
+TEST(Turno, ATapOnTheOpenTutorialDropsNothingAndDropsAgainOnceItIsClosed) {
+    prueba::Partida p(2, 50, true);
+    ASSERT_TRUE(p.game->vTutorial->activeInHierarchy());
+    ASSERT_TRUE(p.EsperarTurnoHumano());
+    p.TocarColumna(2);
+    EXPECT_EQ(p.NumFichas(), 0);
+    p.game->vTutorial->SetActive(false);
+    p.TocarColumna(2);
+    EXPECT_EQ(p.NumFichas(), 1);
 }
 
 }  // namespace
