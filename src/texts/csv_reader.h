@@ -14,9 +14,9 @@
 //   ,ignored,ignored              skipped: the first cell is empty
 //   n,12,1.5                      row: Code = "n", EN = 12 (integer), ES = 1.5f (number)
 //
-// The splitting is done by hand-written scanners that behave exactly as the two expressions
-// below; the expressions are kept because they are the definition (a test holds the scanners
-// to them).
+// The splitting is done by hand-written scanners that behave exactly as the two regular
+// expressions below; the expressions are kept as the slow reference the scanners are tested
+// against.
 #include <cstdint>
 #include <string>
 #include <string_view>
