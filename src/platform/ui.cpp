@@ -1,5 +1,6 @@
 #include "platform/ui.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -178,6 +179,24 @@ void Animator::SetTrigger(const std::string& name) {
     fired.push_back(name);
     auto it = animations.find(name);
     if (it != animations.end() && it->second) StartSequence(it->second(*this));
+}
+
+void FillScreen::Update() {
+    Object& o = object();
+    if (!haveBuilt_) {
+        built_ = o.size;
+        haveBuilt_ = true;
+    }
+    const float escala = std::max(1e-6f, std::abs(o.WorldScale()));
+    const Vec2 visible = o.engine().camera().VisibleHalfSize();
+    const Vec2 ver{visible.x * 2 / escala, visible.y * 2 / escala};
+    if (mode == Mode::Width) {
+        o.size = {std::max(built_.x, ver.x), built_.y};
+        return;
+    }
+    const float k =
+        std::max({1.0f, ver.x / std::max(1.0f, built_.x), ver.y / std::max(1.0f, built_.y)});
+    o.size = {built_.x * k, built_.y * k};
 }
 
 }  // namespace vx

@@ -90,6 +90,21 @@ struct Button : Component {
     bool Contains(Vec2 world) const;
 };
 
+// Keeps an object filling what the window shows, whatever its shape: `Width` stretches it to
+// the visible width (bars, shelves, banners; never narrower than built), `Cover` scales it
+// with its proportions until it covers the whole visible area (backgrounds). The play area
+// itself keeps the reference canvas's layout, centred at the largest size that fits.
+struct FillScreen : Component {
+    enum class Mode { Width, Cover };
+    Mode mode = Mode::Width;
+
+    void Update() override;
+
+  private:
+    Vec2 built_{};
+    bool haveBuilt_ = false;
+};
+
 // Opacity of an object and everything under it.
 struct CanvasGroup : Component {
     float alpha = 1.0f;

@@ -207,7 +207,8 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     CrearObjetoPersistente(e);
     e.Create("OpcionesDebug").Add<OpcionesDebug>();
 
-    Imagen(e, "Fondo", nullptr, "fondo", {1600, 2600});
+    Imagen(e, "Fondo", nullptr, "fondo", {1600, 2600}).object().Add<vx::FillScreen>().mode =
+        vx::FillScreen::Mode::Cover;
 
     // The match: controller, table, board, touch band and pointer.
     vx::Object& juego = e.Create("Juego");
@@ -219,6 +220,9 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
         &Imagen(e, "MesaClasico", &juego, "mesa_clasico", {1080, 120}, {0, -545, 0}).object();
     game.goMesaLoco =
         &Imagen(e, "MesaLoco", &juego, "mesa_loco", {1080, 120}, {0, -545, 0}).object();
+    // The table runs from one side of the window to the other.
+    game.goMesaClasico->Add<vx::FillScreen>();
+    game.goMesaLoco->Add<vx::FillScreen>();
 
     vx::Object& cajaObj = e.Create("Caja", &juego);
     cajaObj.localPosition = {0, kCajaY, 0};

@@ -178,3 +178,45 @@ TEST(Taps, AClickRunsInTheInputStepBeforeTheFramesFirstActiveAndPerFrameCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FillScreen, BarsSpanTheWindowsWidthAndBackgroundsCoverItKeepingTheirShape) {
+    struct Caso {
+        vx::Vec2 pantalla;  // window pixels; the reference canvas is 1080 x 1920
+        vx::Vec2 barra;     // expected size of a 1080 x 120 bar
+        vx::Vec2 fondo;     // expected size of a 1600 x 2600 background
+    };
+    const Caso casos[] = {
+        {{540, 960}, {1080, 120}, {1600, 2600}},               // portrait as built: nothing changes
+        {{1600, 900}, {3413.33f, 120}, {3413.33f, 5546.67f}},  // landscape: 3413 units wide
+        {{1080, 2400}, {1080, 120}, {1600, 2600}},      // a tall phone: wider than needed already
+        {{1000, 2800}, {1080, 120}, {1860.92f, 3024}},  // taller than the background
+    };
+    for (const Caso& c : casos) {
+        vx::Headless h;
+        h.engine().camera().screenSize = c.pantalla;
+        vx::Object& barra = h.engine().Create("Barra");
+        barra.size = {1080, 120};
+        barra.Add<vx::FillScreen>();
+        vx::Object& fondo = h.engine().Create("Fondo");
+        fondo.size = {1600, 2600};
+        fondo.Add<vx::FillScreen>().mode = vx::FillScreen::Mode::Cover;
+        h.Step();
+        EXPECT_NEAR(barra.size.x, c.barra.x, 0.5) << c.pantalla.x << "x" << c.pantalla.y;
+        EXPECT_NEAR(barra.size.y, c.barra.y, 0.5);
+        EXPECT_NEAR(fondo.size.x, c.fondo.x, 0.5) << c.pantalla.x << "x" << c.pantalla.y;
+        EXPECT_NEAR(fondo.size.y, c.fondo.y, 0.5);
+        // Back to a narrow window: never smaller than built, also for a bar built wider than
+        // the canvas.
+        h.engine().camera().screenSize = {540, 960};
+        vx::Object& ancha = h.engine().Create("Ancha");
+        ancha.size = {1300, 100};
+        ancha.Add<vx::FillScreen>();
+        h.Step();
+        EXPECT_EQ(ancha.size.x, 1300);
+        EXPECT_EQ(fondo.size.x, 1600);
+    }
+}
+
+}  // namespace

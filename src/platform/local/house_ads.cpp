@@ -86,6 +86,7 @@ void HouseAds::Initialize() {
         banner.size = {1080, 170};
         banner.localPosition = {0, 85, 0};
         banner.Add<Image>().sprite = "ad_banner";
+        banner.Add<FillScreen>();
         MakeLabel(*e, banner, Kind::Banner, {0, 0, 0}, {1000, 150}, 44);
         banner.SetActive(false);
         e->MakePersistent(&banner);
