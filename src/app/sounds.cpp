@@ -114,9 +114,13 @@ float Nota(int semitonosDesdeLa) {
 }
 
 // A looping tune: a melody over a bass line, `pulso` seconds a step; each bar of the bass
-// gives the root of a chord. The length is a whole number of steps, so the loop is seamless.
+// gives the root of a chord. The bass is played legato: each bar's note sustains into the
+// next one's attack, so the tune never falls silent where the melody rests at a bar's end.
+// The length is a whole number of steps and what rings past the end (the last bass note) is
+// laid over the start, so the loop's end flows into its start.
 vx::Clip Melodia(const std::string& nombre, const std::vector<int>& melodia,
                  const std::vector<int>& bajo, float pulso, int forma) {
+    constexpr float kLigado = 0.03f;  // how long a bass note overlaps the next
     Mezcla m;
     const float total = float(melodia.size()) * pulso;
     m.Reservar(total);
@@ -126,11 +130,14 @@ vx::Clip Melodia(const std::string& nombre, const std::vector<int>& melodia,
                    3);
     const float paso = total / float(bajo.size());
     for (size_t i = 0; i < bajo.size(); ++i) {
-        m.Tono(float(i) * paso, paso * 0.95f, Nota(bajo[i] - 24), Nota(bajo[i] - 24), 0.25f, 2, 2);
+        m.Tono(float(i) * paso, paso + kLigado, Nota(bajo[i] - 24), Nota(bajo[i] - 24), 0.25f, 2,
+               1.5f);
         for (int k = 0; k < int(paso / pulso); k += 2)
             m.Ruido(float(i) * paso + float(k) * pulso, 0.05f, 0.08f, 0.9f);
     }
-    m.s.resize(size_t(total * kSampleRate));
+    const size_t n = size_t(total * kSampleRate);
+    for (size_t i = n; i < m.s.size(); ++i) m.s[i - n] += m.s[i];
+    m.s.resize(n);
     return m.Clip(nombre);
 }
 

@@ -1,6 +1,7 @@
 // The synthesised clips of the end of the match and of the crazy rules: each is listed, heard,
 // of a sensible length and never clipped; the crying loop joins its end to its start without a
-// click; the defeat phrase falls and the fanfare rises.
+// click; the defeat phrase falls and the fanfare rises; the tunes never fall silent, not even
+// where the loop starts again.
 #include "app/sounds.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -93,6 +95,43 @@ TEST(Sonidos, TheDefeatPhraseFallsAndTheFanfareRises) {
     const float l = lose->length(), w = win->length();
     EXPECT_LT(Cruces(*lose, 3 * l / 4, l), 0.9 * Cruces(*lose, 0, l / 4));
     EXPECT_GT(Cruces(*win, 3 * w / 4, w), 1.5 * Cruces(*win, 0, w / 4));
+}
+
+// The loudness of a looping clip in windows of `ventana` seconds, the window that straddles
+// the loop's seam included (it takes the end and then the start).
+std::vector<double> EnvolventeEnBucle(const vx::AudioClip& c, float ventana) {
+    const size_t n = c.samples.size();
+    const size_t w = std::max<size_t>(1, size_t(ventana * float(c.sampleRate)));
+    std::vector<double> rms;
+    for (size_t a = 0; a < n; a += w / 2) {  // half-overlapping windows
+        double suma = 0;
+        for (size_t i = a; i < a + w; ++i) {
+            const double v = c.samples[i % n];
+            suma += v * v;
+        }
+        rms.push_back(std::sqrt(suma / double(w)));
+    }
+    return rms;
+}
+
+TEST(Sonidos, TheTunesFlowWithoutAGapAcrossBarsAndTheirLoop) {
+    for (const char* nombre : {"music_menu", "music_game"}) {
+        SCOPED_TRACE(nombre);
+        vx::Clip c = Sonidos::Obt(nombre);
+        ASSERT_TRUE(c);
+        ASSERT_GT(c->length(), 2.0f);
+        EXPECT_LT(Pico(*c, 0, c->length()), kTope);
+        const std::vector<double> rms = EnvolventeEnBucle(*c, 0.01f);
+        std::vector<double> orden = rms;
+        std::nth_element(orden.begin(), orden.begin() + long(orden.size() / 2), orden.end());
+        const double mediana = orden[orden.size() / 2];
+        EXPECT_GT(mediana, kTope * 0.03);
+        // The quietest 10 ms keeps a voice sounding: a tenth of the usual loudness at least.
+        const auto minimo = std::min_element(rms.begin(), rms.end());
+        const double segundo = double(minimo - rms.begin()) * 0.005;  // about
+        EXPECT_GT(*minimo, 0.1 * mediana)
+            << "quietest at " << segundo << " s of " << c->length() << " s";
+    }
 }
 
 TEST(Sonidos, ObtKeepsWhatItMakesAndMakingAgainGivesTheSameClip) {

@@ -103,27 +103,48 @@ std::string SpriteCache::Stretched(const std::string& svg, int w, int h, int top
            others + svg.substr(close);
 }
 
+std::string SpriteCache::ReadArt(const std::string& name) {
+    const auto path = Resources::PathOf("art/" + name + ".svg");
+    std::ifstream in(path, std::ios::binary);
+    std::string svg;
+    if (in) {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        svg = ss.str();
+    }
+    if (svg.empty()) {
+        Log::Error("sprite '" + name + "' not found: no art file " + path.string());
+    } else if (svg.find("<svg") == std::string::npos) {
+        // Told apart here: SDL_image keeps a little memory of text it cannot draw.
+        Log::Error("sprite '" + name + "': art file " + path.string() +
+                   " is not readable SVG (no <svg> element)");
+        svg.clear();
+    }
+    return svg;
+}
+
 SpriteCache::Source& SpriteCache::SourceOf(const std::string& name) {
     auto it = sources_.find(name);
     if (it != sources_.end()) return it->second;
     Source src;
-    const auto path = Resources::PathOf("art/" + name + ".svg");
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        src.svg = ss.str();
-    }
-    if (src.svg.empty()) {
-        src.missing = true;
-        Log::Error("sprite '" + name + "' not found: no art file " + path.string());
-    } else if (src.svg.find("<svg") == std::string::npos) {
-        // Told apart here: SDL_image keeps a little memory of text it cannot draw.
-        src.missing = true;
-        Log::Error("sprite '" + name + "': art file " + path.string() +
-                   " is not readable SVG (no <svg> element)");
-    }
+    src.svg = ReadArt(name);
+    src.missing = src.svg.empty();
     return sources_.emplace(name, std::move(src)).first->second;
+}
+
+SDL_Surface* SpriteCache::Rasterised(const std::string& name, int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    const std::string svg = ReadArt(name);
+    if (svg.empty()) return nullptr;
+    Band band{Stretched(svg, w, h), 0, h, {}};
+    std::string error;
+    Rasterise(band, w, error);
+    if (error.empty() && band.pixels.surface) return band.pixels.surface;
+    if (band.pixels.surface) SDL_FreeSurface(band.pixels.surface);
+    Log::Error("sprite '" + name + "': art file " +
+               Resources::PathOf("art/" + name + ".svg").string() + " is not readable SVG (" +
+               error + ")");
+    return nullptr;
 }
 
 const Texture* SpriteCache::Get(const std::string& name, float w, float h, long long frame) {

@@ -40,6 +40,10 @@ class SpriteCache {
     // with `rows`, only the band of the picture from row `top` that high (empty when the
     // picture's coordinates cannot be read).
     static std::string Stretched(const std::string& svg, int w, int h, int top = 0, int rows = 0);
+    // The art of sprite `name` rasterised at once to exactly `w` × `h` pixels (ARGB8888), for
+    // the caller to free; null when its file is missing or not readable SVG (logged, naming
+    // the path). For pictures wanted outside the renderer, such as the window's icon.
+    static SDL_Surface* Rasterised(const std::string& name, int w, int h);
     size_t rasterised() const { return rasterised_; }
     size_t bytes() const { return bytes_; }
 
@@ -71,6 +75,8 @@ class SpriteCache {
         std::string error;
     };
     Source& SourceOf(const std::string& name);
+    // The text of the art file of `name`; empty (logged) when missing or not SVG.
+    static std::string ReadArt(const std::string& name);
     static void Rasterise(Band& band, int w, std::string& error);
     static Texture::Pixels Join(Job& job);
 

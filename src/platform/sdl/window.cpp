@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/sdl/app_icon.h"
 #include "platform/settings.h"
 
 namespace vx::sdl {
@@ -133,6 +134,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w->window_, 180, 320);
+    w->hasIcon_ = SetAppIcon(w->window_);
 
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, flags);

@@ -63,6 +63,8 @@ class GameWindow {
     Renderer& renderer() { return *renderer_; }
     MixerAudio* audio() const { return audio_.get(); }
     SDL_Window* sdlWindow() const { return window_; }
+    // The window shows the game's icon (its art was found and drawn).
+    bool hasIcon() const { return hasIcon_; }
     // Window points to output pixels.
     Vec2 ToPixels(float x, float y) const;
 
@@ -75,6 +77,7 @@ class GameWindow {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     bool vsync_ = false;
+    bool hasIcon_ = false;
     std::unique_ptr<Fonts> fonts_ = std::make_unique<Fonts>();
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<MixerAudio> audio_;

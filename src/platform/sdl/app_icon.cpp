@@ -1,0 +1,20 @@
+#include "platform/sdl/app_icon.h"
+
+#include "platform/sdl/sprite_cache.h"
+
+namespace vx::sdl {
+
+SDL_Surface* MakeAppIcon(int size) {
+    return SpriteCache::Rasterised(kAppIconArt, size, size);
+}
+
+bool SetAppIcon(SDL_Window* window) {
+    if (!window) return false;
+    SDL_Surface* icon = MakeAppIcon();
+    if (!icon) return false;
+    SDL_SetWindowIcon(window, icon);  // SDL keeps a copy
+    SDL_FreeSurface(icon);
+    return true;
+}
+
+}  // namespace vx::sdl
