@@ -551,7 +551,9 @@ vx::Sequence Ctrl_Game::EfectoMartillo(CtrlFicha* ctrlFicha) {
 
 void Ctrl_Game::ClickSacarFicha(int iColumna) {
     if ((vsCpu && turnoPlayerI != 1) || !iniciado) return;
+    // As for a drop: input closes and the pointer hides while the effect runs.
     SetIniciado(false);
+    fichaAct->object().SetActive(false);
     TrazarSacar(iColumna);
     StartSequence(EfectoSacarFicha(iColumna));
 }
