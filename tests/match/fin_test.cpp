@@ -11,6 +11,7 @@
 #include "app/pref_keys.h"
 #include "cli/simulate.h"
 #include "match/partida.h"
+#include "match/traza.h"
 #include "platform/services.h"
 #include "platform/trace.h"
 #include "platform/ui.h"
@@ -32,29 +33,6 @@ struct AnaliticaDePrueba : vx::AnalyticsService {
         eventos.push_back(name);
     }
     std::string SelectContentEvent() const override { return "select_content"; }
-};
-
-// The timeline trace of the test, line by line.
-struct Traza {
-    Traza() {
-        vx::Trace::Open([this](const std::string& l) { lineas.push_back(l); });
-    }
-    ~Traza() { vx::Trace::Close(); }
-    // The game time (as written in the trace) of the first line holding `fragmento`.
-    std::optional<double> Tiempo(const std::string& fragmento) const {
-        for (const auto& l : lineas)
-            if (l.find(fragmento) != std::string::npos) {
-                const size_t i = l.find("\"t\":") + 4;
-                return std::stod(l.substr(i));
-            }
-        return std::nullopt;
-    }
-    int Cuenta(const std::string& fragmento) const {
-        int n = 0;
-        for (const auto& l : lineas) n += l.find(fragmento) != std::string::npos;
-        return n;
-    }
-    std::vector<std::string> lineas;
 };
 
 // A match whose board is filled directly, for the ending to be watched.
@@ -85,12 +63,12 @@ struct Final : ::testing::Test {
     bool Visible(const vx::Ref<vx::Object>& o) const { return o->activeInHierarchy(); }
     // The time of a trace line from the decisive landing on.
     double Desde(const std::string& fragmento) {
-        const auto t = traza.Tiempo(fragmento);
+        const auto t = traza.Primero({fragmento});
         EXPECT_TRUE(t.has_value()) << fragmento;
         return t.value_or(-100) - (fin - p->engine().screenLoadedAt());
     }
 
-    Traza traza;
+    prueba::Traza traza;
     AnaliticaDePrueba* analitica = nullptr;
     std::optional<prueba::Partida> p;
     double fin = 0;
@@ -123,12 +101,12 @@ TEST_F(Final, AWinAgainstTheComputerCelebratesRaisesTheLevelAndReportsIt) {
 
     p->AvanzarHasta(fin + 2.1);
     EXPECT_NEAR(Desde("\"clip\":\"audio_win\""), 1.0, 0.02);
-    EXPECT_EQ(traza.Cuenta("audio_lose"), 0);
-    EXPECT_EQ(traza.Cuenta("audio_llorar"), 0);
+    EXPECT_EQ(traza.Cuenta({"audio_lose"}), 0);
+    EXPECT_EQ(traza.Cuenta({"audio_llorar"}), 0);
     EXPECT_NEAR(Desde("\"object\":\"vFin\""), 2.0, 0.02);
     EXPECT_TRUE(Visible(g.vFin));
     // The winning pieces are marked a quarter second apart, each with its sound.
-    EXPECT_EQ(traza.Cuenta("audio_marcar4"), 4);
+    EXPECT_EQ(traza.Cuenta({"audio_marcar4"}), 4);
     for (const auto& f : p->caja->ObtFichas4Raya()) EXPECT_TRUE(f->marcaGanador->activeSelf());
 }
 
@@ -150,7 +128,7 @@ TEST_F(Final, ALossToTheComputerMournsLowersTheLevelAndCriesFromTwoSeconds) {
     p->AvanzarHasta(fin + 2.1);
     EXPECT_NEAR(Desde("\"clip\":\"audio_lose\""), 1.0, 0.02);
     EXPECT_NEAR(Desde("\"clip\":\"audio_llorar\""), 2.0, 0.02);
-    EXPECT_EQ(traza.Cuenta("audio_win"), 0);
+    EXPECT_EQ(traza.Cuenta({"audio_win"}), 0);
     EXPECT_TRUE(Visible(g.vFin));
 }
 
@@ -166,7 +144,7 @@ TEST_F(Final, ADrawByAFullBoardGreysEveryPieceMarksNoneAndLeavesTheLevel) {
     EXPECT_EQ(g.txtGanador->text, GameManager::Instance->GetTraduccion("ttt_draw"));
     EXPECT_EQ(vx::Prefs::GetInt(PrefKeys::IaNivel, kNivel), kNivel);
     EXPECT_EQ(analitica->eventos.back(), "vorlix resultado_vs_cpu empate");
-    EXPECT_EQ(traza.Cuenta("audio_win") + traza.Cuenta("audio_lose"), 0);
+    EXPECT_EQ(traza.Cuenta({"audio_win"}) + traza.Cuenta({"audio_lose"}), 0);
     for (int x = 0; x < 7; ++x)
         for (int y = 0; y < 6; ++y) {
             const CtrlFicha& f = *p->caja->mFichas(x, y);
@@ -203,8 +181,8 @@ TEST_P(FinalDosJugadores, ShowsTheWinnerOrTheDrawAndPlaysTheVictorySound) {
     EXPECT_EQ(Visible(g.goDraw), caso.ganador == 3);
     EXPECT_FALSE(Visible(g.goLose1));
     EXPECT_NEAR(Desde("\"clip\":\"audio_win\""), 1.0, 0.02);
-    EXPECT_EQ(traza.Cuenta("audio_llorar"), 0);
-    EXPECT_EQ(traza.Cuenta("\"ev\":\"level\""), 0);
+    EXPECT_EQ(traza.Cuenta({"audio_llorar"}), 0);
+    EXPECT_EQ(traza.Cuenta({"\"ev\":\"level\""}), 0);
     EXPECT_EQ(vx::Prefs::GetInt(PrefKeys::IaNivel, kNivel), kNivel);
     for (const auto& e : analitica->eventos)
         EXPECT_EQ(e.find("resultado_vs_cpu"), std::string::npos);
@@ -250,18 +228,18 @@ TEST_F(Final, ReplayLoadsAFreshMatchThatPlaysAtTheStoredLevel) {
     EXPECT_EQ(nuevo->ObtGanador(), -1);
     EXPECT_FALSE(nuevo->vFin->activeSelf());
     EXPECT_EQ(nuevo->object().Get<Ctrl_IA4Raya>()->nivelIA, kNivel + 1);
-    EXPECT_EQ(traza.Cuenta("\"ev\":\"screen\",\"name\":\"JuegoVorlix\""), 2);
+    EXPECT_EQ(traza.Cuenta({"\"ev\":\"screen\",\"name\":\"JuegoVorlix\""}), 2);
 }
 
 TEST_F(Final, RestartLoadsTheMatchScreenAndTheTutorialButtonOpensTheTutorial) {
     Empezar(2);
     p->game->ClickRestart();
-    EXPECT_EQ(traza.Cuenta("\"ev\":\"screen\",\"name\":\"JuegoVorlix\""), 2);
+    EXPECT_EQ(traza.Cuenta({"\"ev\":\"screen\",\"name\":\"JuegoVorlix\""}), 2);
     p->h.Step();
     Ctrl_Game* g = p->engine().FindComponent<Ctrl_Game>();
     g->ClickMostrarTutorial();
     EXPECT_TRUE(g->vTutorial->activeSelf());
-    EXPECT_EQ(traza.Cuenta("\"clip\":\"audioClick\""), 2);
+    EXPECT_EQ(traza.Cuenta({"\"clip\":\"audioClick\""}), 2);
 }
 
 TEST(Simulador, TheInvariantCheckFindsAPlantedInconsistency) {
