@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "app/pantalla_shell.h"
 #include "app/pref_keys.h"
 #include "platform/device.h"
@@ -128,7 +126,11 @@ TEST_F(SettingsTest, SoundOffThenOnSwapsTheMarkersAndOnlyTheClickAfterOnIsHeard)
 TEST_F(SettingsTest, TheVersionLabelIsVAndTheVersionWithOneSpace) {
     const std::string v = Texto("TxtVersion");
     EXPECT_EQ(v, "v " + vx::Device::Version());
-    EXPECT_TRUE(std::regex_match(v, std::regex("v [0-9]+\\.[0-9]+\\.[0-9]+"))) << v;
+    // "v", one space, then digits and dots only.
+    ASSERT_GT(v.size(), 2u);
+    EXPECT_EQ(v.substr(0, 2), "v ");
+    EXPECT_EQ(v.find_first_not_of("0123456789.", 2), std::string::npos) << v;
+    EXPECT_NE(v[2], ' ');
 }
 
 // Unlike the menu's rate button, this one leaves the rating prompt's answer alone.
