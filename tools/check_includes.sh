@@ -13,6 +13,8 @@ layers=(platform texts app services board ai match screens cli)
 allowed_up=(
   "src/board/ match/ctrl_game.h"     # the board and its pieces report to the match controller
   "src/texts/set_text. app/game_manager.h"  # bound labels read the current language
+  "src/app/ctrl_menu. services/firebase_manager.h"  # the menu reports the player's choices
+  "src/app/ctrl_settings. services/store_page.h"    # the settings' rate button opens the store
 )
 
 layer_of() {

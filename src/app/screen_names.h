@@ -2,6 +2,7 @@
 // The names screens are loaded by.
 namespace vorlix {
 
+inline constexpr char kPantallaSplash[] = "Splash";
 inline constexpr char kPantallaJuego[] = "JuegoVorlix";
 inline constexpr char kPantallaMenu[] = "Menu";
 

@@ -221,6 +221,19 @@ vx::Clip Hacer(const std::string& n) {
         m.Ruido(0.08f, 0.06f, 0.5f, 0.9f, 4);
         m.Voz(0.08f, 0.45f, Nota(13), Nota(12), 0.28f, 2.0f, 0.02f, 14, 0.005f, 0.2f);
         m.Voz(0.08f, 0.45f, Nota(19), Nota(18), 0.22f, 2.0f, 0.02f, 14, 0.005f, 0.2f);
+    } else if (n == "splash") {
+        // The splash jingle: four pieces land a fourth apart, each a plucked note a step
+        // higher, and the line they make rings out as a chord.
+        const int notas[] = {3, 7, 10, 15};
+        for (int i = 0; i < 4; ++i) {
+            const float t = 0.25f * float(i);
+            m.Tono(t, 0.2f, Nota(notas[i]), Nota(notas[i]), 0.3f, 2, 4);
+            m.Tono(t, 0.06f, 180, 100, 0.3f, 0, 5);
+        }
+        for (int nota : {3, 7, 10, 15}) m.Tono(1.0f, 0.7f, Nota(nota), Nota(nota), 0.13f, 0, 2.5f);
+        for (int i = 0; i < 3; ++i)
+            m.Tono(1.05f + 0.09f * float(i), 0.08f, Nota(27 + 4 * i), Nota(27 + 4 * i), 0.08f, 0,
+                   6);
     } else if (n == "draw") {
         m.Tono(0, 0.25f, Nota(3), Nota(3), 0.3f, 0, 3);
         m.Tono(0.25f, 0.4f, Nota(3), Nota(3), 0.3f, 0, 3);
@@ -242,8 +255,8 @@ vx::Clip Hacer(const std::string& n) {
 
 const std::vector<std::string>& Nombres() {
     static const std::vector<std::string> nombres = {
-        "click", "drop", "land", "bomb", "hammer", "break",      "pull",      "mark4",
-        "win",   "lose", "draw", "cry",  "scare",  "music_menu", "music_game"};
+        "click", "drop", "land", "bomb", "hammer", "break",      "pull",       "mark4",
+        "win",   "lose", "draw", "cry",  "scare",  "music_menu", "music_game", "splash"};
     return nombres;
 }
 

@@ -9,6 +9,7 @@
 //   break            a piece shatters         scare        a short scare sting (special turns)
 //   pull             a piece slides out of the bottom of its column
 //   music_menu music_game                     tunes, meant to loop
+//   splash           the splash screen's jingle
 #include <string>
 #include <vector>
 

@@ -28,6 +28,7 @@ void PrintHelp() {
         "  --screen NAME    start at this screen\n"
         "  --frames N       stop after N frames\n"
         "  --headless       run without a window\n"
+        "  --country XX     the device's country for this run (who is asked for consent)\n"
         "  --help           this text\n\n"
         "commands:\n");
     for (const auto& c : Commands()) std::printf("  %s\n", c.usage);

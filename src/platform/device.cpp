@@ -24,12 +24,29 @@ std::string EnvLocale() {
     return "";
 }
 
-// "es_ES.UTF-8@euro" -> language "es", country "ES".
+// A territory subtag: two letters or three digits ("ES", "419"); a script ("Hans") is not.
+bool IsTerritory(const std::string& part) {
+    size_t letters = 0, digits = 0;
+    for (char c : part) {
+        letters += std::isalpha(static_cast<unsigned char>(c)) ? 1 : 0;
+        digits += std::isdigit(static_cast<unsigned char>(c)) ? 1 : 0;
+    }
+    return (part.size() == 2 && letters == 2) || (part.size() == 3 && digits == 3);
+}
+
+// "es_ES.UTF-8@euro" -> language "es", country "ES"; "sr-Latn-RS" -> "sr", "RS".
 void SplitLocale(const std::string& locale, std::string& lang, std::string& country) {
     std::string s = locale.substr(0, locale.find_first_of(".@"));
-    const size_t sep = s.find_first_of("_-");
+    size_t sep = s.find_first_of("_-");
     lang = s.substr(0, sep);
-    country = sep == std::string::npos ? "" : s.substr(sep + 1);
+    country.clear();
+    while (sep != std::string::npos && country.empty()) {
+        const size_t next = s.find_first_of("_-", sep + 1);
+        const std::string part =
+            s.substr(sep + 1, next == std::string::npos ? next : next - sep - 1);
+        if (IsTerritory(part)) country = part;
+        sep = next;
+    }
     for (auto& c : lang) c = char(std::tolower(static_cast<unsigned char>(c)));
     for (auto& c : country) c = char(std::toupper(static_cast<unsigned char>(c)));
     if (lang == "c" || lang == "posix") lang.clear();
@@ -50,9 +67,14 @@ std::string Device::SystemLanguage() {
 }
 
 std::string Device::CountryCode() {
+    if (Settings::Has("country")) return Settings::Get("country");
     std::string lang, country;
     SplitLocale(Locale(), lang, country);
     return country;
+}
+
+bool Device::HasLocale() {
+    return Settings::Has("country") || !Locale().empty();
 }
 
 std::string Device::Version() {

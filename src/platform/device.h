@@ -9,8 +9,12 @@ class Device {
   public:
     // The system language as an English word ("Spanish"), from the locale.
     static std::string SystemLanguage();
-    // The country code of the default locale ("ES"), or empty when the locale has none.
+    // The country code of the default locale: its territory ("de_DE.UTF-8" -> "DE",
+    // "zh_Hans_CN" -> "CN"), or empty when the locale names none. The setting "country"
+    // (--country XX for one run) stands in for it, exactly as given.
     static std::string CountryCode();
+    // Whether the platform reports a default locale at all (or the "country" setting is given).
+    static bool HasLocale();
     // Sets the locale ("es_ES.UTF-8", "pt-BR"); by default it comes from the environment
     // (LC_ALL, LC_MESSAGES, LANG) or from the backend.
     static void SetLocale(const std::string& locale);

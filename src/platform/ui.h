@@ -14,10 +14,12 @@
 
 namespace vx {
 
-// An image showing a sprite (the name of an art file, without folder or extension).
+// An image showing a sprite (the name of an art file, without folder or extension). It is
+// drawn while enabled; switching it off hides the picture and leaves its object shown.
 struct Image : Component {
     std::string sprite;
     Color color = Color::White();
+    bool enabled = true;
 };
 
 // An image showing part of a texture: uvRect is (x, y, width, height) in texture units, where

@@ -57,6 +57,7 @@ const Caso kClips[] = {
     {"hammer", 0.15f, 1.0f},  // hammer smash
     {"break", 0.15f, 1.0f},   // a piece shatters
     {"pull", 0.2f, 1.0f},     // a piece slides out of its column
+    {"splash", 1.2f, 2.2f},   // the splash jingle, over before the menu comes
 };
 
 TEST(Sonidos, EndOfMatchAndCrazyRuleClipsAreListedHeardAndOfASaneLength) {

@@ -117,6 +117,37 @@ TEST(Device, OpensOnlyWebAddressesAndNamesTheLanguage) {
     EXPECT_EQ(vx::Device::CountryCode(), "");
 }
 
+TEST(Device, TheCountryIsTheLocalesTerritoryOrTheCountrySettingAsGiven) {
+    struct Caso {
+        const char* locale;
+        const char* pais;
+    };
+    const Caso casos[] = {
+        {"de_DE.UTF-8", "DE"}, {"es-ES", "ES"},          {"fr_fr", "FR"}, {"zh_Hans_CN", "CN"},
+        {"sr-Latn-RS", "RS"},  {"es_419.UTF-8", "419"},  {"de", ""},      {"C.UTF-8", ""},
+        {"sr_Latn", ""},       {"ca_ES@valencia", "ES"},
+    };
+    vx::Settings::Clear();
+    for (const Caso& c : casos) {
+        vx::Device::SetLocale(c.locale);
+        EXPECT_EQ(vx::Device::CountryCode(), c.pais) << c.locale;
+        EXPECT_TRUE(vx::Device::HasLocale()) << c.locale;
+    }
+    vx::Device::SetLocale("");
+    EXPECT_FALSE(vx::Device::HasLocale());
+    EXPECT_EQ(vx::Device::CountryCode(), "");
+    // --country XX: exactly as given, with or without a locale.
+    vx::Settings::Set("country", "es");
+    EXPECT_TRUE(vx::Device::HasLocale());
+    EXPECT_EQ(vx::Device::CountryCode(), "es");
+    vx::Device::SetLocale("de_DE.UTF-8");
+    vx::Settings::Set("country", "");
+    EXPECT_EQ(vx::Device::CountryCode(), "");
+    vx::Settings::Clear();
+    EXPECT_EQ(vx::Device::CountryCode(), "DE");
+    vx::Device::SetLocale("en_US");
+}
+
 TEST(Host, CommandLineKeyValuePairsSetSettingsWithHyphensReadAsUnderscores) {
     vx::RunOptions options;
     options.seed = 1;

@@ -184,6 +184,7 @@ void Renderer::AddQuad(const Texture& t, SDL_Rect src, const Placement& p, float
 }
 
 void Renderer::AddImage(const Image& image, const Placement& p, float alpha, bool dimmed) {
+    if (!image.enabled) return;
     const Texture* t =
         image.sprite.empty() ? &sprites_.White() : sprites_.Get(image.sprite, p.w, p.h, frame_);
     if (!t || !*t) return;

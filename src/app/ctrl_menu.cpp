@@ -1,0 +1,80 @@
+#include "app/ctrl_menu.h"
+
+#include "app/audio_manager.h"
+#include "app/game_manager.h"
+#include "app/screen_names.h"
+#include "services/firebase_manager.h"
+
+namespace vorlix {
+namespace {
+void Evento(const char* parametro, const char* valor) {
+    FirebaseManager::Instance->FirebaseEvent("vorlix", parametro, valor);
+}
+}  // namespace
+
+void Ctrl_Menu::SonarClick() {
+    AudioManager& audio = *AudioManager::Instance;
+    audio.PlaySound(audio.audioClick, 1.0f, true);
+}
+
+void Ctrl_Menu::Disparar(const char* trigger) {
+    if (auto* animator = object().Get<vx::Animator>()) animator->SetTrigger(trigger);
+}
+
+void Ctrl_Menu::Start() {
+    AudioPlayer musica = AudioManager::Instance->PlaySound(audio_menu, 1.0f, true);
+    if (musica) musica->SetLoop(true);
+}
+
+void Ctrl_Menu::Update() {
+    if (!fondo) return;
+    vx::RawImage::Rect r = fondo->uvRect;
+    const float paso = velFondo * engine().deltaTime();
+    r.x += paso;
+    r.y += paso;
+    fondo->uvRect = r;
+}
+
+void Ctrl_Menu::ClickSettings() {
+    SonarClick();
+    if (vSettings) vSettings->SetActive(true);
+}
+
+void Ctrl_Menu::ClickModoLoco() {
+    SonarClick();
+    GameManager::Instance->modoLoco = true;
+    Disparar("selec_rival");
+    Evento("jugar_modo", "loco");
+}
+
+void Ctrl_Menu::ClickModoClasico() {
+    SonarClick();
+    GameManager::Instance->modoLoco = false;
+    Disparar("selec_rival");
+    Evento("jugar_modo", "clasico");
+}
+
+void Ctrl_Menu::ClickVolverModo() {
+    SonarClick();
+    Disparar("volver");
+}
+
+void Ctrl_Menu::ClickVsCpu() {
+    SonarClick();
+    GameManager::Instance->numJugadores = 1;
+    engine().LoadScreen(kPantallaJuego);
+    Evento("jugar_vs", "vscpu");
+}
+
+void Ctrl_Menu::Click2Players() {
+    SonarClick();
+    GameManager::Instance->numJugadores = 2;
+    engine().LoadScreen(kPantallaJuego);
+    Evento("jugar_vs", "players2");
+}
+
+void Ctrl_Menu::ClickRate() {
+    GameManager::Instance->RateSi();
+}
+
+}  // namespace vorlix

@@ -1,0 +1,291 @@
+#include "screens/menu.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/ctrl_menu.h"
+#include "app/ctrl_settings.h"
+#include "app/screen_names.h"
+#include "app/sounds.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "screens/persistent.h"
+#include "screens/piezas_ui.h"
+#include "services/gdpr.h"
+#include "texts/text_codes.h"
+
+namespace vorlix {
+namespace {
+
+using ui::Ajustado;
+using ui::Boton;
+using ui::Etiqueta;
+using ui::Imagen;
+using ui::Llamar;
+using ui::Texto;
+
+// One repetition of the menu's background texture, in world units.
+constexpr float kTeselaFondo = 360;
+constexpr vx::Vec2 kTamFondo{1600, 2600};
+constexpr float kDesplazamiento = 620;  // how far a choice slides
+
+// A wide button of a choice: icon on the left, its name and a line that explains it.
+vx::Object& BotonEleccion(vx::Engine& e, const char* nombre, vx::Object& padre, const char* sprite,
+                          const char* icono, const char* codigo, const char* pista, float y,
+                          std::function<void()> accion) {
+    vx::Object& b = Boton(e, nombre, &padre, sprite, {0, y, 0}, {820, 238}, std::move(accion));
+    Imagen(e, "Icono", &b, icono, {150, 150}, {-285, 4, 0});
+    Ajustado(Etiqueta(e, "Texto", &b, codigo, {85, 34, 0}, {560, 96}, 70));
+    Ajustado(Etiqueta(e, "Pista", &b, pista, {85, -50, 0}, {560, 66}, 34, {1, 1, 1, 0.85f}));
+    return b;
+}
+
+// The slide between the two choices: `sale` leaves towards -dir, `entra` comes from +dir.
+vx::Sequence CambiarEleccion(vx::Ref<vx::Object> sale, vx::Ref<vx::Object> entra,
+                             vx::Ref<vx::Object> bloqueo, float dir, float segs) {
+    auto colocar = [&](float u) {
+        const float suave = u * u * (3 - 2 * u);
+        if (sale) {
+            sale->localPosition.x = -dir * kDesplazamiento * suave;
+            if (auto* g = sale->Get<vx::CanvasGroup>()) g->alpha = 1 - suave;
+        }
+        if (entra) {
+            entra->localPosition.x = dir * kDesplazamiento * (1 - suave);
+            if (auto* g = entra->Get<vx::CanvasGroup>()) g->alpha = suave;
+        }
+    };
+    if (entra) entra->SetActive(true);
+    if (bloqueo) bloqueo->SetActive(true);
+    colocar(0);
+    float t = 0;
+    while (t < segs) {
+        co_await vx::Wait(0);
+        t += vx::Engine::Current()->deltaTime();
+        colocar(std::min(1.0f, t / segs));
+    }
+    if (sale) {
+        sale->SetActive(false);
+        sale->localPosition.x = 0;
+    }
+    if (bloqueo) bloqueo->SetActive(false);
+}
+
+void CrearEleccionesMenu(vx::Engine& e, vx::Object& menu, Ctrl_Menu& ctrl) {
+    vx::Object& reglas = e.Create("EleccionReglas", &menu);
+    reglas.Add<vx::CanvasGroup>();
+    Ajustado(Etiqueta(e, "TxtElige", &reglas, text_codes::MENU_CHOOSE_RULES, {0, 270, 0},
+                      {940, 100}, 64));
+    BotonEleccion(e, "BotClasico", reglas, "boton_ancho", "icono_clasico", text_codes::MENU_CLASSIC,
+                  text_codes::MENU_CLASSIC_HINT, 40, Llamar(ctrl, &Ctrl_Menu::ClickModoClasico));
+    BotonEleccion(e, "BotLoco", reglas, "boton_ancho_loco", "icono_loco", text_codes::MENU_CRAZY,
+                  text_codes::MENU_CRAZY_HINT, -240, Llamar(ctrl, &Ctrl_Menu::ClickModoLoco));
+
+    vx::Object& rival = e.Create("EleccionRival", &menu);
+    rival.Add<vx::CanvasGroup>();
+    Ajustado(Etiqueta(e, "TxtElige", &rival, text_codes::MENU_CHOOSE_RIVAL, {0, 270, 0}, {940, 100},
+                      64));
+    BotonEleccion(e, "BotVsCpu", rival, "boton_ancho_azul", "turno_cpu", text_codes::MENU_VS_CPU,
+                  text_codes::MENU_VS_CPU_HINT, 40, Llamar(ctrl, &Ctrl_Menu::ClickVsCpu));
+    BotonEleccion(e, "Bot2Jugadores", rival, "boton_ancho_verde", "icono_dos_jugadores",
+                  text_codes::MENU_TWO_PLAYERS, text_codes::MENU_TWO_PLAYERS_HINT, -240,
+                  Llamar(ctrl, &Ctrl_Menu::Click2Players));
+    vx::Object& volver = Boton(e, "BotVolver", &rival, "boton_secundario", {0, -480, 0}, {400, 130},
+                               Llamar(ctrl, &Ctrl_Menu::ClickVolverModo));
+    Imagen(e, "Icono", &volver, "icono_anterior", {70, 70}, {-130, 0, 0});
+    Ajustado(Etiqueta(e, "Texto", &volver, text_codes::MENU_BACK, {35, 0, 0}, {250, 90}, 52));
+    rival.SetActive(false);
+
+    // Catches taps while the choices move.
+    vx::Object& bloqueo = e.Create("Bloqueo", &menu);
+    bloqueo.size = {6000, 6000};
+    bloqueo.Add<vx::Button>();
+    bloqueo.SetActive(false);
+
+    vx::Animator& animator = menu.Add<vx::Animator>();
+    vx::Ref<vx::Object> r = &reglas, o = &rival, b = &bloqueo;
+    // Each slide starts from its own first position, so one cuts short the other cleanly.
+    animator.animations["selec_rival"] = [r, o, b](vx::Animator& a) {
+        a.StopSequences();
+        return CambiarEleccion(r, o, b, 1, kSegsCambioEleccion);
+    };
+    animator.animations["volver"] = [r, o, b](vx::Animator& a) {
+        a.StopSequences();
+        return CambiarEleccion(o, r, b, -1, kSegsCambioEleccion);
+    };
+}
+
+// An icon button of the footer with its name under it.
+void BotonPie(vx::Engine& e, const char* nombre, vx::Object& pie, const char* icono,
+              const char* codigo, float x, std::function<void()> accion) {
+    vx::Object& b =
+        Boton(e, nombre, &pie, "boton_redondo", {x, 175, 0}, {160, 160}, std::move(accion));
+    Imagen(e, "Icono", &b, icono, {96, 96});
+    Ajustado(Etiqueta(e, "Texto" + std::string(nombre), &pie, codigo, {x, 62, 0}, {300, 60}, 38,
+                      ui::kTextoClaro));
+}
+
+// The languages of the settings, each under its own name.
+struct IdiomaOfrecido {
+    Texts::LanguageCode idioma;
+    const char* nombre;
+};
+constexpr std::array<IdiomaOfrecido, 8> kIdiomas = {{
+    {Texts::LanguageCode::EN, "English"},
+    {Texts::LanguageCode::ES, "Español"},
+    {Texts::LanguageCode::FR, "Français"},
+    {Texts::LanguageCode::PT, "Português"},
+    {Texts::LanguageCode::RU, "Русский"},
+    {Texts::LanguageCode::DE, "Deutsch"},
+    {Texts::LanguageCode::IT, "Italiano"},
+    {Texts::LanguageCode::ID, "Bahasa Indonesia"},
+}};
+
+// A button of the settings panel: a pill with its selection marker (hidden), an optional
+// icon and, added by the caller, a label; the marker lies under the icon and the label.
+vx::Object& BotonAjuste(vx::Engine& e, const std::string& nombre, vx::Object& panel,
+                        const char* sprite, vx::Vec3 pos, const char* icono,
+                        std::function<void()> accion, vx::Object** marca = nullptr) {
+    vx::Object& b = Boton(e, nombre, &panel, sprite, pos, {410, 112}, std::move(accion));
+    if (marca) {
+        *marca = &Imagen(e, "Marca", &b, "marca_seleccion", {438, 140}).object();
+        (*marca)->SetActive(false);
+    }
+    if (icono) Imagen(e, "Icono", &b, icono, {70, 70}, {-150, 0, 0});
+    return b;
+}
+
+vx::Object& CrearSettings(vx::Engine& e) {
+    vx::Object& v = e.Create("vSettings");
+    Ctrl_Settings& ctrl = v.Add<Ctrl_Settings>();
+    vx::Object& sombra = Imagen(e, "Sombra", &v, "shade", {6000, 6000}).object();
+    sombra.Get<vx::Image>()->color = {0, 0, 0, 0.6f};
+    sombra.Add<vx::Button>();
+
+    vx::Object& panel = Imagen(e, "Panel", &v, "panel_alto", {980, 1460}).object();
+    Ajustado(
+        Etiqueta(e, "Titulo", &panel, text_codes::SETTINGS_TITLE, {0, 620, 0}, {680, 110}, 76));
+    Boton(e, "BotCerrar", &panel, "button_close", {405, 625, 0}, {120, 120},
+          Llamar(ctrl, &Ctrl_Settings::CerrarSettings));
+
+    Etiqueta(e, "TxtIdioma", &panel, text_codes::SETTINGS_LANGUAGE, {0, 500, 0}, {900, 70}, 46,
+             ui::kTextoClaro);
+    for (size_t i = 0; i < kIdiomas.size(); ++i) {
+        const float x = i % 2 == 0 ? -218 : 218;
+        const float y = 390 - 128 * float(i / 2);
+        vx::Object* marca = nullptr;
+        vx::Object& b =
+            BotonAjuste(e, "BotIdioma" + std::to_string(i), panel, "boton_idioma", {x, y, 0},
+                        nullptr, Llamar(ctrl, &Ctrl_Settings::ClickIdioma, int(i)), &marca);
+        Ajustado(Texto(e, "Texto", &b, kIdiomas[i].nombre, {}, {390, 90}, 42));
+        ctrl.lIdiomas.push_back(kIdiomas[i].idioma);
+        ctrl.aIdiomaSelec.emplace_back(marca);
+    }
+
+    Etiqueta(e, "TxtSonido", &panel, text_codes::SETTINGS_SOUND, {0, -135, 0}, {900, 70}, 46,
+             ui::kTextoClaro);
+    struct OpcionSonido {
+        const char* nombre;
+        const char* icono;
+        const char* codigo;
+        float x;
+    };
+    const OpcionSonido opciones[] = {
+        {"BotSonidoOff", "icono_sin_sonido", text_codes::SETTINGS_SOUND_OFF, -218},
+        {"BotSonidoOn", "icono_sonido", text_codes::SETTINGS_SOUND_ON, 218},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const OpcionSonido& op = opciones[i];
+        vx::Object* marca = nullptr;
+        vx::Object& b = BotonAjuste(e, op.nombre, panel, "boton_idioma", {op.x, -245, 0}, op.icono,
+                                    Llamar(ctrl, &Ctrl_Settings::ClickSonido, i), &marca);
+        Ajustado(Etiqueta(e, "Texto", &b, op.codigo, {45, 0, 0}, {290, 90}, 42));
+        ctrl.aSonidoOp[size_t(i)] = marca;
+    }
+
+    vx::Object& mas = BotonAjuste(e, "BotMasJuegos", panel, "boton_ancho", {-218, -420, 0},
+                                  "icono_mas_juegos", Llamar(ctrl, &Ctrl_Settings::ClickMoreGames));
+    Ajustado(
+        Etiqueta(e, "Texto", &mas, text_codes::SETTINGS_MORE_GAMES, {45, 0, 0}, {290, 90}, 40));
+    vx::Object& valorar = BotonAjuste(e, "BotValorar", panel, "boton_ancho", {218, -420, 0},
+                                      "icono_valorar", Llamar(ctrl, &Ctrl_Settings::ClickRate));
+    Ajustado(
+        Etiqueta(e, "Texto", &valorar, text_codes::SETTINGS_RATE_US, {45, 0, 0}, {290, 90}, 40));
+
+    ctrl.txtVersion =
+        &Texto(e, "TxtVersion", &panel, "", {0, -590, 0}, {600, 60}, 40, ui::kTextoClaro);
+    v.SetActive(false);
+    return v;
+}
+
+// The consent window over a black curtain; both start hidden, the window decides.
+void CrearGDPR(vx::Engine& e) {
+    vx::Object& raiz = e.Create("GDPR");
+    vx::Image& cortina = Imagen(e, "CortinaNegra", &raiz, "shade", {6000, 6000});
+    cortina.color = {0, 0, 0, 0.78f};
+    cortina.enabled = false;
+
+    vx::Object& ventana = e.Create("VentanaGDPR", &raiz);
+    vx::Object& bloqueo = e.Create("Bloqueo", &ventana);
+    bloqueo.size = {6000, 6000};
+    bloqueo.Add<vx::Button>();
+    vx::Object& panel = Imagen(e, "Panel", &ventana, "panel_claro", {960, 1340}).object();
+    Imagen(e, "Icono", &panel, "icono_privacidad", {180, 180}, {0, 535, 0});
+    vx::Object& texto = e.Create("Texto", &panel);
+    texto.localPosition = {0, -5, 0};
+    texto.size = {860, 860};
+    vx::RichLabel& rich = texto.Add<vx::RichLabel>();
+    rich.fontSize = 44;
+    rich.color = ui::kTextoOscuro;
+    rich.align = vx::TextAlign::Left;
+
+    GDPR& gdpr = raiz.Add<GDPR>();
+    vx::Object& aceptar = Boton(e, "BotAceptar", &panel, "button", {0, -540, 0}, {460, 170},
+                                Llamar(gdpr, &GDPR::AcceptGDPR));
+    vx::Label& etiqueta = Texto(e, "Texto", &aceptar, "", {}, {420, 130}, 62);
+    ventana.SetActive(false);
+
+    gdpr.blackCurtain = &cortina;
+    gdpr.GDPRWindow = &ventana;
+    gdpr.acceptButtonText = &etiqueta;
+    gdpr.GDPRText = &rich;
+}
+
+}  // namespace
+
+void ConstruirMenu(vx::Engine& e) {
+    CrearObjetoPersistente(e);
+
+    vx::Object& fondoObj = e.Create("Fondo");
+    fondoObj.size = kTamFondo;
+    vx::RawImage& fondo = fondoObj.Add<vx::RawImage>();
+    fondo.texture = "fondo_menu";
+    fondo.uvRect = {0, 0, kTamFondo.x / kTeselaFondo, kTamFondo.y / kTeselaFondo};
+
+    vx::Object& menu = e.Create("Menu");
+    Ctrl_Menu& ctrl = menu.Add<Ctrl_Menu>();
+    ctrl.fondo = &fondo;
+    ctrl.audio_menu = Sonidos::Obt("music_menu");
+    Imagen(e, "Logo", &menu, "logo_vorlix", {860, 298}, {0, 610, 0});
+    CrearEleccionesMenu(e, menu, ctrl);
+
+    vx::Object& pie = e.Create("PieMenu");
+    pie.anchor = vx::Anchor::Bottom;
+    BotonPie(e, "BotSettings", pie, "icono_ajustes", text_codes::MENU_SETTINGS, -390,
+             Llamar(ctrl, &Ctrl_Menu::ClickSettings));
+    BotonPie(e, "BotRate", pie, "icono_valorar", text_codes::MENU_RATE, 390,
+             Llamar(ctrl, &Ctrl_Menu::ClickRate));
+
+    ctrl.vSettings = &CrearSettings(e);
+    // For pictures of the panel: --debug_open_settings 1 opens it at once.
+    if (vx::Settings::Get("debug_open_settings") == "1") ctrl.vSettings->SetActive(true);
+
+    CrearGDPR(e);
+}
+
+namespace {
+[[maybe_unused]] const bool kRegistrada =
+    (vx::Engine::RegisterScreen(kPantallaMenu, ConstruirMenu), true);
+}  // namespace
+
+}  // namespace vorlix

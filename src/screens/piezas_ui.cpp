@@ -1,0 +1,64 @@
+#include "screens/piezas_ui.h"
+
+#include <algorithm>
+
+#include "texts/set_text.h"
+
+namespace vorlix::ui {
+
+void TextoAjustado::Update() {
+    auto* label = object().Get<vx::Label>();
+    if (!label || (!primero_ && label->text == visto_)) return;
+    primero_ = false;
+    visto_ = label->text;
+    size_t letras = 0;
+    for (unsigned char c : visto_) letras += (c & 0xC0) != 0x80;  // code points of UTF-8
+    const float caben = object().size.x / (kAnchoLetra * letra);
+    const float escala = float(letras) > caben ? caben / float(letras) : 1.0f;
+    label->fontSize = letra * std::max(0.6f, escala);
+}
+
+vx::Label& Ajustado(vx::Label& label) {
+    label.object().Add<TextoAjustado>().letra = label.fontSize;
+    return label;
+}
+
+vx::Image& Imagen(vx::Engine& e, const std::string& nombre, vx::Object* padre,
+                  const std::string& sprite, vx::Vec2 tam, vx::Vec3 pos) {
+    vx::Object& o = e.Create(nombre, padre);
+    o.size = tam;
+    o.localPosition = pos;
+    vx::Image& img = o.Add<vx::Image>();
+    img.sprite = sprite;
+    return img;
+}
+
+vx::Label& Texto(vx::Engine& e, const std::string& nombre, vx::Object* padre,
+                 const std::string& texto, vx::Vec3 pos, vx::Vec2 tam, float letra,
+                 vx::Color color) {
+    vx::Object& o = e.Create(nombre, padre);
+    o.localPosition = pos;
+    o.size = tam;
+    vx::Label& l = o.Add<vx::Label>();
+    l.text = texto;
+    l.fontSize = letra;
+    l.color = color;
+    return l;
+}
+
+vx::Label& Etiqueta(vx::Engine& e, const std::string& nombre, vx::Object* padre, const char* codigo,
+                    vx::Vec3 pos, vx::Vec2 tam, float letra, vx::Color color) {
+    vx::Label& l = Texto(e, nombre, padre, "", pos, tam, letra, color);
+    l.object().Add<SetText>().textCode = codigo;
+    return l;
+}
+
+vx::Object& Boton(vx::Engine& e, const std::string& nombre, vx::Object* padre,
+                  const std::string& sprite, vx::Vec3 pos, vx::Vec2 tam,
+                  std::function<void()> accion) {
+    vx::Object& o = Imagen(e, nombre, padre, sprite, tam, pos).object();
+    o.Add<vx::Button>().onClick = std::move(accion);
+    return o;
+}
+
+}  // namespace vorlix::ui
