@@ -7,14 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # From the bottom up. A folder not listed here is a mistake of the check: it fails.
-layers=(platform texts app services board ai match screens cli)
+layers=(platform texts app services shell board ai match screens cli)
 
 # Includes that run up by design: "FILE-PREFIX INCLUDE".
 allowed_up=(
   "src/board/ match/ctrl_game.h"     # the board and its pieces report to the match controller
   "src/texts/set_text. app/game_manager.h"  # bound labels read the current language
-  "src/app/ctrl_menu. services/firebase_manager.h"  # the menu reports the player's choices
-  "src/app/ctrl_settings. services/store_page.h"    # the settings' rate button opens the store
 )
 
 layer_of() {

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "app/ctrl_menu.h"
-#include "app/ctrl_settings.h"
+#include "shell/ctrl_menu.h"
+#include "shell/ctrl_settings.h"
 #include "app/screen_names.h"
 #include "app/sounds.h"
 #include "platform/settings.h"

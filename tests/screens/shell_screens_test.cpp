@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/ctrl_menu.h"
+#include "shell/ctrl_menu.h"
 #include "app/game_manager.h"
 #include "app/screen_names.h"
 #include "match/partida.h"

@@ -1,6 +1,6 @@
 // The settings panel over the menu: languages and their markers, the sound switch, the
 // version, the other-games and store pages, closing.
-#include "app/ctrl_settings.h"
+#include "shell/ctrl_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ctrl_settings.h"
+#include "shell/ctrl_settings.h"
 
 #include "app/audio_manager.h"
 #include "app/game_manager.h"

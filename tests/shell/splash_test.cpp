@@ -6,7 +6,7 @@
 #include "app/pantalla_shell.h"
 #include "app/pref_keys.h"
 #include "app/sounds.h"
-#include "app/splash_anim_functions.h"
+#include "shell/splash_anim_functions.h"
 
 using vorlix::kPantallaMenu;
 using vorlix::kPantallaSplash;

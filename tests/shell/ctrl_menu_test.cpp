@@ -1,6 +1,6 @@
 // The main menu: the two choices and their order of steps, the slides between them, the
 // music, the drifting background and the rate button.
-#include "app/ctrl_menu.h"
+#include "shell/ctrl_menu.h"
 
 #include <gtest/gtest.h>
 

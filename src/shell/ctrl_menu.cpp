@@ -1,4 +1,4 @@
-#include "app/ctrl_menu.h"
+#include "shell/ctrl_menu.h"
 
 #include "app/audio_manager.h"
 #include "app/game_manager.h"

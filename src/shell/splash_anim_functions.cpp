@@ -1,4 +1,4 @@
-#include "app/splash_anim_functions.h"
+#include "shell/splash_anim_functions.h"
 
 #include "app/pref_keys.h"
 #include "platform/prefs.h"
