@@ -4,8 +4,6 @@
 #include <array>
 #include <string>
 
-#include "shell/ctrl_menu.h"
-#include "shell/ctrl_settings.h"
 #include "app/screen_names.h"
 #include "app/sounds.h"
 #include "platform/settings.h"
@@ -13,6 +11,8 @@
 #include "screens/persistent.h"
 #include "screens/piezas_ui.h"
 #include "services/gdpr.h"
+#include "shell/ctrl_menu.h"
+#include "shell/ctrl_settings.h"
 #include "texts/text_codes.h"
 
 namespace vorlix {

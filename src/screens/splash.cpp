@@ -5,10 +5,10 @@
 
 #include "app/screen_names.h"
 #include "app/sounds.h"
-#include "shell/splash_anim_functions.h"
 #include "platform/ui.h"
 #include "screens/persistent.h"
 #include "screens/piezas_ui.h"
+#include "shell/splash_anim_functions.h"
 #include "texts/text_codes.h"
 
 namespace vorlix {

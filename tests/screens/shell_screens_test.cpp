@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include "shell/ctrl_menu.h"
 #include "app/game_manager.h"
 #include "app/screen_names.h"
 #include "match/partida.h"
@@ -20,6 +19,7 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "screens/piezas_ui.h"
+#include "shell/ctrl_menu.h"
 #include "texts/set_text.h"
 
 namespace vorlix {
