@@ -258,6 +258,7 @@ void ConstruirMenu(vx::Engine& e) {
 
     vx::Object& fondoObj = e.Create("Fondo");
     fondoObj.size = kTamFondo;
+    fondoObj.Add<vx::FillScreen>().mode = vx::FillScreen::Mode::Cover;
     vx::RawImage& fondo = fondoObj.Add<vx::RawImage>();
     fondo.texture = "fondo_menu";
     fondo.uvRect = {0, 0, kTamFondo.x / kTeselaFondo, kTamFondo.y / kTeselaFondo};

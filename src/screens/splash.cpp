@@ -65,7 +65,8 @@ void AnimacionSplash::Update() {
 
 void ConstruirSplash(vx::Engine& e) {
     CrearObjetoPersistente(e);
-    ui::Imagen(e, "Fondo", nullptr, "fondo", {1600, 2600});
+    ui::Imagen(e, "Fondo", nullptr, "fondo", {1600, 2600}).object().Add<vx::FillScreen>().mode =
+        vx::FillScreen::Mode::Cover;
 
     vx::Object& splash = e.Create("Splash");
     SplashAnimFunctions& funciones = splash.Add<SplashAnimFunctions>();
