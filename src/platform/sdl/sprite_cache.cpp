@@ -6,15 +6,14 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 
@@ -108,13 +107,13 @@ SpriteCache::Source& SpriteCache::SourceOf(const std::string& name) {
     if (it != sources_.end()) return it->second;
     Source src;
     const auto path = Resources::PathOf("art/" + name + ".svg");
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        src.svg = ss.str();
-    }
-    if (src.svg.empty()) {
+    FileContent content = ReadFileLimited(path, file_limits::kArt);
+    if (content.bytes) src.svg = std::move(*content.bytes);
+    if (!content.bytes && !content.missing) {
+        src.missing = true;
+        Log::Error("sprite '" + name + "': art file " + path.string() +
+                   " not read: " + content.error);
+    } else if (src.svg.empty()) {
         src.missing = true;
         Log::Error("sprite '" + name + "' not found: no art file " + path.string());
     } else if (src.svg.find("<svg") == std::string::npos) {
