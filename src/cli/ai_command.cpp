@@ -42,19 +42,19 @@ MatrizInt LeerTablero(const std::string& s) {
     std::stringstream in(s);
     for (std::string fila; std::getline(in, fila, '/');) filas.push_back(fila);
     if (filas.size() != 6 || s.back() == '/')
-        throw Error{"board '" + s + "': expected six rows separated by '/'"};
+        throw Error{"board " + vx::cli::Quote(s) + ": expected six rows separated by '/'"};
     MatrizInt m(7, 6);
     for (int f = 0; f < 6; ++f) {
         const std::string& fila = filas[size_t(f)];
         if (fila.size() != 7)
-            throw Error{"board row " + std::to_string(f + 1) + " '" + fila +
-                        "': expected seven cells"};
+            throw Error{"board row " + std::to_string(f + 1) + " " + vx::cli::Quote(fila) +
+                        ": expected seven cells"};
         for (int x = 0; x < 7; ++x) {
             const char c = fila[size_t(x)];
             if (c != '.' && c != '1' && c != '2')
                 throw Error{"board row " + std::to_string(f + 1) + " from the top, cell " +
-                            std::to_string(x + 1) + ": '" + std::string(1, c) +
-                            "' is not one of '.', '1', '2'"};
+                            std::to_string(x + 1) + ": " + vx::cli::Quote(std::string(1, c)) +
+                            " is not one of '.', '1', '2'"};
             m(x, 5 - f) = c == '.' ? 0 : c - '0';
         }
     }
@@ -80,12 +80,13 @@ std::vector<TipoTurno> LeerTipos(const std::string& s) {
         int k = 0;
         while (k < 5 && nombre != kNombres[k]) ++k;
         if (k == 5)
-            throw Error{"turn kind '" + nombre +
-                        "': expected normal, bomba, martillo, sacar or torcido"};
+            throw Error{"turn kind " + vx::cli::Quote(nombre) +
+                        ": expected normal, bomba, martillo, sacar or torcido"};
         tipos.push_back(TipoTurno(k));
     }
-    if (!hay || s.back() == ',') throw Error{"turn kinds '" + s + "': a name is missing"};
-    if (tipos.size() > 5) throw Error{"turn kinds '" + s + "': at most five"};
+    if (!hay || s.back() == ',')
+        throw Error{"turn kinds " + vx::cli::Quote(s) + ": a name is missing"};
+    if (tipos.size() > 5) throw Error{"turn kinds " + vx::cli::Quote(s) + ": at most five"};
     tipos.resize(5, TipoTurno::normal);
     return tipos;
 }
@@ -94,8 +95,8 @@ int LeerEntero(const std::string& s, int min, int max, const char* que) {
     int v = 0;
     const auto [fin, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || fin != s.data() + s.size() || v < min || v > max)
-        throw Error{std::string(que) + " '" + s + "': expected " + std::to_string(min) + " to " +
-                    std::to_string(max)};
+        throw Error{std::string(que) + " " + vx::cli::Quote(s) + ": expected " +
+                    std::to_string(min) + " to " + std::to_string(max)};
     return v;
 }
 
@@ -126,7 +127,7 @@ int Ejecutar(std::vector<std::string> args, const vx::cli::Options& options) {
     if (args.size() != 3) throw Error{"expected a subcommand and two arguments"};
     const std::string& orden = args[0];
     if (orden != "eval" && orden != "candidates" && orden != "move")
-        throw Error{"unknown subcommand '" + orden + "'"};
+        throw Error{"unknown subcommand " + vx::cli::Quote(orden)};
     if (nivel && orden != "move") throw Error{"--level belongs to 'ai move'"};
     const MatrizInt tablero = LeerTablero(args[1]);
     IA4Raya ia;
