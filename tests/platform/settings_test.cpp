@@ -69,7 +69,7 @@ TEST(SettingsFile, KeepsKnownKeysAndLeavesOutUnknownAndCommandLineOnlyOnes) {
         {"first_screen = Menu\n# renderer = x\n\n  package_id=a.b  \r\nno equals sign\n",
          {{"first_screen", "Menu"}, {"package_id", "a.b"}},
          {}},
-        {"log_file = /etc/passwd\nscreenshot=/root/x.png\nrenderer = software",
+        {"log_file = /etc/passwd\nscreenshot=shot.png\nrenderer = software",
          {{"renderer", "software"}},
          {"settings file S, line 1: log_file names a file to write; it is taken from the "
           "command line only",
