@@ -5,8 +5,8 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
+#include <sstream>
 
 #include "platform/files.h"
 #include "platform/host.h"
@@ -30,32 +30,60 @@ std::set<std::string> KnownKeys() {
     return keys;
 }
 
+bool KeyChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The key of each Settings::Get("key") and Settings::Has("key") in `text`; an empty entry for
+// a call whose key is not a plain text where it is read.
+std::vector<std::string> ReadKeys(const std::string& text) {
+    std::vector<std::string> keys;
+    for (const std::string call : {"Settings::Get(", "Settings::Has("})
+        for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+            size_t p = text.find_first_not_of(" \n", at + call.size());
+            std::string key;
+            if (p != std::string::npos && text[p] == '"') {
+                size_t e = p + 1;
+                while (e < text.size() && KeyChar(text[e])) ++e;
+                if (e < text.size() && text[e] == '"') key = text.substr(p + 1, e - p - 1);
+            }
+            keys.push_back(key);
+        }
+    return keys;
+}
+
 // Every key that the code reads, as Settings::Get("key") or Settings::Has("key") in src/.
 // A read whose key is not written out where it is read cannot be checked: it fails the test.
 TEST(SettingsList, NamesEveryKeyTheCodeAndTheShippedFileUse) {
-    const std::regex call(R"re(Settings::(Get|Has)\(\s*("([a-z0-9_]+)")?)re");
     std::set<std::string> readKeys;
     for (const auto& e : fs::recursive_directory_iterator(VORLIX_SOURCE_DIR "/src")) {
         const auto ext = e.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
         if (e.path().filename() == "settings.cpp") continue;  // the definitions
-        const std::string text = ReadAll(e.path());
-        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
-            EXPECT_TRUE((*it)[3].matched)
+        for (const std::string& key : ReadKeys(ReadAll(e.path()))) {
+            EXPECT_FALSE(key.empty())
                 << e.path() << ": a setting read with a key that is not a plain text";
-            if ((*it)[3].matched) readKeys.insert((*it)[3]);
+            if (!key.empty()) readKeys.insert(key);
         }
     }
+    EXPECT_GE(readKeys.size(), 10u);
     const std::set<std::string> known = KnownKeys();
     for (const auto& k : readKeys) EXPECT_TRUE(known.count(k)) << k << " is read but not listed";
     for (const auto& k : known) EXPECT_TRUE(readKeys.count(k)) << k << " is listed but never read";
 
     // The shipped file's keys, examples in comments included ("# key = value").
-    const std::regex line(R"re((^|\n)#?\s*([a-z0-9_]+)\s*=)re");
-    const std::string ini = ReadAll(VORLIX_SOURCE_DIR "/assets/settings.ini");
+    std::istringstream ini(ReadAll(VORLIX_SOURCE_DIR "/assets/settings.ini"));
     int found = 0;
-    for (std::sregex_iterator it(ini.begin(), ini.end(), line), end; it != end; ++it, ++found)
-        EXPECT_TRUE(known.count((*it)[2])) << (*it)[2] << " in settings.ini is not listed";
+    for (std::string line; std::getline(ini, line);) {
+        size_t p = line.find_first_not_of("# ");
+        if (p == std::string::npos) continue;
+        size_t e = p;
+        while (e < line.size() && KeyChar(line[e])) ++e;
+        const size_t eq = line.find_first_not_of(' ', e);
+        if (e == p || eq == std::string::npos || line[eq] != '=') continue;
+        ++found;
+        EXPECT_TRUE(known.count(line.substr(p, e - p))) << line << ": the key is not listed";
+    }
     EXPECT_GE(found, 5);
 }
 
