@@ -4,8 +4,9 @@
 VORLIX_PACKAGES=(build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core)
-# Only the test command needs these (the source checks).
-VORLIX_TEST_PACKAGES=(clang-format)
+# Only the test command needs these: the source checks, and clang with its libFuzzer and
+# sanitizer runtimes for the fuzz targets (tests/fuzz).
+VORLIX_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev)
 
 # vorlix_missing_packages [test]: the missing packages, with the test-only ones when asked.
 vorlix_missing_packages() {

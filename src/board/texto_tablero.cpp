@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/quote.h"
+
 namespace vorlix {
 
 std::optional<MatrizInt> LeerTablero(std::string_view texto, std::string& error) {
@@ -14,7 +16,7 @@ std::optional<MatrizInt> LeerTablero(std::string_view texto, std::string& error)
         inicio = barra + 1;
     }
     if (filas.size() != size_t(kFilasTablero)) {
-        error = "board '" + std::string(texto) + "': expected six rows separated by '/'";
+        error = "board " + vx::Quote(texto) + ": expected six rows separated by '/'";
         return std::nullopt;
     }
     MatrizInt m(kColumnasTablero, kFilasTablero);
@@ -22,14 +24,14 @@ std::optional<MatrizInt> LeerTablero(std::string_view texto, std::string& error)
         const std::string_view fila = filas[size_t(f)];
         const std::string numero = std::to_string(f + 1);
         if (fila.size() != size_t(kColumnasTablero)) {
-            error = "board row " + numero + " '" + std::string(fila) + "': expected seven cells";
+            error = "board row " + numero + " " + vx::Quote(fila) + ": expected seven cells";
             return std::nullopt;
         }
         for (int x = 0; x < kColumnasTablero; ++x) {
             const char c = fila[size_t(x)];
             if (c != '.' && c != '1' && c != '2') {
                 error = "board row " + numero + " from the top, cell " + std::to_string(x + 1) +
-                        ": '" + std::string(1, c) + "' is not one of '.', '1', '2'";
+                        ": " + vx::Quote(std::string_view(&c, 1)) + " is not one of '.', '1', '2'";
                 return std::nullopt;
             }
             m(x, kFilasTablero - 1 - f) = c == '.' ? 0 : c - '0';

@@ -58,12 +58,13 @@ std::vector<TipoTurno> LeerTipos(const std::string& s) {
         int k = 0;
         while (k < 5 && nombre != kNombres[k]) ++k;
         if (k == 5)
-            throw Error{"turn kind '" + nombre +
-                        "': expected normal, bomba, martillo, sacar or torcido"};
+            throw Error{"turn kind " + vx::cli::Quote(nombre) +
+                        ": expected normal, bomba, martillo, sacar or torcido"};
         tipos.push_back(TipoTurno(k));
     }
-    if (!hay || s.back() == ',') throw Error{"turn kinds '" + s + "': a name is missing"};
-    if (tipos.size() > 5) throw Error{"turn kinds '" + s + "': at most five"};
+    if (!hay || s.back() == ',')
+        throw Error{"turn kinds " + vx::cli::Quote(s) + ": a name is missing"};
+    if (tipos.size() > 5) throw Error{"turn kinds " + vx::cli::Quote(s) + ": at most five"};
     tipos.resize(5, TipoTurno::normal);
     return tipos;
 }
@@ -72,8 +73,8 @@ int LeerEntero(const std::string& s, int min, int max, const char* que) {
     int v = 0;
     const auto [fin, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || fin != s.data() + s.size() || v < min || v > max)
-        throw Error{std::string(que) + " '" + s + "': expected " + std::to_string(min) + " to " +
-                    std::to_string(max)};
+        throw Error{std::string(que) + " " + vx::cli::Quote(s) + ": expected " +
+                    std::to_string(min) + " to " + std::to_string(max)};
     return v;
 }
 
@@ -104,7 +105,7 @@ int Ejecutar(std::vector<std::string> args, const vx::cli::Options& options) {
     if (args.size() != 3) throw Error{"expected a subcommand and two arguments"};
     const std::string& orden = args[0];
     if (orden != "eval" && orden != "candidates" && orden != "move")
-        throw Error{"unknown subcommand '" + orden + "'"};
+        throw Error{"unknown subcommand " + vx::cli::Quote(orden)};
     if (nivel && orden != "move") throw Error{"--level belongs to 'ai move'"};
     const MatrizInt tablero = TableroDelArgumento(args[1]);
     IA4Raya ia;

@@ -194,7 +194,7 @@ std::optional<std::string> ParseSimulateArgs(std::vector<std::string> args, Simu
             }
         std::string lista;
         for (const char* ok : valores) lista += std::string(lista.empty() ? "" : "|") + ok;
-        return flag + " takes " + lista + ", not '" + v->substr(0, 40) + "'";
+        return flag + " takes " + lista + ", not " + Quote(*v);
     };
     std::string rules = "classic", opponent = "cpu", policy = "random";
     if (auto e = elegir("--rules", {"classic", "crazy"}, rules)) return e;
@@ -209,15 +209,14 @@ std::optional<std::string> ParseSimulateArgs(std::vector<std::string> args, Simu
             fin = 0;
         }
         if (fin != n->size() || v < 1 || v > 100000000)
-            return "--matches takes a whole number from 1 to 100000000, not '" + n->substr(0, 40) +
-                   "'";
+            return "--matches takes a whole number from 1 to 100000000, not " + Quote(*n);
         c.matches = int(v);
     }
     if (const auto t = TakeFlag(args, "--trace")) {
         if (t->empty()) return "--trace takes a file name";
         c.trace = *t;
     }
-    if (!args.empty()) return "unknown argument '" + args.front().substr(0, 40) + "'";
+    if (!args.empty()) return "unknown argument " + Quote(args.front());
     c.crazy = rules == "crazy";
     c.vsCpu = opponent == "cpu";
     c.greedy = policy == "greedy";

@@ -1,8 +1,7 @@
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "cli/command.h"
+#include "platform/files.h"
 #include "texts/texts_json.h"
 
 namespace {
@@ -13,15 +12,13 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
         return 2;
     }
     const std::string& path = args[1];
-    std::ifstream file(path, std::ios::binary);
-    const std::string content{std::istreambuf_iterator<char>(file),
-                              std::istreambuf_iterator<char>()};
-    if (!file.is_open() || file.bad()) {
-        std::cerr << "vorlix texts: cannot read " << path << "\n";
+    const vx::FileContent file = vx::ReadFileLimited(path, vx::file_limits::kTexts);
+    if (!file.bytes) {
+        std::cerr << "vorlix texts: cannot read " << path << ": " << file.error << "\n";
         return 1;
     }
     std::string json;
-    if (const auto error = vorlix::Texts::TextsToJson(content, json)) {
+    if (const auto error = vorlix::Texts::TextsToJson(*file.bytes, json)) {
         std::cerr << error->Describe(path) << "\n";
         return 1;
     }

@@ -72,8 +72,9 @@ void StartPlatform(const RunOptions& options) {
     else
         Random::SeedFromClock();
     Settings::Load(Resources::PathOf("settings.ini"));
-    // --key value pairs of the command line override the settings file; a key may be
-    // spelt with hyphens for underscores (--analytics-fail 1 sets analytics_fail).
+    // --key value pairs of the command line (checked there: known keys, values given)
+    // override the settings file; a key may be spelt with hyphens for underscores
+    // (--analytics-fail 1 sets analytics_fail).
     for (size_t i = 0; i + 1 < options.extra.size(); i += 2) {
         if (options.extra[i].rfind("--", 0) != 0) continue;
         std::string key = options.extra[i].substr(2);
@@ -83,7 +84,7 @@ void StartPlatform(const RunOptions& options) {
     if (Settings::Has("log_file")) Log::SetFile(Settings::Get("log_file"));
     if (!options.dataDir.empty())
         SetDataDir(options.dataDir);
-    else if (Settings::Has("data_dir"))
+    else if (!Settings::Get("data_dir").empty())
         SetDataDir(Settings::Get("data_dir"));
     Prefs::UseFile(DataDir() / "prefs.txt");
 }

@@ -56,6 +56,16 @@ Log::Capture::~Capture() {
     g_echo = echo_;
 }
 
+std::vector<LogLine> Log::Capture::lines() const {
+    std::lock_guard lock(g_mutex);
+    return lines_;
+}
+
+void Log::Capture::Clear() {
+    std::lock_guard lock(g_mutex);
+    lines_.clear();
+}
+
 std::vector<std::string> Log::Capture::texts() const {
     std::lock_guard lock(g_mutex);
     std::vector<std::string> out;

@@ -27,6 +27,8 @@ class Log {
     static void SetEcho(bool on);
 
     // While alive, every line is also recorded here. Captures nest; the innermost records.
+    // A line may come from another thread at any moment, so what was recorded is read as a
+    // copy, under the log's lock.
     class Capture {
       public:
         Capture();
@@ -34,11 +36,11 @@ class Log {
         Capture(const Capture&) = delete;
         Capture& operator=(const Capture&) = delete;
 
-        const std::vector<LogLine>& lines() const { return lines_; }
+        std::vector<LogLine> lines() const;
         std::vector<std::string> texts() const;
         bool Contains(std::string_view fragment) const;
         size_t Count(std::string_view fragment) const;
-        void Clear() { lines_.clear(); }
+        void Clear();
 
       private:
         friend class Log;

@@ -1,9 +1,8 @@
 #include "platform/resources.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace vx {
@@ -40,22 +39,25 @@ std::filesystem::path Resources::PathOf(const std::string& relative) {
     return Root() / relative;
 }
 
-std::optional<std::string> Resources::LoadText(const std::string& name) {
+std::optional<std::string> Resources::LoadText(const std::string& name,
+                                               std::filesystem::path* found) {
     const auto root = Root();
     if (root.empty()) {
         Log::Error("no assets folder found for resource '" + name +
                    "' (set VORLIX_ASSETS or place assets/ next to the program)");
         return std::nullopt;
     }
-    std::error_code ec;
+    // The first name that exists is the resource, whether or not it can be read.
     for (const char* ext : {".csv", ".txt", ""}) {
         const auto p = root / (name + ext);
-        if (!std::filesystem::is_regular_file(p, ec)) continue;
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        if (in.bad()) break;
-        return ss.str();
+        FileContent content = ReadFileLimited(p, file_limits::kTexts);
+        if (content.missing) continue;
+        if (found) *found = p;
+        if (!content.bytes) {
+            Log::Error("resource '" + name + "' not read: " + p.string() + ": " + content.error);
+            return std::nullopt;
+        }
+        return std::move(content.bytes);
     }
     Log::Error("resource '" + name + "' not found: no " + (root / (name + ".csv")).string());
     return std::nullopt;

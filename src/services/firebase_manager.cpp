@@ -1,5 +1,7 @@
 #include "services/firebase_manager.h"
 
+#include <utility>
+
 #include "app/game_manager.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -49,14 +51,28 @@ void FirebaseManager::Awake() {
 void FirebaseManager::Start() {
     if (comprobacionIniciada_) return;
     comprobacionIniciada_ = true;
+    {
+        std::lock_guard guard(compartido_->lock);
+        compartido_->hiloPrincipal = std::this_thread::get_id();
+    }
     vx::Services::Analytics().CheckAndFixDependencies(
         [compartido = compartido_](vx::AnalyticsStatus status) {
             std::lock_guard guard(compartido->lock);
-            if (compartido->manager) compartido->manager->AlCompletarComprobacion(status);
+            if (!compartido->manager) return;
+            if (std::this_thread::get_id() == compartido->hiloPrincipal)
+                compartido->manager->AlCompletarComprobacion(status);
+            else
+                compartido->comprobacion = status;  // for the main thread's next Update
         });
 }
 
-// Runs with the lock held, possibly on the analytics client's worker thread.
+void FirebaseManager::Update() {
+    std::lock_guard guard(compartido_->lock);
+    if (const auto status = std::exchange(compartido_->comprobacion, std::nullopt))
+        AlCompletarComprobacion(*status);
+}
+
+// Runs on the main thread with the lock held.
 void FirebaseManager::AlCompletarComprobacion(vx::AnalyticsStatus status) {
     const std::string nombre = vx::StatusName(status);
     if (status != vx::AnalyticsStatus::Available) {

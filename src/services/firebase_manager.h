@@ -9,11 +9,17 @@
 // and once it has, the queue is sent, oldest first, before any later event. A failed check
 // leaves the manager not ready for good (queued events are never sent).
 //
-// The ready flag and the queue are guarded by one lock: the completion sets the flag, sends
-// and empties the queue while holding it, and every event call holds it too.
+// The check's completion is handled on the main thread: one that arrives on the thread that
+// started the check is handled at once; one from a worker only leaves its status, under the
+// lock, for the manager's next Update, which handles it before anything else of that frame.
+// So setting the flag, attaching the push handlers (which creates the push client and reads
+// its settings) and sending the queue never run beside the game. The ready flag, the queue
+// and the status left by a worker are guarded by one lock, which every event call holds too.
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine.h"
@@ -44,6 +50,7 @@ class FirebaseManager : public vx::Component {
     ~FirebaseManager() override;
     void Awake() override;
     void Start() override;
+    void Update() override;
 
   private:
     // What the check's completion needs; it may outlive the manager, so the completion finds
@@ -51,6 +58,8 @@ class FirebaseManager : public vx::Component {
     struct Compartido {
         std::recursive_mutex lock;
         FirebaseManager* manager = nullptr;
+        std::thread::id hiloPrincipal;                    // the thread that started the check
+        std::optional<vx::AnalyticsStatus> comprobacion;  // left by a worker for Update
     };
 
     void AlCompletarComprobacion(vx::AnalyticsStatus status);

@@ -5,12 +5,13 @@
 
 #include "platform/json.h"
 #include "texts/csv_reader.h"
+#include "texts/game_texts_container.h"
 
 namespace vorlix::Texts {
 std::optional<BuildError> TextsToJson(std::string_view resource, std::string& json) {
     json.clear();
     Texts texts;
-    if (auto error = Texts::Build(resource, texts.texts_)) return error;
+    if (auto error = GameTextsContainer::BuildTable(resource, texts.texts_)) return error;
     // The table keeps no order; the file gives it.
     const std::vector<CSVReader::Row> rows = CSVReader::Read(resource);
     json.push_back('{');

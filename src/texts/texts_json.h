@@ -10,8 +10,8 @@
 
 namespace vorlix::Texts {
 
-// Builds the table from `resource` and writes its JSON to `json`; on failure gives the error
-// and leaves `json` empty.
+// Builds the table from `resource` as the game does (GameTextsContainer::BuildTable) and
+// writes its JSON to `json`; on failure gives the error and leaves `json` empty.
 std::optional<BuildError> TextsToJson(std::string_view resource, std::string& json);
 
 }  // namespace vorlix::Texts

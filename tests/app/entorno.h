@@ -21,16 +21,14 @@
 #include "platform/resources.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "scratch_folder.h"
 #include "screens/persistent.h"
 
 namespace prueba {
 
+// A fresh folder, removed when the test program ends.
 inline std::filesystem::path CarpetaTemporal(const std::string& nombre) {
-    auto d = std::filesystem::temp_directory_path() /
-             ("vorlix-" + nombre + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(d);
-    std::filesystem::create_directories(d);
-    return d;
+    return vx::test::ScratchPath(nombre);
 }
 
 inline std::string LeerArchivo(const std::filesystem::path& p) {
@@ -100,11 +98,16 @@ class Entorno : public ::testing::Test {
             local->Join();
         h.reset();
     }
-    // A headless engine with the persistent object built, stepped one frame.
+    // A headless engine with the persistent object built, stepped one frame. A local
+    // analytics client's check has completed on its worker by the time this returns, so the
+    // manager takes it up, and writes its lines, in the next frame, not at a moment of the
+    // worker's choosing.
     vx::Headless& Arrancar() {
         h = std::make_unique<vx::Headless>();
         vorlix::CrearObjetoPersistente(h->engine());
         h->Step();
+        if (auto* local = dynamic_cast<vx::LocalAnalytics*>(&vx::Services::Analytics()))
+            local->Join();
         return *h;
     }
     AnaliticaManual& UsarAnaliticaManual() {

@@ -13,17 +13,14 @@
 #include "platform/random.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path TempDir(const std::string& name) {
-    fs::path d =
-        fs::temp_directory_path() / ("vorlix-test-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
+    return vx::test::ScratchPath(name);
 }
 
 TEST(Random, RangeStaysInsideItsBoundsAndCoversThem) {

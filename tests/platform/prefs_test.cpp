@@ -146,7 +146,7 @@ TEST(Prefs, ADamagedFileKeepsEveryLineThatReadsAndKeepsACopyOfItself) {
                 EXPECT_TRUE(cap.lines().empty()) << Joined(cap.texts());
             } else {
                 ASSERT_EQ(cap.lines().size(), 1u) << Joined(cap.texts());
-                const vx::LogLine& line = cap.lines()[0];
+                const vx::LogLine line = cap.lines()[0];
                 EXPECT_EQ(line.level, vx::LogLevel::Error);
                 EXPECT_NE(line.text.find(file.string()), std::string::npos) << line.text;
                 EXPECT_NE(line.text.find("line " + std::to_string(c.firstBad) + " "),

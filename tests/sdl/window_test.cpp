@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -9,9 +10,12 @@
 #include "cli/command.h"
 #include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/sdl/text_cache.h"
 #include "platform/settings.h"
 #include "smoke_screen.h"
 
@@ -459,6 +463,41 @@ TEST_F(SdlWindow, MissingArtIsLoggedOnceNamingItsPathAndDrawsNothing) {
     win->Detach(engine);
 }
 
+// Art files that cannot be read: one line each, naming the file and why, nothing drawn, and
+// neither a FIFO nor an oversized file is waited on or read whole.
+TEST_F(SdlWindow, UnreadableArtIsLoggedOnceWithItsReason) {
+    std::filesystem::create_directories(dir / "art" / "folder.svg");
+    ASSERT_EQ(::mkfifo((dir / "art" / "fifo.svg").c_str(), 0600), 0);
+    std::ofstream(dir / "art" / "huge.svg") << "<svg";
+    std::filesystem::resize_file(dir / "art" / "huge.svg", vx::file_limits::kArt + 1);
+    vx::Resources::SetRoot(dir);
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    const std::pair<const char*, const char*> cases[] = {
+        {"folder", "it is a folder"},
+        {"fifo", "it is not a regular file"},
+        {"huge", "it is larger than 8 MB"},
+    };
+    vx::Log::Capture log;
+    for (const auto& [name, why] : cases) {
+        auto& o = engine.Create(name);
+        o.size = {300, 300};
+        o.Add<vx::Image>().sprite = name;
+    }
+    Run(*win, engine, 3);
+    ASSERT_EQ(log.lines().size(), 3u);
+    for (const auto& [name, why] : cases)
+        EXPECT_EQ(
+            log.Count(std::string("sprite '") + name + "': art file " +
+                      (dir / "art" / (std::string(name) + ".svg")).string() + " not read: " + why),
+            1u)
+            << name;
+    EXPECT_TRUE(Near(Read(*win).At(ScreenOf(engine, {})), 0, 0, 0));
+    win->Detach(engine);
+}
+
 TEST_F(SdlWindow, BackgroundPausesAudioAndFlushesPreferences) {
     auto win = Open();
     ASSERT_TRUE(win);
@@ -555,11 +594,60 @@ TEST_F(SdlWindow, NoDisplayOrNoFontIsAClearErrorNotACrash) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
     {
+        // Fonts the window cannot use and nothing to fall back to.
+        const std::vector<std::filesystem::path> fonts = {dir / "no_such_font.ttf",
+                                                          dir / "nor_this.ttf"};
+        ASSERT_EQ(TTF_Init(), 0);
+        vx::sdl::Fonts f;
+        EXPECT_FALSE(f.Load(fonts, error));
+        for (const auto& font : fonts)
+            EXPECT_NE(error.find(font.string()), std::string::npos) << error;
+        TTF_Quit();
+    }
+    {
+        // A named font that is missing: one line, and the window draws with the bundled font.
         const auto font = dir / "no_such_font.ttf";
         vx::Settings::Set("font", font.string());
-        EXPECT_EQ(GameWindow::Open(options, error), nullptr);
-        EXPECT_NE(error.find(font.string()), std::string::npos) << error;
+        vx::Log::Capture log;
+        EXPECT_NE(GameWindow::Open(options, error), nullptr) << error;
+        EXPECT_EQ(log.Count(font.string() + " not found; using the bundled font"), 1u);
     }
+}
+
+// Fonts that are no fonts: each gets one log line naming it and the reason, and the bundled
+// font is used; a FIFO or a device is never waited on or read without end.
+TEST_F(SdlWindow, AFontThatIsNoFontIsLoggedAndTheBundledOneIsUsed) {
+    ASSERT_EQ(TTF_Init(), 0);
+    std::ofstream(dir / "text.ttf") << "this is not a font\n";
+    std::ofstream(dir / "empty.ttf");
+    ASSERT_EQ(::mkfifo((dir / "fifo.ttf").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.ttf");
+    struct Case {
+        std::filesystem::path font;
+        const char* why;
+    };
+    const Case cases[] = {
+        {dir / "text.ttf", "it is not a font"},         {dir / "empty.ttf", "it is not a font"},
+        {dir / "fifo.ttf", "it is not a regular file"}, {dir / "folder.ttf", "it is a folder"},
+        {"/dev/zero", "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font.string());
+        vx::Settings::Set("font", c.font.string());
+        vx::Log::Capture log;
+        vx::sdl::Fonts f;
+        std::string error;
+        ASSERT_TRUE(f.Load(error)) << error;
+        EXPECT_EQ(f.file().filename(), "DejaVuSans.ttf");
+        EXPECT_NE(f.At(20), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, vx::LogLevel::Error);
+        EXPECT_EQ(
+            log.lines()[0].text.rfind("font file " + c.font.string() + " not used: " + c.why, 0),
+            0u)
+            << log.lines()[0].text;
+    }
+    TTF_Quit();
 }
 
 TEST_F(SdlWindow, WithoutASoundDeviceTheGamePlaysSilently) {

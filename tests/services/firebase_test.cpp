@@ -183,10 +183,10 @@ TEST_F(FirebaseTest, ThePushHandlersAreAttachedBeforeTheQueuedEventsGoOut) {
 }
 
 // The check completes on the analytics client's own worker thread while the main thread
-// keeps sending, from before the check is done until well after it. Whatever the
-// interleaving: every event reaches the client once, in the order sent, so the queued ones
-// go out before any that came after readiness. The test is also worth running in a
-// ThreadSanitizer build (CMAKE_CXX_FLAGS=-fsanitize=thread, SDL off).
+// keeps sending and stepping frames, from before the check is done until well after it.
+// Whatever the interleaving: every event reaches the client once, in the order sent, so the
+// queued ones go out before any that came after readiness. The tsan preset runs it under
+// ThreadSanitizer.
 TEST(FirebaseConcurrency, QueuedEventsAreNeitherLostNorDoubledAndGoOutBeforeLaterOnes) {
     const auto datos = prueba::CarpetaTemporal("concurrencia");
     vx::Log::Capture silencio;
@@ -210,7 +210,8 @@ TEST(FirebaseConcurrency, QueuedEventsAreNeitherLostNorDoubledAndGoOutBeforeLate
             for (int despues = 0; despues < kDespuesDeListo && enviados < kTope; ++enviados) {
                 if (fm.IsFireBaseReady()) ++despues;
                 fm.FirebaseEvent("e", std::to_string(enviados));
-                std::this_thread::yield();  // lets the worker in at any point of the stream
+                std::this_thread::yield();        // lets the worker in at any point of the stream
+                if (enviados % 3 == 2) h.Step();  // where the completion is taken up
             }
             analitica.Join();
             ASSERT_TRUE(fm.IsFireBaseReady());
@@ -227,6 +228,30 @@ TEST(FirebaseConcurrency, QueuedEventsAreNeitherLostNorDoubledAndGoOutBeforeLate
         }
     }
     vx::Services::Reset();
+}
+
+// A completion on a worker thread touches nothing of the game: it is taken up by the
+// manager's next Update, on the main thread, which then makes the push client (reading its
+// settings), attaches the handlers and sends the queue, however the main thread was writing
+// settings meanwhile. The tsan preset runs this under ThreadSanitizer.
+TEST_F(FirebaseTest, ACompletionOnAWorkerIsTakenUpByTheNextFrameOnTheMainThread) {
+    fm->FirebaseEvent("GDPR", "Mostrar");
+    std::thread worker([this] { analitica->Completar(AnalyticsStatus::Available); });
+    for (int i = 0; i < 500; ++i) vx::Settings::Set("push_message", "antes|" + std::to_string(i));
+    worker.join();
+    EXPECT_FALSE(fm->IsFireBaseReady());
+    EXPECT_TRUE(analitica->eventos.empty());
+    EXPECT_FALSE(captura->Contains("Recieved registration Token"));
+    vx::Settings::Set("push_message", "consola|7");
+    h->Step();
+    EXPECT_TRUE(fm->IsFireBaseReady());
+    EXPECT_EQ(analitica->eventos, (std::vector<Evento>{{"select_content", {{"GDPR", "Mostrar"}}}}));
+    EXPECT_EQ(captura->Count("Recieved registration Token"), 1u);
+    EXPECT_EQ(captura->Count("From: "), 1u);
+    EXPECT_TRUE(captura->Contains("From: consola"));
+    EXPECT_TRUE(captura->Contains("Message ID: 7"));
+    h->StepFrames(3);
+    EXPECT_EQ(captura->Count("Firebase correctly initialized"), 1u);  // taken up once
 }
 
 // The game may end while the check is still running: the completion then finds no manager

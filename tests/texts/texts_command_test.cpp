@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -6,6 +7,8 @@
 #include <sstream>
 
 #include "cli/command.h"
+#include "platform/files.h"
+#include "scratch_folder.h"
 #include "texts/texts_json.h"
 
 namespace {
@@ -34,8 +37,7 @@ Result RunTexts(const std::vector<std::string>& args) {
 
 std::string WriteTemp(const std::string& content) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto path = std::filesystem::temp_directory_path() /
-                      (std::string("vorlix_texts_") + test->name() + ".csv");
+    const auto path = vx::test::ScratchPath("texts") / (std::string(test->name()) + ".csv");
     std::ofstream(path, std::ios::binary) << content;
     return path.string();
 }
@@ -71,6 +73,46 @@ TEST(TextsDump, RefusesWrongUseAndMissingFiles) {
     const Result missing = RunTexts({"dump", "/nonexistent/vorlix/Texts.csv"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+// Anything but a regular texts file of at most 16 MB is one line and exit code 1: no
+// exception, no endless read, no wait on a FIFO.
+TEST(TextsDump, WhatIsNoReadableFileIsOneLineAndExitCodeOne) {
+    vx::test::ScratchFolder dir("dump");
+    std::filesystem::create_directory(dir / "folder.csv");
+    ASSERT_EQ(::mkfifo((dir / "fifo.csv").c_str(), 0600), 0);
+    std::ofstream(dir / "huge.csv") << "Code,EN\n";
+    std::filesystem::resize_file(dir / "huge.csv", vx::file_limits::kTexts + 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {(dir / "folder.csv").string(), "it is a folder"},
+        {(dir / "fifo.csv").string(), "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
+        {(dir / "huge.csv").string(), "it is larger than 16 MB"},
+        {(dir / "missing.csv").string(), "there is no such file"},
+    };
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        const Result r = RunTexts({"dump", path});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "vorlix texts: cannot read " + path + ": " + why + "\n");
+    }
+}
+
+// A header of one cell builds a table without a language: of no use, so an error.
+TEST(TextsDump, AFileWithoutALanguageColumnIsAnError) {
+    for (const std::string& content :
+         {std::string("Code\na\nb\n"), std::string("\x7f"
+                                                   "ELF\x02\x01\n\x01\x02",
+                                                   9)}) {
+        const std::string path = WriteTemp(content);
+        const Result r = RunTexts({"dump", path});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "texts file " + path +
+                             ", line 1: the header names no language column (EN, ES, FR, PT, "
+                             "RU, DE, IT, ID)\n");
+    }
 }
 
 TEST(TextsDump, DumpsTheShippedFile) {

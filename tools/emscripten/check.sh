@@ -9,7 +9,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 em++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Wno-deprecated-experimental-coroutine \
   -I"$src" "$here/sequence_check.cpp" \
-  "$src"/platform/{engine,audio,ui,device,settings,log}.cpp "$src"/platform/headless/headless.cpp \
+  "$src"/platform/{engine,audio,ui,device,settings,files,quote,log}.cpp "$src"/platform/headless/headless.cpp \
   -o "$out/check.js"
 # Node 18+ has fetch, which this Emscripten's loader mistakes for a browser.
 NODE_PATH=/usr/share/nodejs node --no-experimental-fetch "$out/check.js"

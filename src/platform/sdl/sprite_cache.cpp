@@ -6,15 +6,16 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
-#include <fstream>
+
+#include "platform/files.h"
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 
@@ -105,14 +106,12 @@ std::string SpriteCache::Stretched(const std::string& svg, int w, int h, int top
 
 std::string SpriteCache::ReadArt(const std::string& name) {
     const auto path = Resources::PathOf("art/" + name + ".svg");
-    std::ifstream in(path, std::ios::binary);
-    std::string svg;
-    if (in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        svg = ss.str();
-    }
-    if (svg.empty()) {
+    FileContent content = ReadFileLimited(path, file_limits::kArt);
+    std::string svg = content.bytes ? std::move(*content.bytes) : std::string();
+    if (!content.bytes && !content.missing) {
+        Log::Error("sprite '" + name + "': art file " + path.string() +
+                   " not read: " + content.error);
+    } else if (svg.empty()) {
         Log::Error("sprite '" + name + "' not found: no art file " + path.string());
     } else if (svg.find("<svg") == std::string::npos) {
         // Told apart here: SDL_image keeps a little memory of text it cannot draw.

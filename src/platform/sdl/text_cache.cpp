@@ -1,8 +1,9 @@
 #include "platform/sdl/text_cache.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
+#include "platform/files.h"
+#include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
 
@@ -18,8 +19,8 @@ Fonts::~Fonts() {
 }
 
 std::vector<std::filesystem::path> Fonts::Candidates() {
-    if (Settings::Has("font")) return {Settings::Get("font")};
     std::vector<std::filesystem::path> out;
+    if (Settings::Has("font")) out.push_back(Settings::Get("font"));
     if (!Resources::Root().empty()) out.push_back(Resources::PathOf("fonts") / kFontFile);
     if (char* base = SDL_GetBasePath()) {
         // The base path ends with a separator: its parent_path() is the program's folder.
@@ -27,7 +28,7 @@ std::vector<std::filesystem::path> Fonts::Candidates() {
         SDL_free(base);
         for (const auto& d : {dir, dir.parent_path()}) {
             const auto p = d / "assets" / "fonts" / kFontFile;
-            if (out.empty() || out.front() != p) out.push_back(p);
+            if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
         }
     }
     return out;
@@ -35,17 +36,36 @@ std::vector<std::filesystem::path> Fonts::Candidates() {
 
 bool Fonts::Load(std::string& error) {
     const auto candidates = Candidates();
-    for (const auto& p : candidates) {
-        std::ifstream in(p, std::ios::binary);
-        if (!in) continue;
-        std::stringstream ss;
-        ss << in.rdbuf();
-        bytes_ = ss.str();
-        if (bytes_.empty()) continue;
-        file_ = p;
-        return true;
+    std::error_code ec;
+    if (Settings::Has("font") && !std::filesystem::exists(candidates.front(), ec))
+        Log::Error("font file " + candidates.front().string() +
+                   " not found; using the bundled font");
+    return Load(candidates, error);
+}
+
+bool Fonts::Load(const std::vector<std::filesystem::path>& candidates, std::string& error) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const auto& p = candidates[i];
+        FileContent content = ReadFileLimited(p, file_limits::kFont);
+        if (content.missing) continue;
+        std::string why = content.error;
+        if (content.bytes) {
+            // SDL_ttf tells a font from anything else; a file it cannot open would leave every
+            // label blank.
+            TTF_Font* probe = TTF_OpenFontRW(
+                SDL_RWFromConstMem(content.bytes->data(), int(content.bytes->size())), 1, 16);
+            if (probe) {
+                TTF_CloseFont(probe);
+                bytes_ = std::move(*content.bytes);
+                file_ = p;
+                return true;
+            }
+            why = std::string("it is not a font (") + TTF_GetError() + ")";
+        }
+        Log::Error("font file " + p.string() + " not used: " + why +
+                   (i + 1 < candidates.size() ? "; using the bundled font" : ""));
     }
-    error = "the font file was not found; looked at";
+    error = "no font file was found; looked at";
     for (const auto& p : candidates) {
         error += ' ';
         error += p.string();

@@ -25,11 +25,15 @@ class Fonts {
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
-    // Where the font is looked for: the "font" setting alone when given, else
-    // fonts/DejaVuSans.ttf in the assets folder and in assets/ beside the program.
+    // Where the font is looked for: the "font" setting first when given, then the bundled
+    // font, fonts/DejaVuSans.ttf in the assets folder and in assets/ beside the program.
     static std::vector<std::filesystem::path> Candidates();
-    // Reads the first candidate that exists; false with `error` set when none does.
+    // Takes the first candidate that is a font: a regular file of at most 64 MB
+    // (file_limits::kFont) that SDL_ttf opens. A named font that is missing or is no font
+    // gets one log line and the bundled font is used. False with `error` set when no
+    // candidate is a font.
     bool Load(std::string& error);
+    bool Load(const std::vector<std::filesystem::path>& candidates, std::string& error);
     const std::filesystem::path& file() const { return file_; }
 
     // The font at a pixel size (null when it cannot be opened).

@@ -9,17 +9,14 @@
 #include <thread>
 
 #include "platform/settings.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path Temp(const std::string& name) {
-    fs::path d =
-        fs::temp_directory_path() / ("vorlix-svc-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
+    return vx::test::ScratchPath("svc-" + name);
 }
 
 TEST(LocalAnalytics, CheckCompletesOnAWorkerWithTheConfiguredStatus) {

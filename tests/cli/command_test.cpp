@@ -1,0 +1,177 @@
+// The command line as the program reads it: the shared options, the settings given as
+// --key value, and the exit code and message of a bad one.
+#include "cli/command.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/log.h"
+#include "platform/settings.h"
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string err;
+};
+
+// The expected quotation of `inside`, with "..." when the argument was cut. (Built by
+// appending: GCC 12 warns wrongly about "'" + std::string at -O3.)
+std::string Quoted(const std::string& inside, bool cut = false) {
+    std::string out = "'";
+    out += inside;
+    out += '\'';
+    if (cut) out += "...";
+    return out;
+}
+
+// vx::cli::Main on these arguments, with what it writes to standard error.
+Outcome Main(std::vector<std::string> args) {
+    args.insert(args.begin(), "vorlix");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    const int code = vx::cli::Main(int(argv.size()), argv.data());
+    vx::Log::SetEcho(true);
+    return {code, testing::internal::GetCapturedStderr()};
+}
+
+TEST(CommandLine, SharedOptionsTakeTheirWholeRange) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<uint64_t> seed;
+        int frames;
+    };
+    const Case cases[] = {
+        {{"--seed", "0"}, 0, -1},
+        {{"--seed", "9223372036854775807"}, 9223372036854775807ull, -1},
+        {{"--seed", "9223372036854775808"}, 9223372036854775808ull, -1},
+        {{"--seed", "18446744073709551615"}, std::numeric_limits<uint64_t>::max(), -1},
+        {{"--frames", "0"}, std::nullopt, 0},
+        {{"--frames", "2147483647"}, std::nullopt, 2147483647},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        vx::cli::Options o;
+        std::vector<std::string> rest;
+        EXPECT_EQ(vx::cli::ParseOptions(c.args, o, rest), std::nullopt);
+        EXPECT_EQ(o.seed, c.seed);
+        EXPECT_EQ(o.frames, c.frames);
+        EXPECT_TRUE(rest.empty());
+    }
+    vx::cli::Options o;
+    std::vector<std::string> rest;
+    EXPECT_EQ(
+        vx::cli::ParseOptions({"--data-dir", "d", "--screen", "Menu", "--headless", "x"}, o, rest),
+        std::nullopt);
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_EQ(o.screen, "Menu");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(rest, std::vector<std::string>{"x"});
+}
+
+TEST(CommandLine, SettingsAreKnownKeysWithValuesInPairs) {
+    std::vector<std::string> pairs;
+    EXPECT_EQ(vx::cli::ParseSettings({"--analytics-fail", "1", "--debug_moves", "3,4", "--log_file",
+                                      "v.log", "--renderer", "-1"},
+                                     pairs),
+              std::nullopt);
+    EXPECT_EQ(pairs, (std::vector<std::string>{"--analytics-fail", "1", "--debug_moves", "3,4",
+                                               "--log_file", "v.log", "--renderer", "-1"}));
+}
+
+// Every bad argument is one line on standard error, "vorlix: " and the reason, and exit
+// code 2; nothing runs.
+TEST(CommandLine, ABadArgumentIsOneClearLineAndExitCodeTwo) {
+    const std::string big(128 * 1024, 'x');
+    std::string accents;
+    for (int i = 0; i < 64 * 1024; ++i) accents += "\xC3\xA9";
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--frames", "4294967296"},
+         "--frames takes a whole number from 0 to 2147483647, not '4294967296'"},
+        {{"--frames", "2147483648"},
+         "--frames takes a whole number from 0 to 2147483647, not '2147483648'"},
+        {{"--frames", "-1"}, "--frames takes a whole number from 0 to 2147483647, not '-1'"},
+        {{"--frames", "10x"}, "--frames takes a whole number from 0 to 2147483647, not '10x'"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--seed", "18446744073709551616"},
+         "--seed takes a whole number from 0 to 18446744073709551615, not "
+         "'18446744073709551616'"},
+        {{"--seed", "-1"}, "--seed takes a whole number from 0 to 18446744073709551615, not '-1'"},
+        {{"--seed", "+1"}, "--seed takes a whole number from 0 to 18446744073709551615, not '+1'"},
+        {{"--seed", " 1"}, "--seed takes a whole number from 0 to 18446744073709551615, not ' 1'"},
+        {{"--seed", "--frames", "3"}, "--seed needs a value"},
+        {{"--seed", big},
+         "--seed takes a whole number from 0 to 18446744073709551615, not " +
+             Quoted(std::string(40, 'x'), true)},
+        {{"--data-dir", ""}, "--data-dir needs a folder name"},
+        {{"--data-dir"}, "--data-dir needs a folder name"},
+        {{"--data-dir", "--headless"}, "--data-dir needs a folder name"},
+        {{"--screen", ""}, "--screen needs a screen name"},
+        {{"--bogus", "1"}, "unknown option '--bogus': no setting of that name (see vorlix --help)"},
+        {{"--headless", "--Font", "f"},
+         "unknown option '--Font': no setting of that name (see vorlix --help)"},
+        {{"--" + accents, "1"},
+         "unknown option " + Quoted("--" + accents.substr(0, 76), true) +
+             ": no setting of that name (see vorlix --help)"},
+        {{"--font"}, "--font needs a value"},
+        {{"--font", ""}, "--font needs a value"},
+        {{"--font", "--renderer", "software"}, "--font needs a value"},
+        {{"--font", "f.ttf", "extra"}, "unexpected argument 'extra' (see vorlix --help)"},
+        {{big}, "unknown command " + Quoted(std::string(40, 'x'), true) + " (see vorlix --help)"},
+        {{"\x1b]0;title\x07"}, "unknown command '\\x1b]0;title\\x07' (see vorlix --help)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 60));
+        const Outcome r = Main(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "vorlix: " + c.line + "\n");
+    }
+}
+
+// The ai command quotes a bad argument the same way: at most 40 whole characters.
+TEST(CommandLine, TheAiCommandQuotesAtMostFortyWholeCharacters) {
+    std::string accents;
+    for (int i = 0; i < 64 * 1024; ++i) accents += "\xC3\xA9";
+    const std::string quoted = Quoted(accents.substr(0, 80), true);
+    const struct {
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {{"ai", "eval", accents, "1"}, "vorlix ai: board " + quoted + ": expected six rows"},
+        {{"ai", "eval", "......./......./......./......./......./\xC3\xA9.....", "1"},
+         "vorlix ai: board row 6 from the top, cell 1: '\\xc3' is not one of '.', '1', '2'"},
+        {{"ai", "candidates", "......./......./......./......./......./.......", accents},
+         "vorlix ai: turn kind " + quoted + ": expected normal"},
+        {{"ai", "eval", "......./......./......./......./......./.......", accents},
+         "vorlix ai: turn " + quoted + ": expected 1 to 2"},
+        {{"ai", accents, "a", "b"}, "vorlix ai: unknown subcommand " + quoted + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.substr(0, 60));
+        const Outcome r = Main(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.rfind(c.reason, 0), 0u) << r.err.substr(0, 200);
+        EXPECT_LT(r.err.size(), 1000u);
+    }
+}
+
+TEST(CommandLine, HelpListsEverySettingAndMarksTheCommandLineOnlyOnes) {
+    testing::internal::CaptureStdout();
+    Main({"--help"});
+    const std::string help = testing::internal::GetCapturedStdout();
+    for (const auto& s : vx::Settings::kKnown) {
+        const std::string key = "--" + std::string(s.key);
+        const size_t at = help.find("  " + key + " ");
+        ASSERT_NE(at, std::string::npos) << key;
+        const size_t mark = help.find_first_not_of(' ', at + 2 + key.size());
+        EXPECT_EQ(help[mark] == '*', s.commandLineOnly) << key;
+    }
+}
+
+}  // namespace
