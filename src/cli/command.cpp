@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/host.h"
+#include "platform/log.h"
 #include "platform/quote.h"
 #include "platform/settings.h"
 
@@ -33,6 +34,7 @@ void PrintHelp() {
         "  --screen NAME    start at this screen\n"
         "  --frames N       stop after N frames\n"
         "  --headless       run without a window\n"
+        "  --verbose        the game's debug lines on the terminal too\n"
         "  --country XX     the device's country for this run (who is asked for consent)\n"
         "  --help           this text\n\n"
         "settings, --key value for one run (a key may be spelt with hyphens, --analytics-fail);\n"
@@ -66,6 +68,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argv, Op
         unsigned long long n = 0;
         if (a == "--headless") {
             options.headless = true;
+        } else if (a == "--verbose") {
+            options.verbose = true;
         } else if (a == "--seed") {
             if (!take()) return a + " needs a value";
             if (!ParseWhole(*value, std::numeric_limits<uint64_t>::max(), n))
@@ -133,6 +137,7 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "vorlix: %s\n", err->c_str());
         return 2;
     }
+    Log::SetVerbose(options.verbose);
     if (!rest.empty() && rest[0].rfind("--", 0) != 0) {
         for (const auto& c : Commands()) {
             if (rest[0] == c.name) {

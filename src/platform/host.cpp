@@ -104,7 +104,7 @@ int RunGame(const RunOptions& options) {
         return 1;
     }
     if (!options.headless && !window)
-        Log::Line("this build has no window backend; running headless");
+        Log::Warning("this build has no window backend; running headless");
     // --trace FILE: the timeline of the run as JSON Lines (see platform/trace.h).
     std::ofstream traza;
     if (Settings::Has("trace")) {

@@ -20,6 +20,7 @@ struct RunOptions {
     std::string screen;              // --screen NAME
     int frames = -1;                 // --frames N (-1: run until closed)
     bool headless = false;           // --headless
+    bool verbose = false;            // --verbose: the log's plain lines on the terminal too
     std::vector<std::string> extra;  // --key value pairs that set entries of the settings
 };
 

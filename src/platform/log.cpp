@@ -10,6 +10,7 @@ namespace {
 std::mutex g_mutex;
 Log::Capture* g_capture = nullptr;
 bool g_echo = true;
+bool g_verbose = false;
 std::ofstream g_file;
 }  // namespace
 
@@ -19,12 +20,18 @@ void Log::Line(std::string_view text) {
 void Log::Error(std::string_view text) {
     Write(LogLevel::Error, text);
 }
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(g_mutex);
     if (g_capture) g_capture->lines_.push_back({level, std::string(text)});
-    const char* prefix = level == LogLevel::Error ? "error: " : "";
-    if (g_echo) std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
+    const char* prefix = level == LogLevel::Error     ? "error: "
+                         : level == LogLevel::Warning ? "warning: "
+                                                      : "";
+    if (g_echo && (level != LogLevel::Normal || g_verbose))
+        std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
     if (g_file.is_open()) {
         g_file << prefix << text << '\n';
         g_file.flush();
@@ -40,6 +47,11 @@ void Log::SetFile(const std::filesystem::path& path) {
 void Log::SetEcho(bool on) {
     std::lock_guard lock(g_mutex);
     g_echo = on;
+}
+
+void Log::SetVerbose(bool on) {
+    std::lock_guard lock(g_mutex);
+    g_verbose = on;
 }
 
 Log::Capture::Capture() {

@@ -1,6 +1,8 @@
 #pragma once
-// The engine log: plain and error lines. Lines go to standard error and, when a file is set,
-// to that file too. Tests capture lines with Log::Capture.
+// The engine log: plain (debug) lines, warnings and errors. Warnings and errors go to standard
+// error; plain lines (the game's debug lines, the search's values, ...) only when verbose
+// (`--verbose`). Every line goes to the log file when one is set. Tests capture lines with
+// Log::Capture.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -8,7 +10,7 @@
 
 namespace vx {
 
-enum class LogLevel { Normal, Error };
+enum class LogLevel { Normal, Error, Warning };
 
 struct LogLine {
     LogLevel level;
@@ -19,12 +21,16 @@ class Log {
   public:
     static void Line(std::string_view text);
     static void Error(std::string_view text);
+    // Something the user should know although nothing failed (playing silently, no window).
+    static void Warning(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
 
     // Also append every line to this file (empty path: stop).
     static void SetFile(const std::filesystem::path& path);
     // Standard error on or off (tests and the command line turn it off).
     static void SetEcho(bool on);
+    // Plain lines on standard error too (off by default).
+    static void SetVerbose(bool on);
 
     // While alive, every line is also recorded here. Captures nest; the innermost records.
     // A line may come from another thread at any moment, so what was recorded is read as a

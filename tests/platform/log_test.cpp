@@ -1,8 +1,13 @@
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 namespace {
@@ -31,6 +36,38 @@ TEST(LogCapture, IsReadAndClearedSafelyWhileAnotherThreadWrites) {
     vx::Log::Line("worker last");
     EXPECT_EQ(log.Count("worker "), 1u);
     EXPECT_TRUE(log.Contains("worker last"));
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal gets warnings and errors; the game's plain debug lines only when verbose. The
+// log file gets everything.
+TEST(LogTerminal, PlainLinesReachItOnlyWhenVerbose) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("vorlix-log-" + std::to_string(::getpid()) + ".txt");
+    std::filesystem::remove(file);
+    vx::Log::SetFile(file);
+    for (bool verbose : {false, true}) {
+        vx::Log::SetVerbose(verbose);
+        testing::internal::CaptureStderr();
+        vx::Log::Line("Debug ->hola");
+        vx::Log::Warning("playing silently");
+        vx::Log::Error("no screen named 'X'");
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(terminal.find("Debug ->hola") != std::string::npos, verbose) << terminal;
+        EXPECT_NE(terminal.find("warning: playing silently"), std::string::npos) << terminal;
+        EXPECT_NE(terminal.find("error: no screen named 'X'"), std::string::npos) << terminal;
+    }
+    vx::Log::SetVerbose(false);
+    vx::Log::SetFile({});
+    std::ifstream in(file);
+    const std::string logged{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(logged,
+              "Debug ->hola\nwarning: playing silently\nerror: no screen named 'X'\n"
+              "Debug ->hola\nwarning: playing silently\nerror: no screen named 'X'\n");
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -17,11 +17,13 @@ int MixVolume(float v) {
 
 std::unique_ptr<MixerAudio> MixerAudio::Open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Line(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
+        Log::Warning(std::string("audio: no sound device (") + SDL_GetError() +
+                     "); playing silently");
         return nullptr;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Line(std::string("audio: no sound device (") + Mix_GetError() + "); playing silently");
+        Log::Warning(std::string("audio: no sound device (") + Mix_GetError() +
+                     "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
