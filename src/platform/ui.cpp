@@ -179,9 +179,10 @@ bool HasLink(RichLabel& r) {
     return false;
 }
 
-// A button without action over everything the window shows: the backdrop of a window.
+// A button without action over everything the window shows: the backdrop of a window (an
+// enabled one: only those take taps).
 bool IsShade(const Button& b, const Camera& cam) {
-    if (!b.interactable || b.onClick) return false;
+    if (b.onClick) return false;
     const Vec2 half = cam.VisibleHalfSize();
     for (const float sx : {-1.0f, 1.0f})
         for (const float sy : {-1.0f, 1.0f})
@@ -198,6 +199,7 @@ struct FocusWalk {
     const Camera& cam;
     const Object* target = nullptr;
     std::vector<Object*> order;
+    bool shaded = false;  // a shade was found
     bool targetSeen = false, targetCovered = false;
 
     void Visit(Object& o) {
@@ -207,6 +209,7 @@ struct FocusWalk {
                 order.push_back(&o);
             } else if (IsShade(*b, cam)) {
                 order.clear();
+                shaded = true;
                 targetCovered = targetCovered || targetSeen;
             }
         } else if (auto* r = o.Get<RichLabel>(); r && HasLink(*r)) {
@@ -224,17 +227,19 @@ bool InOrder(const std::vector<Object*>& order, const Object* o) {
     return std::find(order.begin(), order.end(), o) != order.end();
 }
 
-// Where the focus is: a lost focus reads as the first focusable; none stays none.
-Object* Shown(Engine& engine, const std::vector<Object*>& order) {
+// Where the focus is: a lost focus reads as the first focusable. None stays none while the
+// screen could use the keys; an open window takes them.
+Object* Shown(Engine& engine, const FocusWalk& walk) {
     const Ref<Object>& f = engine.focus();
-    if (!f.raw()) return nullptr;
+    const std::vector<Object*>& order = walk.order;
     if (f && InOrder(order, f.get())) return f.get();
+    if (!f.raw() && !walk.shaded) return nullptr;
     return order.empty() ? nullptr : order.front();
 }
 
 // The same, handing a lost focus on for good.
-Object* Resolve(Engine& engine, const std::vector<Object*>& order) {
-    Object* f = Shown(engine, order);
+Object* Resolve(Engine& engine, const FocusWalk& walk) {
+    Object* f = Shown(engine, walk);
     if (f) engine.SetFocus(f);
     return f;
 }
@@ -267,8 +272,10 @@ Object* Nearest(const std::vector<Object*>& order, const Object& from, float dx,
 }
 
 bool FocusKeys(Engine& engine, const KeyPress& key) {
-    const std::vector<Object*> order = FocusOrder(engine);
-    Object* current = Resolve(engine, order);
+    FocusWalk walk(engine.camera());
+    walk.VisitAll(engine);
+    const std::vector<Object*>& order = walk.order;
+    Object* current = Resolve(engine, walk);
     if (order.empty()) return false;
     float dx = 0, dy = 0;
     switch (key.key) {
@@ -327,7 +334,9 @@ bool Reachable(const Object& object) {
 }
 
 Object* CurrentFocus(Engine& engine) {
-    return Shown(engine, FocusOrder(engine));
+    FocusWalk walk(engine.camera());
+    walk.VisitAll(engine);
+    return Shown(engine, walk);
 }
 
 bool PressFocusable(Object& o) {

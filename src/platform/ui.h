@@ -17,7 +17,8 @@
 //   Enter, Space     press the focused object as a tap would
 // With no focus, the first of these keys only puts the focus on the first focusable. A
 // focused object that can no longer be focused (hidden, disabled, under a window that
-// opened) hands the focus on to the first focusable, when there is one.
+// opened) hands the focus on to the first focusable, when there is one, and so does no focus
+// at all while a window is open: the window's first button has it.
 #include <functional>
 #include <map>
 #include <optional>
@@ -114,7 +115,7 @@ std::vector<Object*> FocusOrder(Engine& engine);
 // no open window covers it.
 bool Reachable(const Object& object);
 // The focused object; a lost focus reads as the object it is handed to at the next key. None
-// when the screen itself has the keys.
+// when the screen itself has the keys (no focus set, no window open).
 Object* CurrentFocus(Engine& engine);
 // Presses a focusable object as a tap would: a button's action, or a label's first link.
 // False when the object cannot be focused now.
