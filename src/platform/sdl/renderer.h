@@ -6,7 +6,7 @@
 // whose picture stays in memory, a frame where a few items changed redraws only the part of
 // the window they cover.
 //
-// While the keyboard is in use, a focus ring is drawn last, over everything: a light band
+// While the keyboard is in use, a focus ring is drawn last, over everything: a light cyan band
 // around the focused object's rectangle with a dark band outside it, so that it shows on
 // light and dark art alike (vx::FocusRing decides where; nothing before a key was used).
 //
@@ -62,8 +62,8 @@ class Renderer {
     static constexpr float kDisabledAlpha = 0.5f;
     // The focus ring: its bands' colours, their width and the gap to the object, in world
     // units (at least two pixels each).
-    static constexpr SDL_Color kFocusLight{255, 214, 64, 255};
-    static constexpr SDL_Color kFocusDark{20, 24, 60, 255};
+    static constexpr SDL_Color kFocusLight{64, 224, 255, 255};
+    static constexpr SDL_Color kFocusDark{12, 16, 44, 255};
     static constexpr float kFocusBand = 6;
     static constexpr float kFocusGap = 6;
 
