@@ -1,5 +1,7 @@
 #include "match/ctrl_game.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "ai/ctrl_ia4raya.h"
@@ -117,6 +119,13 @@ void Ctrl_Game::Start() {
     Mostrar(goMesaLoco, loco);
     Mostrar(botTuto, loco);
     StartSequence(EsperarYPrepararTurno1());
+    engine().OnKey(this, [this](const vx::KeyPress& tecla) { return TeclaTablero(tecla); });
+    // Escape leaves for the menu, as the end window's home button does, unless a window is open.
+    engine().OnBack(this, [this] {
+        if (!vx::Reachable(object()) || !vx::Engine::HasScreen(kPantallaMenu)) return false;
+        ClickHome();
+        return true;
+    });
 }
 
 void Ctrl_Game::ComprobarTutorial() {
@@ -169,26 +178,64 @@ void Ctrl_Game::Update() {
     const float alto = cam.screenSize.y - p.position.y;
     const float altoMax = cam.screenSize.y - cam.WorldToScreen(posYMaxJugar->position()).y;
     const float altoMin = cam.screenSize.y - cam.WorldToScreen(posYMinJugar->position()).y;
-    if (alto > altoMax || alto < altoMin || !iniciado) return;
+    if (alto > altoMax || alto < altoMin) return;
+    if (p.held || p.released) JugarColumna(ctrlCaja->ObtColumnaCLickMasCercana(), p.released);
+}
+
+void Ctrl_Game::JugarColumna(int columna, bool soltar) {
+    if (!iniciado || !TurnoHumano()) return;
     // A tap on the open tutorial is the tutorial's, not a drop on the board beneath it.
     if (vTutorial->activeInHierarchy()) return;
+    fichaAct->posXObj = ctrlCaja->ObtPosXColumna(columna);
+    casillaSelect->SetCasillaPosY(ctrlCaja->BuscarPosLibreColumna(columna));
+    if (!soltar || !fichaAct->ready) return;
+    SonarClick();
+    fichaAct->ColocarInsta();
+    // A full column: input stays open and the same player may drop again.
+    if (!ctrlCaja->CrearFichaColumna(columna, turnoPlayerI, tipoSeleccionado)) return;
+    TrazarDrop(columna, tipoSeleccionado);
+    SetIniciado(false);
+    fichaAct->object().SetActive(false);
+    SonidoFicha(turnoPlayerI);
+}
 
-    if ((p.held || p.released) && TurnoHumano()) {
-        const int columna = ctrlCaja->ObtColumnaCLickMasCercana();
-        fichaAct->posXObj = ctrlCaja->ObtPosXColumna(columna);
-        casillaSelect->SetCasillaPosY(ctrlCaja->BuscarPosLibreColumna(columna));
+int Ctrl_Game::ColumnaPuntero() const {
+    int mejor = 0;
+    float mejorDist = -1;
+    for (int c = 0; c < ctrlCaja->numPosicionesX; ++c) {
+        const float d = std::abs(ctrlCaja->ObtPosXColumna(c) - fichaAct->posXObj);
+        if (mejorDist < 0 || d < mejorDist) {
+            mejor = c;
+            mejorDist = d;
+        }
     }
-    if (p.released && TurnoHumano() && fichaAct->ready) {
-        SonarClick();
-        fichaAct->ColocarInsta();
-        const int columna = ctrlCaja->ObtColumnaCLickMasCercana();
-        // A full column: input stays open and the same player may drop again.
-        if (!ctrlCaja->ClickPantalla(tipoSeleccionado)) return;
-        TrazarDrop(columna, tipoSeleccionado);
-        SetIniciado(false);
-        fichaAct->object().SetActive(false);
-        SonidoFicha(turnoPlayerI);
+    return mejor;
+}
+
+bool Ctrl_Game::TeclaTablero(const vx::KeyPress& tecla) {
+    // The board's keys while the match is undecided and no window covers it.
+    if (ganador >= 1 || !vx::Reachable(object())) return false;
+    const int n = ctrlCaja->numPosicionesX;
+    const int digito = vx::DigitOf(tecla.key);
+    int columna = -1;
+    if (digito >= 1 && digito <= n)
+        columna = digito - 1;
+    else if (tecla.key == vx::Key::Left)
+        columna = std::max(0, ColumnaPuntero() - 1);
+    else if (tecla.key == vx::Key::Right)
+        columna = std::min(n - 1, ColumnaPuntero() + 1);
+    if (columna >= 0) {
+        // The keys come back to the board from any button that had them.
+        engine().SetFocus(nullptr);
+        JugarColumna(columna, false);
+        return true;
     }
+    const bool soltar =
+        tecla.key == vx::Key::Enter || tecla.key == vx::Key::Space || tecla.key == vx::Key::Down;
+    // With a button focused, these keys are the button's.
+    if (!soltar || vx::CurrentFocus(engine())) return false;
+    JugarColumna(ColumnaPuntero(), true);
+    return true;
 }
 
 void Ctrl_Game::TrazarDrop(int columna, TipoFicha tipo) const {

@@ -2,9 +2,10 @@
 // The match controller: one per match screen, owning the state of the match played there.
 //
 // When it first becomes active it prepares the screen for the chosen rule set and opponent
-// and decides who moves first; every frame it turns the human's touches into drops; it runs
-// the computer's turns; it receives the report of every piece that lands, asks the board
-// whether the match is decided, and advances the turn cycle through fixed waits.
+// and decides who moves first; every frame it turns the human's touches into drops, and the
+// board's keys likewise (TeclaTablero); it runs the computer's turns; it receives the report
+// of every piece that lands, asks the board whether the match is decided, and advances the
+// turn cycle through fixed waits.
 //
 // Timeline of a turn change, from the landing that left the match undecided:
 //   0.0 s  pointer hidden
@@ -111,6 +112,17 @@ class Ctrl_Game : public vx::Component {
     void Start() override;
     // The human's touches, every frame.
     void Update() override;
+    // A human's move, from a touch or a key: the pointer goes over `columna`, and with
+    // `soltar` the piece drops there. Only while input is open, on a human's turn and with the
+    // tutorial closed; a drop also waits for the pointer to be ready, and a full column refuses
+    // it (input stays open).
+    void JugarColumna(int columna, bool soltar);
+    // The keys of the board, in a match not yet decided and under no window:
+    //   1 to 7               the pointer over that column
+    //   Left, Right          the pointer one column over (it stops at the sides)
+    //   Enter, Space, Down   drop where the pointer is, unless a button has the focus
+    // Column keys take the keys back from a focused button. Escape leaves for the menu.
+    bool TeclaTablero(const vx::KeyPress& tecla);
 
     // A piece reached its target.
     void FichaColocada(CtrlFicha* ctrlFicha);
@@ -164,6 +176,8 @@ class Ctrl_Game : public vx::Component {
     void PrepararPrimerTurno();
     void ComprobarTutorial();
     bool TurnoHumano() const;
+    // The column the pointer stands over, or is gliding to.
+    int ColumnaPuntero() const;
     std::vector<TipoTurno> ObtListaTurnosLocos() const;
     vx::Sequence EsperarMovIA();
     void SonidoFicha(int iJugador);

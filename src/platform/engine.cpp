@@ -16,6 +16,8 @@ namespace {
 Engine* g_current = nullptr;
 // Set by the UI code at start-up; constant-initialised, so the order of start-up does not matter.
 constinit Engine::TapTargets g_tapTargets{};
+using FocusKeys = bool (*)(Engine&, const KeyPress&);
+constinit FocusKeys g_focusKeys = nullptr;
 // Game time compares with a little slack, so that 60 frames of 1/60 s make one second.
 constexpr double kTimeSlack = 1e-6;
 
@@ -303,6 +305,33 @@ void Engine::OnBack(Component* owner, std::function<bool()> handler) {
     backHandlers_.push_back({owner->object().token(), std::move(handler)});
 }
 
+void Engine::OnKey(Component* owner, std::function<bool(const KeyPress&)> handler) {
+    keyHandlers_.push_back({owner->object().token(), std::move(handler)});
+}
+
+void Engine::KeyDown(Key key, bool shift) {
+    pointerEvents_.push_back({3, {}, {key, shift}});
+}
+
+void Engine::SetFocusKeys(bool (*handler)(Engine&, const KeyPress&)) {
+    g_focusKeys = handler;
+}
+
+void Engine::HandleKey(const KeyPress& key) {
+    keyboardActive_ = true;
+    if (key.key == Key::Escape) {
+        backPressed_ = true;
+        return;
+    }
+    // By index, on a copy of the handler: a handler may add handlers (a click builds objects).
+    for (size_t i = keyHandlers_.size(); i-- > 0;) {
+        if (!*keyHandlers_[i].alive) continue;
+        auto handler = keyHandlers_[i].fn;
+        if (handler(key)) return;
+    }
+    if (g_focusKeys) g_focusKeys(*this, key);
+}
+
 void Engine::PointerDown(Vec2 s) {
     pointerEvents_.push_back({0, s});
 }
@@ -338,9 +367,16 @@ void Engine::SetTapTargets(TapTargets targets) {
 
 void Engine::HandleInput() {
     pointer_.pressed = pointer_.released = false;
-    for (const auto& e : pointerEvents_) {
+    // By index, each event copied: what a key presses may queue more input.
+    for (size_t i = 0; i < pointerEvents_.size(); ++i) {
+        const PointerEvent e = pointerEvents_[i];
+        if (e.kind == 3) {
+            HandleKey(e.key);
+            continue;
+        }
         pointer_.position = e.position;
         if (e.kind == 0) {
+            keyboardActive_ = false;
             pointer_.held = pointer_.pressed = true;
             const Vec3 w = camera_.ScreenToWorld(e.position);
             pressedTarget_ =
@@ -436,6 +472,7 @@ void Engine::RunRemovals() {
     anyRemoved_ = false;
     std::erase_if(screenLoaded_, [](auto& h) { return !*h.alive; });
     std::erase_if(backHandlers_, [](auto& h) { return !*h.alive; });
+    std::erase_if(keyHandlers_, [](auto& h) { return !*h.alive; });
     std::erase_if(toAwake_, [](auto& p) { return !*p.first; });
     std::erase_if(toStart_, [](auto& p) { return !*p.first; });
     if (pressedTarget_.raw() && !pressedTarget_) pressedTarget_ = nullptr;

@@ -9,9 +9,9 @@
 //   removed  marked at once by Remove (hidden, no more calls, references read as none) and
 //            freed at the end of that frame, together with its timed sequences.
 //
-// A frame (Engine::Step): clock advances, input snapshot (and the taps it delivers to buttons
-// and links), Start calls, Update calls, timed sequences whose wait has elapsed, removals due
-// this frame, a requested screen load, then drawing.
+// A frame (Engine::Step): clock advances, input snapshot (and the taps and keys it delivers
+// to buttons and links), Start calls, Update calls, timed sequences whose wait has elapsed,
+// removals due this frame, a requested screen load, then drawing.
 #include <functional>
 #include <memory>
 #include <string>
@@ -181,6 +181,36 @@ Ref<T>::Ref(T* p) : p_(p) {
         alive_ = p->object().token();
 }
 
+// A key of the keyboard, as the game knows it; the backend maps its own codes to these.
+enum class Key {
+    Tab,
+    Enter,
+    Space,
+    Escape,
+    Left,
+    Right,
+    Up,
+    Down,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+};
+// The number of a number key (0 to 9), -1 for any other key.
+constexpr int DigitOf(Key key) {
+    return key >= Key::Digit0 && key <= Key::Digit9 ? int(key) - int(Key::Digit0) : -1;
+}
+struct KeyPress {
+    Key key;
+    bool shift = false;
+};
+
 // The primary pointer (first finger or the mouse), as seen by this frame.
 struct Pointer {
     Vec2 position{};        // screen pixels
@@ -270,6 +300,22 @@ class Engine {
     void PressBack() { backPressed_ = true; }
     void OnBack(Component* owner, std::function<bool()> handler);
 
+    // Keys: the backend queues presses in the pointer's queue, so that they keep their order
+    // among its events. In the input step a press of Escape is the back press; any other key
+    // goes to the key handlers, newest first, until one returns true, and then, if none took
+    // it, to the UI code's focus (ui.cpp registers it), which moves between buttons and
+    // presses the focused one.
+    void KeyDown(Key key, bool shift = false);
+    void OnKey(Component* owner, std::function<bool(const KeyPress&)> handler);
+    static void SetFocusKeys(bool (*handler)(Engine& engine, const KeyPress& key));
+    // The keyboard is in use: a key was pressed after the last pointer press.
+    bool keyboardActive() const { return keyboardActive_; }
+    // The object the keyboard's focus is on, kept for the UI code. A reference to an object
+    // that is gone or hidden tells the UI code that the focus was lost; none means the screen
+    // itself has the keys.
+    const Ref<Object>& focus() const { return focus_; }
+    void SetFocus(Object* object) { focus_ = object; }
+
     Camera& camera() { return camera_; }
     const Camera& camera() const { return camera_; }
 
@@ -318,6 +364,7 @@ class Engine {
     std::vector<Delayed> delayed_;
     std::vector<Owned<std::function<void(const std::string&)>>> screenLoaded_;
     std::vector<Owned<std::function<bool()>>> backHandlers_;
+    std::vector<Owned<std::function<bool(const KeyPress&)>>> keyHandlers_;
     int buildDepth_ = 0;
     bool anyRemoved_ = false;
     std::string pendingScreen_;
@@ -331,13 +378,17 @@ class Engine {
     bool inFrame_ = false;
 
     struct PointerEvent {
-        int kind;  // 0 down, 1 move, 2 up
+        int kind;  // 0 down, 1 move, 2 up, 3 key
         Vec2 position;
+        KeyPress key{Key::Escape};
     };
+    void HandleKey(const KeyPress& key);
     std::vector<PointerEvent> pointerEvents_;
     Pointer pointer_;
     bool backPressed_ = false;
     Ref<Object> pressedTarget_;
+    bool keyboardActive_ = false;
+    Ref<Object> focus_;
 
     Camera camera_;
     std::unique_ptr<AudioBackend> ownAudio_;

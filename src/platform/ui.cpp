@@ -163,10 +163,230 @@ void Released(Object& target, Vec2 world) {
     }
 }
 
-// The engine reaches buttons and links only through these two functions.
+bool FocusKeys(Engine& engine, const KeyPress& key);
+
+// The engine reaches buttons and links only through these functions.
 [[maybe_unused]] const bool kTapsRegistered =
-    (Engine::SetTapTargets({&PressedAt, &Released}), true);
+    (Engine::SetTapTargets({&PressedAt, &Released}), Engine::SetFocusKeys(&FocusKeys), true);
 }  // namespace
+
+// ---------------------------------------------------------------- keyboard focus
+
+namespace {
+bool HasLink(RichLabel& r) {
+    for (const TextRun& run : r.runs())
+        if (!run.link.empty()) return true;
+    return false;
+}
+
+// A button without action over everything the window shows: the backdrop of a window (an
+// enabled one: only those take taps).
+bool IsShade(const Button& b, const Camera& cam) {
+    if (b.onClick) return false;
+    const Vec2 half = cam.VisibleHalfSize();
+    for (const float sx : {-1.0f, 1.0f})
+        for (const float sy : {-1.0f, 1.0f})
+            if (!b.Contains(
+                    {cam.position.x + sx * (half.x - 1), cam.position.y + sy * (half.y - 1)}))
+                return false;
+    return true;
+}
+
+// One walk of the shown objects in drawing order: what is focusable above the topmost shade,
+// and whether a shade is drawn above `target`.
+struct FocusWalk {
+    explicit FocusWalk(const Camera& c, const Object* t = nullptr) : cam(c), target(t) {}
+    const Camera& cam;
+    const Object* target = nullptr;
+    std::vector<Object*> order;
+    bool shaded = false;  // a shade was found
+    bool targetSeen = false, targetCovered = false;
+
+    void Visit(Object& o) {
+        if (!o.activeSelf() || o.removed()) return;
+        if (auto* b = o.Get<Button>(); b && b->interactable) {
+            if (b->onClick) {
+                order.push_back(&o);
+            } else if (IsShade(*b, cam)) {
+                order.clear();
+                shaded = true;
+                targetCovered = targetCovered || targetSeen;
+            }
+        } else if (auto* r = o.Get<RichLabel>(); r && HasLink(*r)) {
+            order.push_back(&o);
+        }
+        if (&o == target) targetSeen = true;
+        for (auto& c : o.children()) Visit(*c);
+    }
+    void VisitAll(Engine& engine) {
+        for (auto& r : engine.roots()) Visit(*r);
+    }
+};
+
+bool InOrder(const std::vector<Object*>& order, const Object* o) {
+    return std::find(order.begin(), order.end(), o) != order.end();
+}
+
+// Where the focus is: a lost focus reads as the first focusable. None stays none while the
+// screen could use the keys; an open window takes them.
+Object* Shown(Engine& engine, const FocusWalk& walk) {
+    const Ref<Object>& f = engine.focus();
+    const std::vector<Object*>& order = walk.order;
+    if (f && InOrder(order, f.get())) return f.get();
+    if (!f.raw() && !walk.shaded) return nullptr;
+    return order.empty() ? nullptr : order.front();
+}
+
+// The same, handing a lost focus on for good.
+Object* Resolve(Engine& engine, const FocusWalk& walk) {
+    Object* f = Shown(engine, walk);
+    if (f) engine.SetFocus(f);
+    return f;
+}
+
+Vec2 Centre(const Object& o) {
+    const Vec3 p = o.position();
+    return {p.x, p.y};
+}
+
+// The nearest focusable whose centre lies in direction (dx, dy) from `from`; distance across
+// the direction counts three times as much as along it, so that a neighbour in line wins over
+// a closer one off to the side.
+Object* Nearest(const std::vector<Object*>& order, const Object& from, float dx, float dy) {
+    const Vec2 c = Centre(from);
+    Object* best = nullptr;
+    float bestScore = 0;
+    for (Object* o : order) {
+        if (o == &from) continue;
+        const Vec2 p = Centre(*o);
+        const float along = (p.x - c.x) * dx + (p.y - c.y) * dy;
+        const float across = std::fabs((p.x - c.x) * dy - (p.y - c.y) * dx);
+        if (along <= 0.5f) continue;
+        const float score = along + 3 * across;
+        if (!best || score < bestScore) {
+            best = o;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+bool FocusKeys(Engine& engine, const KeyPress& key) {
+    FocusWalk walk(engine.camera());
+    walk.VisitAll(engine);
+    const std::vector<Object*>& order = walk.order;
+    Object* current = Resolve(engine, walk);
+    if (order.empty()) return false;
+    float dx = 0, dy = 0;
+    switch (key.key) {
+        case Key::Tab: {
+            if (!current) {
+                engine.SetFocus(key.shift ? order.back() : order.front());
+                return true;
+            }
+            const size_t n = order.size();
+            const size_t i = size_t(std::find(order.begin(), order.end(), current) - order.begin());
+            engine.SetFocus(order[(i + (key.shift ? n - 1 : 1)) % n]);
+            return true;
+        }
+        case Key::Enter:
+        case Key::Space:
+            if (!current) {
+                engine.SetFocus(order.front());
+                return true;
+            }
+            return PressFocusable(*current);
+        case Key::Left:
+            dx = -1;
+            break;
+        case Key::Right:
+            dx = 1;
+            break;
+        case Key::Up:
+            dy = 1;
+            break;
+        case Key::Down:
+            dy = -1;
+            break;
+        default:
+            return false;
+    }
+    if (!current) {
+        engine.SetFocus(order.front());
+        return true;
+    }
+    if (Object* next = Nearest(order, *current, dx, dy)) engine.SetFocus(next);
+    return true;
+}
+}  // namespace
+
+std::vector<Object*> FocusOrder(Engine& engine) {
+    FocusWalk walk(engine.camera());
+    walk.VisitAll(engine);
+    return std::move(walk.order);
+}
+
+bool Reachable(const Object& object) {
+    if (!object.activeInHierarchy()) return false;
+    FocusWalk walk(object.engine().camera(), &object);
+    walk.VisitAll(object.engine());
+    return !walk.targetCovered;
+}
+
+Object* CurrentFocus(Engine& engine) {
+    FocusWalk walk(engine.camera());
+    walk.VisitAll(engine);
+    return Shown(engine, walk);
+}
+
+bool PressFocusable(Object& o) {
+    if (!InOrder(FocusOrder(o.engine()), &o)) return false;
+    if (auto* b = o.Get<Button>(); b && b->onClick) {
+        b->onClick();
+        return true;
+    }
+    if (auto* r = o.Get<RichLabel>()) {
+        for (const TextRun& run : r->runs()) {
+            if (run.link.empty()) continue;
+            const std::string link = run.link;
+            r->onLink ? r->onLink(link) : void(Device::OpenURL(link));
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<FocusRect> FocusRing(Engine& engine) {
+    if (!engine.keyboardActive()) return std::nullopt;
+    Object* f = CurrentFocus(engine);
+    if (!f) return std::nullopt;
+    // A link drawn on screen: around its words; anything else: its rectangle.
+    if (auto* r = f->Get<RichLabel>(); r && !f->Get<Button>() && !r->linkBoxes.empty()) {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const auto& b : r->linkBoxes) {
+            x0 = std::min(x0, b.center.x - b.size.x * 0.5f);
+            x1 = std::max(x1, b.center.x + b.size.x * 0.5f);
+            y0 = std::min(y0, b.center.y - b.size.y * 0.5f);
+            y1 = std::max(y1, b.center.y + b.size.y * 0.5f);
+        }
+        return FocusRect{{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f}, {x1 - x0, y1 - y0}};
+    }
+    const float s = std::fabs(f->WorldScale());
+    return FocusRect{Centre(*f), {f->size.x * s, f->size.y * s}};
+}
+
+void DefaultFocus::Update() {
+    Engine& e = engine();
+    if (seenFrame_ != e.frame() - 1) pending_ = true;  // shown again (or for the first time)
+    seenFrame_ = e.frame();
+    if (!pending_ || !InOrder(FocusOrder(e), &object())) return;
+    e.SetFocus(&object());
+    pending_ = false;
+}
+
+void BackButton::Awake() {
+    engine().OnBack(this, [this] { return button && PressFocusable(*button); });
+}
 
 float GroupAlpha(const Object& o) {
     float a = 1.0f;

@@ -5,8 +5,23 @@
 // Taps reach buttons and rich-label links: a press goes to the topmost shown one under the
 // pointer (drawn last), and the release, if still over it, clicks the button or follows the
 // link. This file hands those two steps to the engine's input step (Engine::TapTargets).
+//
+// The keyboard reaches what a tap can reach: the focusable objects are the shown, enabled
+// buttons with a click action and the rich labels with a link, drawn above the topmost
+// shade. A shade is a shown, enabled button without an action that covers everything the
+// window shows: the backdrop of an open window, which keeps taps from what lies beneath, so
+// that the topmost open window owns the focus. The keys the screen's own handlers leave
+// (Engine::OnKey) do this:
+//   Tab, Shift+Tab   the next / previous focusable in drawing order, round the ends
+//   arrow keys       the nearest focusable in that direction
+//   Enter, Space     press the focused object as a tap would
+// With no focus, the first of these keys only puts the focus on the first focusable. A
+// focused object that can no longer be focused (hidden, disabled, under a window that
+// opened) hands the focus on to the first focusable, when there is one, and so does no focus
+// at all while a window is open: the window's first button has it.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +105,44 @@ struct Button : Component {
     bool interactable = true;
     std::function<void()> onClick;
     bool Contains(Vec2 world) const;
+};
+
+// --- keyboard focus
+
+// The objects the keyboard can reach now, in drawing order.
+std::vector<Object*> FocusOrder(Engine& engine);
+// No shade is drawn above the object (itself and its own components aside), and it is shown:
+// no open window covers it.
+bool Reachable(const Object& object);
+// The focused object; a lost focus reads as the object it is handed to at the next key. None
+// when the screen itself has the keys (no focus set, no window open).
+Object* CurrentFocus(Engine& engine);
+// Presses a focusable object as a tap would: a button's action, or a label's first link.
+// False when the object cannot be focused now.
+bool PressFocusable(Object& object);
+// The focus ring: where the focused object is, in world units, while the keyboard is in use
+// (Engine::keyboardActive); none otherwise.
+struct FocusRect {
+    Vec2 center, size;
+    friend bool operator==(FocusRect, FocusRect) = default;
+};
+std::optional<FocusRect> FocusRing(Engine& engine);
+
+// Takes the focus each time its object is shown, as soon as no window covers it: the button
+// Enter should press when a window opens.
+struct DefaultFocus : Component {
+    void Update() override;
+
+  private:
+    long long seenFrame_ = -2;
+    bool pending_ = false;
+};
+
+// Escape (the back press) presses `button` while the keyboard could reach it: the way out of a
+// window or a choice. Under a window, or while the button is disabled, Escape leaves it be.
+struct BackButton : Component {
+    Ref<Object> button;
+    void Awake() override;
 };
 
 // Keeps an object filling what the window shows, whatever its shape: `Width` stretches it to

@@ -112,6 +112,8 @@ void CrearResultado(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
     game.txtGanador = &ganador;
     vx::Object& replay = Boton(e, "BotReplay", &panel, "icono_replay", {-170, -120, 0}, 210);
     AlPulsar(replay, game, &Ctrl_Game::ClickReplay);
+    // Enter at the end of a match plays again.
+    replay.Add<vx::DefaultFocus>();
     vx::Object& home = Boton(e, "BotHome", &panel, "icono_inicio", {170, -120, 0}, 210);
     AlPulsar(home, game, &Ctrl_Game::ClickHome);
     // Until the menu exists there is nowhere to go home to.

@@ -94,6 +94,7 @@ void CrearEleccionesMenu(vx::Engine& e, vx::Object& menu, Ctrl_Menu& ctrl) {
                                Llamar(ctrl, &Ctrl_Menu::ClickVolverModo));
     Imagen(e, "Icono", &volver, "icono_anterior", {70, 70}, {-130, 0, 0});
     Ajustado(Etiqueta(e, "Texto", &volver, text_codes::MENU_BACK, {35, 0, 0}, {250, 90}, 52));
+    rival.Add<vx::BackButton>().button = &volver;  // Escape goes back to the rule set
     rival.SetActive(false);
 
     // Catches taps while the choices move.
@@ -165,8 +166,9 @@ vx::Object& CrearSettings(vx::Engine& e) {
     vx::Object& panel = Imagen(e, "Panel", &v, "panel_alto", {980, 1460}).object();
     Ajustado(
         Etiqueta(e, "Titulo", &panel, text_codes::SETTINGS_TITLE, {0, 620, 0}, {680, 110}, 76));
-    Boton(e, "BotCerrar", &panel, "button_close", {405, 625, 0}, {120, 120},
-          Llamar(ctrl, &Ctrl_Settings::CerrarSettings));
+    vx::Object& cerrar = Boton(e, "BotCerrar", &panel, "button_close", {405, 625, 0}, {120, 120},
+                               Llamar(ctrl, &Ctrl_Settings::CerrarSettings));
+    v.Add<vx::BackButton>().button = &cerrar;  // Escape closes the panel
 
     Etiqueta(e, "TxtIdioma", &panel, text_codes::SETTINGS_LANGUAGE, {0, 500, 0}, {900, 70}, 46,
              ui::kTextoClaro);
@@ -218,7 +220,8 @@ vx::Object& CrearSettings(vx::Engine& e) {
     return v;
 }
 
-// The consent window over a black curtain; both start hidden, the window decides.
+// The consent window over a black curtain; both start hidden, the window decides. It has no
+// way back: the question must be answered, so Escape does nothing while it is open.
 void CrearGDPR(vx::Engine& e) {
     vx::Object& raiz = e.Create("GDPR");
     vx::Image& cortina = Imagen(e, "CortinaNegra", &raiz, "shade", {6000, 6000});

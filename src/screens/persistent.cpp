@@ -51,7 +51,9 @@ vx::Object& CrearVentanaRate(vx::Engine& e, vx::Object& padre) {
     panel.Add<vx::Image>().sprite = "panel";
     Etiqueta(e, panel, "Pregunta", text_codes::RATE_QUESTION, {0, 110, 0}, {800, 300}, 60);
     Boton(e, panel, "BotSi", text_codes::RATE_YES, {-200, -200, 0}, &GameManager::RateSi);
-    Boton(e, panel, "BotNo", text_codes::RATE_NO, {200, -200, 0}, &GameManager::RateNo);
+    vx::Object& no =
+        Boton(e, panel, "BotNo", text_codes::RATE_NO, {200, -200, 0}, &GameManager::RateNo);
+    v.Add<vx::BackButton>().button = &no;  // Escape answers no
     v.SetActive(false);
     return v;
 }

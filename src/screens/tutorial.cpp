@@ -122,6 +122,8 @@ vx::Object& CrearVentanaTutorial(vx::Engine& e, vx::Object* parent) {
         Imagen(e, "Icono", &sig, "icono_siguiente", {90, 90});
         vx::Object& cerrar = Boton(e, "BotCerrar", &panel, "button_close", {kCerrarTam, kCerrarTam},
                                    kCerrarPos - vx::Vec3{0, kPanelY, 0});
+        // Escape closes the window as its close button does: on the last page only.
+        v.Add<vx::BackButton>().button = &cerrar;
         tutorial.botAnt = &ant;
         tutorial.botSig = &sig;
         tutorial.botCerrar = &cerrar;

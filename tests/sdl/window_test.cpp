@@ -289,6 +289,132 @@ TEST_F(SdlWindow, EscapeAndBackKeysPressBack) {
     win->Detach(engine);
 }
 
+struct KeyLog : vx::Component {
+    std::vector<std::string>* log;
+    explicit KeyLog(std::vector<std::string>* l) : log(l) {}
+    void Awake() override {
+        engine().OnKey(this, [this](const vx::KeyPress& k) {
+            log->push_back(std::to_string(int(k.key)) + (k.shift ? "S" : ""));
+            return true;
+        });
+    }
+};
+
+TEST_F(SdlWindow, KeysReachTheEngineAsTheGamesKeysOncePerPress) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    std::vector<std::string> log;
+    int backs = 0;
+    engine.Create("keys").Add<KeyLog>(&log);
+    engine.Create("back").Add<BackCounter>(&backs);
+    struct Caso {
+        SDL_Keycode code;
+        Uint16 mod;
+        Uint8 repeat;
+    };
+    using K = vx::Key;
+    const Caso casos[] = {
+        {SDLK_TAB, KMOD_LSHIFT, 0},    {SDLK_TAB, KMOD_NONE, 0},   {SDLK_4, KMOD_NONE, 0},
+        {SDLK_KP_7, KMOD_NONE, 0},     {SDLK_KP_0, KMOD_NONE, 0},  {SDLK_RETURN, KMOD_NONE, 0},
+        {SDLK_KP_ENTER, KMOD_NONE, 0}, {SDLK_SPACE, KMOD_NONE, 0}, {SDLK_LEFT, KMOD_NONE, 0},
+        {SDLK_RIGHT, KMOD_NONE, 0},    {SDLK_UP, KMOD_NONE, 0},    {SDLK_DOWN, KMOD_NONE, 1},
+        {SDLK_DOWN, KMOD_NONE, 0},     {SDLK_a, KMOD_NONE, 0},     {SDLK_ESCAPE, KMOD_NONE, 0}};
+    for (const Caso& c : casos) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = c.code;
+        e.key.keysym.mod = c.mod;
+        e.key.repeat = c.repeat;
+        SDL_PushEvent(&e);
+    }
+    Run(*win, engine);
+    auto n = [](K k, bool shift = false) { return std::to_string(int(k)) + (shift ? "S" : ""); };
+    EXPECT_EQ(log, (std::vector<std::string>{n(K::Tab, true), n(K::Tab), n(K::Digit4), n(K::Digit7),
+                                             n(K::Digit0), n(K::Enter), n(K::Enter), n(K::Space),
+                                             n(K::Left), n(K::Right), n(K::Up), n(K::Down)}));
+    EXPECT_EQ(backs, 1);
+    EXPECT_TRUE(engine.keyboardActive());
+    win->Detach(engine);
+}
+
+TEST_F(SdlWindow, TheFocusRingIsDrawnAroundTheFocusedButtonOnlyAfterAKey) {
+    auto win = Open();
+    ASSERT_TRUE(win);
+    vx::Engine engine;
+    win->Attach(engine);
+    engine.LoadScreen(smoke::kScreen);
+    using R = vx::sdl::Renderer;
+    auto ringItems = [&] {
+        int n = 0;
+        for (const auto& d : win->renderer().drawList())
+            n += d.r == R::kFocusLight.r && d.g == R::kFocusLight.g && d.b == R::kFocusLight.b;
+        return n;
+    };
+    auto isLight = [](smoke::Rgb c) {
+        return Near(c, R::kFocusLight.r, R::kFocusLight.g, R::kFocusLight.b);
+    };
+    auto isDark = [](smoke::Rgb c) {
+        return Near(c, R::kFocusDark.r, R::kFocusDark.g, R::kFocusDark.b);
+    };
+
+    // A mouse user: the screen put the focus on the label's link, still no ring.
+    engine.SetFocus(engine.Find("label"));
+    Run(*win, engine, 2);
+    // The light band's middle, just above the enabled button, and the dark band outside it.
+    const float ppu = engine.camera().PixelsPerUnit();
+    const vx::Vec2 top = ScreenOf(engine, smoke::kEnabled + vx::Vec3{0, 75, 0});
+    const float gap = std::max(2.0f, R::kFocusGap * ppu),
+                band = std::max(2.0f, R::kFocusBand * ppu);
+    const vx::Vec2 light{top.x, top.y - gap - band * 0.5f};
+    const vx::Vec2 dark{top.x, top.y - gap - band * 1.5f};
+    EXPECT_EQ(ringItems(), 0);
+    {
+        win->renderer().Invalidate();
+        Run(*win, engine);
+        const Picture pic = Read(*win);
+        EXPECT_FALSE(isLight(pic.At(light)));
+    }
+
+    // Tab: from the link to the enabled button (the disabled one is left out).
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_TAB;
+    SDL_PushEvent(&e);
+    Run(*win, engine);
+    EXPECT_TRUE(win->renderer().drewLastFrame());
+    EXPECT_EQ(ringItems(), 4);
+    {
+        const Picture pic = Read(*win);
+        EXPECT_TRUE(isLight(pic.At(light)));
+        EXPECT_TRUE(isDark(pic.At(dark)));
+        // Below the button, and on both sides, too.
+        const vx::Vec2 below = ScreenOf(engine, smoke::kEnabled + vx::Vec3{0, -75, 0});
+        EXPECT_TRUE(isLight(pic.At({below.x, below.y + gap + band * 0.5f})));
+        const vx::Vec2 right = ScreenOf(engine, smoke::kEnabled + vx::Vec3{150, 0, 0});
+        EXPECT_TRUE(isLight(pic.At({right.x + gap + band * 0.5f, right.y})));
+        // The button itself stays as it is drawn.
+        EXPECT_TRUE(Near(pic.AtWorld(smoke::kEnabled), 255, 255, 255));
+    }
+
+    // Tab again: round to the link, whose ring goes around its drawn words.
+    SDL_PushEvent(&e);
+    Run(*win, engine);
+    EXPECT_EQ(ringItems(), 4);
+    const auto& boxes = engine.Find("label")->Get<vx::RichLabel>()->linkBoxes;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(vx::FocusRing(engine), (vx::FocusRect{boxes[0].center, boxes[0].size}));
+
+    // A click elsewhere puts the keyboard away: the ring goes, the window is drawn again.
+    PushMouse(*win, SDL_MOUSEBUTTONDOWN, ScreenOf(engine, {0, 900, 0}));
+    PushMouse(*win, SDL_MOUSEBUTTONUP, ScreenOf(engine, {0, 900, 0}));
+    Run(*win, engine);
+    EXPECT_TRUE(win->renderer().drewLastFrame());
+    EXPECT_EQ(ringItems(), 0);
+    win->Detach(engine);
+}
+
 TEST_F(SdlWindow, UnchangedFrameIsNotDrawnAgainAndTextRasterisesOncePerChange) {
     auto win = Open();
     ASSERT_TRUE(win);

@@ -1,6 +1,6 @@
 #pragma once
-// The headless backend: an engine stepped at a fixed frame time, with scripted pointer input,
-// silent audio that still reports playing and keeps a record of what was played, and
+// The headless backend: an engine stepped at a fixed frame time, with scripted pointer and key
+// input, silent audio that still reports playing and keeps a record of what was played, and
 // in-memory preferences. Every game test runs on it, and `vorlix --headless` uses it.
 #include <string>
 #include <vector>
@@ -62,6 +62,8 @@ class Headless {
     void Release(Vec2 screen) { engine_.PointerUp(screen); }
     // Press and release at one point within one frame.
     void Tap(Vec2 screen);
+    // A key press; it takes effect at the next frame, in order with the pointer's events.
+    void Press(Key key, bool shift = false) { engine_.KeyDown(key, shift); }
     // The screen position of a world position.
     Vec2 ScreenOf(Vec3 world) const { return engine_.camera().WorldToScreen(world); }
 

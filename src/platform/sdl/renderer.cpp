@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -44,6 +45,7 @@ void Renderer::Frame(Engine& engine) {
         for (const auto& root : engine.roots())
             if (root->activeSelf() && !root->removed()) Collect(*root, 1.0f, false);
     }
+    AddFocusRing(engine);
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -266,6 +268,51 @@ void Renderer::AddText(Label& label, bool rich, const Placement& p, float alpha)
             richLabel->linkBoxes.push_back(
                 {{w.x, w.y}, {piece.width / p.ppu, lineHeight / p.ppu}, run->link});
         }
+    }
+}
+
+void Renderer::AddFill(float x, float y, float w, float h, SDL_Color c) {
+    const Texture& white = sprites_.White();
+    DrawItem d;
+    d.texture = white.id();
+    d.handle = white.handle();
+    d.opaque = white.opaque();
+    d.sw = white.width();
+    d.sh = white.height();
+    d.x = x;
+    d.y = y;
+    d.w = w;
+    d.h = h;
+    d.r = c.r;
+    d.g = c.g;
+    d.b = c.b;
+    d.a = c.a;
+    items_.push_back(d);
+}
+
+void Renderer::AddFocusRing(Engine& engine) {
+    const std::optional<FocusRect> ring = FocusRing(engine);
+    if (!ring) return;
+    const Camera& cam = engine.camera();
+    const float ppu = cam.PixelsPerUnit();
+    const Vec2 c = cam.WorldToScreen({ring->center.x, ring->center.y, 0});
+    const float band = std::max(2.0f, std::round(kFocusBand * ppu));
+    const float gap = std::max(2.0f, std::round(kFocusGap * ppu));
+    // Whole pixels, so that the bands keep their width.
+    float x = std::round(c.x - ring->size.x * ppu * 0.5f - gap);
+    float y = std::round(c.y - ring->size.y * ppu * 0.5f - gap);
+    float w = std::round(ring->size.x * ppu + 2 * gap),
+          h = std::round(ring->size.y * ppu + 2 * gap);
+    for (const SDL_Color color : {kFocusLight, kFocusDark}) {
+        // Four bands around (x, y, w, h): above, below, left, right.
+        AddFill(x - band, y - band, w + 2 * band, band, color);
+        AddFill(x - band, y + h, w + 2 * band, band, color);
+        AddFill(x - band, y, band, h, color);
+        AddFill(x + w, y, band, h, color);
+        x -= band;
+        y -= band;
+        w += 2 * band;
+        h += 2 * band;
     }
 }
 

@@ -6,6 +6,10 @@
 // whose picture stays in memory, a frame where a few items changed redraws only the part of
 // the window they cover.
 //
+// While the keyboard is in use, a focus ring is drawn last, over everything: a light cyan band
+// around the focused object's rectangle with a dark band outside it, so that it shows on
+// light and dark art alike (vx::FocusRing decides where; nothing before a key was used).
+//
 // Screen pixels: origin at the window's top-left, y down. An object's rectangle is its
 // size × world scale × the camera's pixels per unit, centred on its screen position and
 // turned by its world rotation (counter-clockwise positive in the world, so the quad's
@@ -56,6 +60,12 @@ class Renderer {
     // How much a disabled button's images are dimmed.
     static constexpr float kDisabledShade = 0.78f;
     static constexpr float kDisabledAlpha = 0.5f;
+    // The focus ring: its bands' colours, their width and the gap to the object, in world
+    // units (at least two pixels each).
+    static constexpr SDL_Color kFocusLight{64, 224, 255, 255};
+    static constexpr SDL_Color kFocusDark{12, 16, 44, 255};
+    static constexpr float kFocusBand = 6;
+    static constexpr float kFocusGap = 6;
 
   private:
     // An object's rectangle on screen.
@@ -73,6 +83,9 @@ class Renderer {
     void AddImage(const Image& image, const Placement& p, float alpha, bool dimmed);
     void AddRawImage(const RawImage& image, const Placement& p, float alpha, bool dimmed);
     void AddText(Label& label, bool rich, const Placement& p, float alpha);
+    void AddFocusRing(Engine& engine);
+    // A plain-coloured rectangle in pixels.
+    void AddFill(float x, float y, float w, float h, SDL_Color c);
     // Where this frame's list differs from the last one's; false when the lists differ in
     // length (items came or went) or not at all.
     bool ChangedArea(SDL_Rect& area) const;

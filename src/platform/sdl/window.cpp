@@ -46,6 +46,50 @@ void KeepGlAway() {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+// The game's key for an SDL key; false for keys the game does not use.
+bool GameKey(SDL_Keycode code, Key& key) {
+    if (code >= SDLK_0 && code <= SDLK_9) {
+        key = Key(int(Key::Digit0) + (code - SDLK_0));
+        return true;
+    }
+    if (code >= SDLK_KP_1 && code <= SDLK_KP_9) {  // the keypad has its 0 after its 9
+        key = Key(int(Key::Digit1) + (code - SDLK_KP_1));
+        return true;
+    }
+    switch (code) {
+        case SDLK_KP_0:
+            key = Key::Digit0;
+            return true;
+        case SDLK_TAB:
+            key = Key::Tab;
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            key = Key::Enter;
+            return true;
+        case SDLK_SPACE:
+            key = Key::Space;
+            return true;
+        case SDLK_ESCAPE:
+            key = Key::Escape;
+            return true;
+        case SDLK_LEFT:
+            key = Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            key = Key::Right;
+            return true;
+        case SDLK_UP:
+            key = Key::Up;
+            return true;
+        case SDLK_DOWN:
+            key = Key::Down;
+            return true;
+        default:
+            return false;
+    }
+}
+
 // "720x1280" -> 720, 1280.
 bool ParseSize(const std::string& text, int& w, int& h) {
     return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0;
@@ -291,11 +335,17 @@ bool GameWindow::HandleEvents(Engine& engine) {
                 fingerDown_ = false;
                 engine.PointerUp({e.tfinger.x * float(pw), e.tfinger.y * float(ph)});
                 break;
-            case SDL_KEYDOWN:
-                if (!e.key.repeat &&
-                    (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+            // Keys join the pointer's queue (Escape among them, the back press); a key held
+            // down counts once.
+            case SDL_KEYDOWN: {
+                Key key{};
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_AC_BACK)
                     engine.PressBack();
+                else if (GameKey(e.key.keysym.sym, key))
+                    engine.KeyDown(key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
                 break;
+            }
             default:
                 break;
         }

@@ -45,7 +45,7 @@ class GameWindow {
     void Attach(Engine& engine);
     void Detach(Engine& engine);
 
-    // Handles the pending events: pointer and back key into the engine, window changes,
+    // Handles the pending events: pointer, keys and the back key into the engine, window changes,
     // the background. Returns false once the window has been closed.
     bool HandleEvents(Engine& engine);
     // Blocks until an event arrives (in the background, where no frame is run).
