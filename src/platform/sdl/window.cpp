@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/device.h"
+#include "platform/frame_pacing.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/settings.h"
@@ -219,7 +220,9 @@ bool GameWindow::HandleEvents(Engine& engine) {
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
     SDL_Event e;
+    eventsHandled_ = 0;
     while (SDL_PollEvent(&e)) {
+        ++eventsHandled_;
         switch (e.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING:
@@ -305,6 +308,13 @@ void GameWindow::WaitForEvent() {
     SDL_WaitEvent(nullptr);
 }
 
+void GameWindow::WaitForEvent(int milliseconds) {
+    if (milliseconds < 0)
+        SDL_WaitEvent(nullptr);
+    else
+        SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
 void GameWindow::Frame(Engine& engine, float dt) {
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
@@ -363,22 +373,12 @@ int RunWindow(Engine& engine, const HostConfig& config) {
     // A screenshot run steps 1/60 s a frame as fast as it can: the picture depends only on
     // the number of frames.
     const bool fixedStep = options.screenshot;
+    const double period = std::chrono::duration<double>(window->framePeriod()).count();
     int rc = 0;
     int frames = 0;
     bool shown = false;
-    Clock::time_point last = Clock::now();
-    for (;;) {
-        if (!window->HandleEvents(engine)) break;
-        if (window->inBackground()) {
-            window->WaitForEvent();
-            last = Clock::now();  // time away does not count as game time
-            continue;
-        }
-        const Clock::time_point start = Clock::now();
-        const float dt =
-            fixedStep ? 1.0f / 60.0f
-                      : std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
-        last = start;
+    // One frame of `dt` seconds, shown; true when it was the last one to run.
+    auto runFrame = [&](float dt) {
         const bool lastFrame = frameCount > 0 && frames + 1 >= frameCount;
         if (lastFrame && options.screenshot) window->renderer().Invalidate();
         window->Frame(engine, dt);
@@ -391,9 +391,39 @@ int RunWindow(Engine& engine, const HostConfig& config) {
                                                                                   g_processStart);
             Log::Line("first frame shown " + std::to_string(ms.count()) + " ms after start");
         }
-        if (lastFrame) break;
-        // Sleep out the rest of the frame, whether or not it drew (vsync may already have).
-        if (!fixedStep) std::this_thread::sleep_until(start + window->framePeriod());
+        return lastFrame;
+    };
+    const Clock::time_point origin = Clock::now();
+    auto now = [origin] { return std::chrono::duration<double>(Clock::now() - origin).count(); };
+    FramePacer pacer(period, kMaxFrameTime, now());
+    for (;;) {
+        if (!window->HandleEvents(engine)) break;
+        if (window->inBackground()) {
+            window->WaitForEvent();
+            pacer.Resume(now());  // time away does not count as game time
+            continue;
+        }
+        const Clock::time_point start = Clock::now();
+        const double dt = pacer.BeginFrame(now());
+        if (runFrame(fixedStep ? 1.0f / 60.0f : float(dt))) break;
+        if (fixedStep) continue;
+        const double wait = pacer.AfterFrame(FactsAfterFrame(
+            engine, window->renderer().drewLastFrame(), window->eventsHandled() > 0));
+        if (wait <= 0) {
+            // Sleep out the rest of the frame, whether or not it drew (vsync may already have).
+            std::this_thread::sleep_until(start + window->framePeriod());
+            continue;
+        }
+        // Nothing moves: sleep until an event or the next due time. The time asleep becomes
+        // game time in a frame of its own, before any input is taken, so that the frame which
+        // takes the input is as long as any other. A run of N frames lasts N display periods:
+        // a wait counts as the frames it stands for.
+        window->WaitForEvent(WaitMilliseconds(
+            frameCount > 0 ? std::min(wait, double(frameCount - frames) * period) : wait));
+        if (const double asleep = pacer.Woke(now()); asleep > 0) {
+            frames += std::max(0, int(asleep / period) - 1);
+            if (runFrame(float(asleep))) break;
+        }
     }
     window->Detach(engine);
     return rc;
