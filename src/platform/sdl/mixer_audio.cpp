@@ -10,33 +10,75 @@ namespace {
 constexpr int kFirstChannels = 16;
 constexpr int kMaxChannels = 256;
 
+// SDL keeps at most this many devices open, numbered from 2 (1 is its old single device).
+constexpr SDL_AudioDeviceID kFirstDevice = 2, kLastDevice = 16;
+
+Uint32 g_soundEnded = 0;
+
 int MixVolume(float v) {
     return int(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
+
+// Runs on the mixer's thread (or inside a halt): only tells the game's loop.
+void ChannelStopped(int) {
+    SDL_Event e{};
+    e.type = g_soundEnded;
+    SDL_PushEvent(&e);
+}
+
+std::vector<bool> OpenDevices() {
+    std::vector<bool> open(kLastDevice + 1, false);
+    for (SDL_AudioDeviceID id = kFirstDevice; id <= kLastDevice; ++id)
+        open[id] = SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
+    return open;
+}
 }  // namespace
+
+bool DeviceMayRest(bool background, std::span<const VoiceState> playing) {
+    return background || std::all_of(playing.begin(), playing.end(),
+                                     [](const VoiceState& v) { return v.loop && v.volume <= 0; });
+}
+
+Uint32 MixerAudio::SoundEndedEvent() {
+    return g_soundEnded;
+}
 
 std::unique_ptr<MixerAudio> MixerAudio::Open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Line(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
         return nullptr;
     }
+    // SDL_mixer does not say which device it opened: it is the one that was not open before.
+    const std::vector<bool> before = OpenDevices();
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         Log::Line(std::string("audio: no sound device (") + Mix_GetError() + "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    const std::vector<bool> after = OpenDevices();
+    SDL_AudioDeviceID device = 0;
+    for (SDL_AudioDeviceID id = kFirstDevice; id <= kLastDevice && !device; ++id)
+        if (after[id] && !before[id]) device = id;
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
-    return std::unique_ptr<MixerAudio>(new MixerAudio(frequency, format, channels));
+    if (!g_soundEnded) g_soundEnded = SDL_RegisterEvents(1);
+    if (g_soundEnded == Uint32(-1)) g_soundEnded = 0;
+    std::unique_ptr<MixerAudio> audio(new MixerAudio(frequency, format, channels, device));
+    if (g_soundEnded) Mix_ChannelFinished(ChannelStopped);
+    audio->Settle();  // nothing plays yet
+    return audio;
 }
 
-MixerAudio::MixerAudio(int frequency, Uint16 format, int channels)
-    : frequency_(frequency), format_(format), deviceChannels_(channels) {
+MixerAudio::MixerAudio(int frequency, Uint16 format, int channels, SDL_AudioDeviceID device)
+    : frequency_(frequency), format_(format), deviceChannels_(channels), device_(device) {
     voiceOfChannel_.assign(size_t(Mix_AllocateChannels(kFirstChannels)), 0);
+    loopOfChannel_.assign(voiceOfChannel_.size(), false);
 }
 
 MixerAudio::~MixerAudio() {
+    Mix_ChannelFinished(nullptr);
+    Rest(false);  // closing waits for the device's thread, which must not wait on the lock
     Mix_HaltChannel(-1);
     for (auto& [p, c] : converted_) Mix_FreeChunk(c.chunk);
     Mix_CloseAudio();
@@ -98,6 +140,7 @@ int MixerAudio::FreeChannel() {
     const int have = int(voiceOfChannel_.size());
     if (have >= kMaxChannels) return -1;
     voiceOfChannel_.resize(size_t(Mix_AllocateChannels(std::min(have * 2, kMaxChannels))), 0);
+    loopOfChannel_.resize(voiceOfChannel_.size(), false);
     return int(voiceOfChannel_.size()) > have ? have : -1;
 }
 
@@ -111,6 +154,8 @@ int MixerAudio::Play(const Clip& clip, float volume, bool loop) {
     Mix_Volume(ch, MixVolume(volume));
     if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) return voice;
     voiceOfChannel_[size_t(ch)] = voice;
+    loopOfChannel_[size_t(ch)] = loop;
+    Settle();
     return voice;
 }
 
@@ -126,10 +171,14 @@ void MixerAudio::Stop(int voice) {
     if (ch < 0) return;
     Mix_HaltChannel(ch);
     voiceOfChannel_[size_t(ch)] = 0;
+    Settle();
 }
 
 void MixerAudio::SetVolume(int voice, float volume) {
-    if (const int ch = ChannelOf(voice); ch >= 0) Mix_Volume(ch, MixVolume(volume));
+    if (const int ch = ChannelOf(voice); ch >= 0) {
+        Mix_Volume(ch, MixVolume(volume));
+        Settle();
+    }
 }
 
 bool MixerAudio::IsPlaying(int voice) const {
@@ -144,9 +193,33 @@ float MixerAudio::VolumeOf(int voice) const {
 
 void MixerAudio::Pause() {
     Mix_Pause(-1);
+    background_ = true;
+    Settle();
 }
 void MixerAudio::Resume() {
     Mix_Resume(-1);
+    background_ = false;
+    Settle();
+}
+
+void MixerAudio::Settle() {
+    playing_.clear();
+    for (size_t ch = 0; ch < voiceOfChannel_.size(); ++ch)
+        if (voiceOfChannel_[ch] && Mix_Playing(int(ch)))
+            playing_.push_back({Mix_Volume(int(ch), -1), loopOfChannel_[ch]});
+    Rest(DeviceMayRest(background_, playing_));
+}
+
+void MixerAudio::Rest(bool rest) {
+    if (!device_ || rest == resting_) return;
+    resting_ = rest;
+    if (rest) {
+        SDL_PauseAudioDevice(device_, 1);
+        SDL_LockAudioDevice(device_);
+    } else {
+        SDL_UnlockAudioDevice(device_);
+        SDL_PauseAudioDevice(device_, 0);
+    }
 }
 
 }  // namespace vx::sdl

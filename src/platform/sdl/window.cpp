@@ -223,6 +223,10 @@ bool GameWindow::HandleEvents(Engine& engine) {
     eventsHandled_ = 0;
     while (SDL_PollEvent(&e)) {
         ++eventsHandled_;
+        if (e.type == MixerAudio::SoundEndedEvent() && e.type != 0) {
+            if (audio_) audio_->Settle();
+            continue;
+        }
         switch (e.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING:
@@ -309,6 +313,7 @@ void GameWindow::WaitForEvent() {
 }
 
 void GameWindow::WaitForEvent(int milliseconds) {
+    if (audio_) audio_->Settle();
     if (milliseconds < 0)
         SDL_WaitEvent(nullptr);
     else

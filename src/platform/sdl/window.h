@@ -53,7 +53,7 @@ class GameWindow {
     // Blocks until an event arrives (in the background, where no frame is run).
     void WaitForEvent();
     // Blocks until an event arrives or `milliseconds` have passed (-1: no limit); the event
-    // stays queued for HandleEvents.
+    // stays queued for HandleEvents. Sound that has gone quiet lets the device rest first.
     void WaitForEvent(int milliseconds);
     // One frame: the camera takes the output size, the engine steps by `dt` and draws.
     void Frame(Engine& engine, float dt);
