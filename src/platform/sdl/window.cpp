@@ -12,6 +12,7 @@
 #include "platform/frame_pacing.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/sdl/renderer_choice.h"
 #include "platform/settings.h"
 
 namespace vx::sdl {
@@ -44,6 +45,19 @@ bool Given(const char* value) {
 void KeepGlAway() {
     if (!Given(SDL_getenv("SDL_FRAMEBUFFER_ACCELERATION")))
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// The GL_RENDERER of the OpenGL renderer just made (its context is current); empty for others.
+std::string GlRendererOf(const char* rendererName) {
+    if (!rendererName || std::strncmp(rendererName, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    void* address = SDL_GL_GetProcAddress("glGetString");
+    if (!address) return {};
+    GetString getString = nullptr;
+    std::memcpy(&getString, &address, sizeof getString);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* text = getString(kGlRenderer);
+    return text ? reinterpret_cast<const char*>(text) : "";
 }
 
 // "720x1280" -> 720, 1280.
@@ -108,6 +122,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
     else if (showsNothing && !Given(SDL_getenv("SDL_RENDER_DRIVER")))
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // nothing is shown: no GPU needed
+    // Nobody named a renderer: SDL would pick OpenGL, which without a graphics processor is a
+    // software rasteriser, slower to start and heavier than SDL's own software renderer.
+    const bool chosen = Given(SDL_GetHint(SDL_HINT_RENDER_DRIVER));
+    if (!chosen && NoGraphicsDevice()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        Log::Line(
+            "drawing with SDL's software renderer: no graphics device here, so OpenGL would "
+            "run on the processor");
+    }
     // The software renderer's picture reaches the window without GL in between (SDL would
     // otherwise load GL, which without a GPU costs a hundred milliseconds and megabytes).
     if (Named(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software")) KeepGlAway();
@@ -149,6 +172,22 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w->sdlRenderer_, &info);
+    if (!chosen) {
+        const std::string gl = GlRendererOf(info.name);
+        if (UseSoftwareInstead({info.name ? info.name : "", info.flags, gl})) {
+            Log::Line(std::string("drawing with SDL's software renderer: the ") + info.name +
+                      " renderer runs on the processor" + (gl.empty() ? "" : " (" + gl + ")"));
+            SDL_DestroyRenderer(w->sdlRenderer_);
+            KeepGlAway();
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, flags);
+            if (!w->sdlRenderer_) {
+                error = std::string("cannot draw in the window: ") + SDL_GetError();
+                return nullptr;
+            }
+            SDL_GetRendererInfo(w->sdlRenderer_, &info);
+        }
+    }
     w->vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0 && mode.refresh_rate > 0)
