@@ -8,6 +8,11 @@
 namespace vx::sdl {
 namespace {
 constexpr int kFirstChannels = 16;
+// The game's sounds are made at 22050 Hz: a device at that rate plays them without resampling
+// (which for the match's music alone took some 8 ms at start-up), and its thread wakes half
+// as often as at 44100 Hz. A device that cannot may pick another rate; clips are converted.
+constexpr int kDeviceRate = 22050;
+constexpr int kDeviceSamples = 1024;  // per buffer: 46 ms at 22050 Hz
 constexpr int kMaxChannels = 256;
 
 // SDL keeps at most this many devices open, numbered from 2 (1 is its old single device).
@@ -50,7 +55,7 @@ std::unique_ptr<MixerAudio> MixerAudio::Open() {
     }
     // SDL_mixer does not say which device it opened: it is the one that was not open before.
     const std::vector<bool> before = OpenDevices();
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(kDeviceRate, MIX_DEFAULT_FORMAT, 2, kDeviceSamples) != 0) {
         Log::Line(std::string("audio: no sound device (") + Mix_GetError() + "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
