@@ -98,6 +98,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // A board game waits for its player: the screen may dim and sleep as the system decides
+    // (SDL would otherwise keep it on, which on a phone holds the display awake).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: SDL could not start its video (") +
                 SDL_GetError() + ")";
