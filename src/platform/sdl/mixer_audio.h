@@ -19,6 +19,10 @@
 
 namespace vx::sdl {
 
+namespace media {
+struct Mixer;
+}
+
 // A voice as the rest of the device depends on it.
 struct VoiceState {
     int volume = 0;  // the mixer's volume, 0 to MIX_MAX_VOLUME
@@ -64,7 +68,8 @@ class MixerAudio : public AudioBackend {
     int channels() const { return int(voiceOfChannel_.size()); }
 
   private:
-    MixerAudio(int frequency, Uint16 format, int channels, SDL_AudioDeviceID device);
+    MixerAudio(const media::Mixer& mix, int frequency, Uint16 format, int channels,
+               SDL_AudioDeviceID device);
     void Rest(bool rest);
     struct Converted {
         std::weak_ptr<const AudioClip> clip;
@@ -76,6 +81,7 @@ class MixerAudio : public AudioBackend {
     void ForgetDeadClips();
     int ChannelOf(int voice) const;
 
+    const media::Mixer& mix_;
     int frequency_;
     Uint16 format_;
     int deviceChannels_;

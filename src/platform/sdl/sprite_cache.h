@@ -14,6 +14,10 @@
 
 namespace vx::sdl {
 
+namespace media {
+struct Image;
+}
+
 class SpriteCache {
   public:
     explicit SpriteCache(SDL_Renderer* renderer);
@@ -71,7 +75,7 @@ class SpriteCache {
         std::string error;
     };
     Source& SourceOf(const std::string& name);
-    static void Rasterise(Band& band, int w, std::string& error);
+    static void Rasterise(const media::Image& img, Band& band, int w, std::string& error);
     static Texture::Pixels Join(Job& job);
 
     SDL_Renderer* renderer_;

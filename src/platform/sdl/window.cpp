@@ -1,6 +1,5 @@
 #include "platform/sdl/window.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "platform/frame_pacing.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/sdl/media.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/settings.h"
 
@@ -91,6 +91,7 @@ std::filesystem::path StartSdlPlatform() {
 }
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
+    media::LoadSoon();  // while SDL starts its video
     std::unique_ptr<GameWindow> w(new GameWindow());
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS,
@@ -220,7 +221,7 @@ GameWindow::~GameWindow() {
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (imageStarted_) IMG_Quit();
+    if (imageStarted_) media::image()->Quit();
     fonts_.reset();  // its fonts close before TTF_Quit
     if (ttfStarted_) TTF_Quit();
     if (sdlStarted_) SDL_Quit();
@@ -383,11 +384,15 @@ bool GameWindow::SaveScreenshot(const std::filesystem::path& file) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, SDL_PIXELFORMAT_ABGR8888);
     bool ok = s && SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels,
                                         s->pitch) == 0;
+    const char* why = "";
+    const media::Image* img = media::image(&why);
+    if (!img) SDL_SetError("SDL2_image could not be loaded (%s)", why);
+    ok = ok && img;
     if (ok && !imageStarted_) {
-        IMG_Init(IMG_INIT_PNG);
+        img->Init(IMG_INIT_PNG);
         imageStarted_ = true;
     }
-    ok = ok && IMG_SavePNG(s, file.string().c_str()) == 0;
+    ok = ok && img->SavePNG(s, file.string().c_str()) == 0;
     if (s) SDL_FreeSurface(s);
     if (ok)
         Log::Line("screenshot saved: " + file.string());
