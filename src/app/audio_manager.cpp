@@ -78,6 +78,11 @@ void AudioManager::Update() {
     }
 }
 
+bool AudioManager::Moving() const {
+    return changingMusic_ || std::find(fxSources_BajarVolumen.begin(), fxSources_BajarVolumen.end(),
+                                       true) != fxSources_BajarVolumen.end();
+}
+
 void AudioManager::OnLevelFinishedLoading(const std::string&, LoadSceneMode) {
     for (size_t i = fxSources_SceneDependant.size(); i-- > 0;)
         if (fxSources_SceneDependant[i]) fxSources_BajarVolumen[i] = true;

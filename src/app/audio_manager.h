@@ -73,6 +73,8 @@ class AudioManager : public vx::Component {
 
     void Awake() override;
     void Update() override;
+    // A fade of the music or of an effect runs in Update, unseen: frames must keep coming.
+    bool Moving() const override;
     ~AudioManager() override;
 
   private:

@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "platform/audio.h"
@@ -434,6 +435,37 @@ void Engine::RunUpdates() {
     // Collected components stay allocated until the end of the frame, so the pointers hold.
     for (Component* c : list)
         if (c->started_ && c->object().activeInHierarchy()) c->Update();
+}
+
+bool Engine::AnyMoving(const Object& o) {
+    if (!o.active_ || o.removed()) return false;
+    for (const auto& c : o.components_)
+        if (c->Moving()) return true;
+    for (const auto& ch : o.children_)
+        if (AnyMoving(*ch)) return true;
+    return false;
+}
+
+bool Engine::Busy() const {
+    if (!pointerEvents_.empty() || backPressed_ || !pendingScreen_.empty() || !toAwake_.empty())
+        return true;
+    for (const auto& [alive, c] : toStart_)
+        if (*alive && !c->started_ && c->awake_ && c->object().activeInHierarchy()) return true;
+    for (const auto& r : roots_)
+        if (AnyMoving(*r)) return true;
+    return false;
+}
+
+double Engine::NextDueTime() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& s : sequences_) {
+        if (s.cancelled || !*s.alive || s.sequence.Done()) continue;
+        const auto& p = s.sequence.handle().promise();
+        if (p.waiting) due = std::min(due, p.wakeAt);
+    }
+    for (const auto& d : delayed_)
+        if (*d.alive) due = std::min(due, d.due);
+    return due;
 }
 
 void Engine::RunSequences() {

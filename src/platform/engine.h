@@ -73,6 +73,10 @@ class Component {
     virtual void Awake() {}
     virtual void Start() {}
     virtual void Update() {}
+    // True while its Update changes something from frame to frame that the drawing does not
+    // show (a fade of sound, a count of frames): the window's loop then keeps running at the
+    // display rate instead of sleeping. Movement that is drawn keeps the loop awake by itself.
+    virtual bool Moving() const { return false; }
 
     Object& object() const { return *object_; }
     Engine& engine() const;
@@ -325,6 +329,15 @@ class Engine {
     // Drawing, done by the backend at the end of each frame.
     void SetDrawer(std::function<void(Engine&)> drawer) { drawer_ = std::move(drawer); }
 
+    // --- what the coming frames hold, for a loop that sleeps while nothing moves
+    // True when the next frame has work whatever the clock says: a shown component is moving
+    // (Component::Moving), a component waits for its Awake or Start, input is queued, or a
+    // screen load is pending.
+    bool Busy() const;
+    // Game time of the earliest wait of a timed sequence or delayed removal still to come;
+    // infinity when there is none. A wait begun in the frame just run may already be due.
+    double NextDueTime() const;
+
   private:
     friend class Component;
     friend class Object;
@@ -355,6 +368,7 @@ class Engine {
     void HandleInput();
     void FreeRemoved(std::vector<std::unique_ptr<Object>>& list);
     void CollectActive(Object& o, std::vector<Component*>& out);
+    static bool AnyMoving(const Object& o);
 
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<std::pair<std::shared_ptr<const bool>, Component*>> toAwake_;

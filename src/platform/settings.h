@@ -41,6 +41,7 @@ class Settings {
         SettingInfo{"privacy_page_url", "the privacy-policy page of the consent window"},
         SettingInfo{"country", "the device's country code, such as ES (for one run)"},
         SettingInfo{"debug_open_settings", "1: the menu opens with its settings panel"},
+        SettingInfo{"debug_sound", "0 or 1: the sound switch for this run"},
         SettingInfo{"log_file", "append the engine log to this file", true},
         SettingInfo{"trace", "write the timeline of the run (JSON Lines) to this file", true},
         SettingInfo{"screenshot", "save the last frame to this PNG file", true},

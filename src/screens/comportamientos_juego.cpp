@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "app/audio_manager.h"
 #include "app/game_manager.h"
 #include "board/ctrl_caja.h"
 #include "board/ctrl_ficha_actual.h"
@@ -66,6 +67,8 @@ void OpcionesDebug::Awake() {
         GameManager::Instance->numJugadores = vx::Settings::Get("debug_players") == "1" ? 1 : 2;
     if (vx::Settings::Has("debug_crazy"))
         GameManager::Instance->modoLoco = vx::Settings::Get("debug_crazy") == "1";
+    if (vx::Settings::Has("debug_sound") && AudioManager::Instance)
+        AudioManager::Instance->SetVolume(vx::Settings::Get("debug_sound") != "0");
 }
 
 std::vector<int> JugadasDebug::Leer(const std::string& texto) {

@@ -152,6 +152,27 @@ TEST_F(AudioManagerTest, PlayMusicKeepsTheSameClipAndCrossFadesToAnotherFromFull
     EXPECT_EQ(am->nextMusicClip_, b);  // kept after the fade
 }
 
+// The fades run in Update and change nothing on screen: the manager says it is moving, so
+// that a window's loop does not sleep in the middle of one.
+TEST_F(AudioManagerTest, TheEngineIsBusyWhileTheMusicOrAnEffectFades) {
+    h->Step();
+    ASSERT_FALSE(h->engine().Busy());
+    am->PlayMusic(Clip(60, "a"), 1.0f);
+    am->PlayMusic(Clip(60, "b"), 1.0f);
+    EXPECT_TRUE(h->engine().Busy());
+    h->StepSeconds(0.31);
+    EXPECT_FALSE(h->engine().Busy());
+
+    am->PlaySound(Clip(10), 1.0f, true);
+    h->Step();
+    EXPECT_FALSE(h->engine().Busy());  // a sound that plays on is no fade
+    CambiarPantalla();
+    EXPECT_TRUE(h->engine().Busy());
+    h->StepSeconds(0.35);
+    EXPECT_TRUE(am->fxSources_.empty());
+    EXPECT_FALSE(h->engine().Busy());
+}
+
 TEST_F(AudioManagerTest, StopMusicWithFadeAndSoundOffStaysSilentAndStopsAfterTheFade) {
     am->PlayMusic(Clip(60), 1.0f);
     am->SetVolume(false);

@@ -10,6 +10,7 @@
 namespace {
 
 using vx::sdl::MixerAudio;
+using vx::sdl::VoiceState;
 
 vx::Clip Tone(int sampleRate, float seconds) {
     auto c = std::make_shared<vx::AudioClip>();
@@ -72,6 +73,76 @@ TEST_F(Mixer, AnEmptyClipIsAVoiceThatHasEnded) {
     EXPECT_NE(v, 0);
     EXPECT_FALSE(audio->IsPlaying(v));
     EXPECT_FALSE(audio->IsPlaying(audio->Play(nullptr, 1.0f, false)));
+}
+
+TEST(DeviceMayRest, WhenNothingPlayingWouldBeHeardOrInTheBackground) {
+    struct Case {
+        bool background;
+        std::vector<VoiceState> playing;
+        bool rest;
+    };
+    const VoiceState music{MIX_MAX_VOLUME, true}, mutedMusic{0, true};
+    const VoiceState effect{64, false}, mutedEffect{0, false};
+    const Case cases[] = {
+        {false, {}, true},            // nothing plays
+        {false, {effect}, false},     // a sound
+        {false, {music}, false},      // music loops count as playing
+        {false, {mutedMusic}, true},  // the sound switched off
+        {false, {mutedMusic, mutedMusic}, true},
+        {false, {mutedEffect}, false},  // runs to its end, on time
+        {false, {mutedMusic, effect}, false},
+        {false, {mutedMusic, mutedEffect}, false},
+        {true, {music, effect}, true},  // the background holds everything
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vx::sdl::DeviceMayRest(c.background, c.playing), c.rest)
+            << c.background << " " << c.playing.size();
+}
+
+// Waits for the mixer to report a sound that ended (the event a sleeping loop wakes to).
+bool WaitForSoundEnded() {
+    SDL_Event e;
+    while (SDL_WaitEventTimeout(&e, 5000))
+        if (e.type == MixerAudio::SoundEndedEvent()) return true;
+    return false;
+}
+
+TEST_F(Mixer, TheDeviceRestsWhileNothingWouldBeHeard) {
+    ASSERT_NE(audio->device(), 0u);
+    auto status = [&] { return SDL_GetAudioDeviceStatus(audio->device()); };
+    EXPECT_TRUE(audio->resting());  // nothing plays yet
+    EXPECT_EQ(status(), SDL_AUDIO_PAUSED);
+
+    const int music = audio->Play(Tone(22050, 1), 1.0f, true);
+    EXPECT_FALSE(audio->resting());
+    EXPECT_EQ(status(), SDL_AUDIO_PLAYING);
+    audio->SetVolume(music, 0);  // the sound switched off
+    EXPECT_TRUE(audio->resting());
+    EXPECT_TRUE(audio->IsPlaying(music));  // held, not ended
+
+    // A silent sound that ends by itself runs to its end, which the mixer reports.
+    ASSERT_NE(MixerAudio::SoundEndedEvent(), 0u);
+    SDL_FlushEvent(MixerAudio::SoundEndedEvent());
+    const int click = audio->Play(Tone(22050, 0.02f), 0.0f, false);
+    EXPECT_FALSE(audio->resting());
+    ASSERT_TRUE(WaitForSoundEnded());
+    EXPECT_FALSE(audio->IsPlaying(click));
+    audio->Settle();
+    EXPECT_TRUE(audio->resting());
+
+    audio->SetVolume(music, 0.5f);  // switched on again
+    EXPECT_FALSE(audio->resting());
+    audio->Pause();  // the background
+    EXPECT_TRUE(audio->resting());
+    EXPECT_EQ(status(), SDL_AUDIO_PAUSED);
+    audio->Resume();
+    EXPECT_FALSE(audio->resting());
+    audio->Stop(music);
+    EXPECT_TRUE(audio->resting());
+    audio->Play(Tone(22050, 1), 1.0f, true);
+    EXPECT_FALSE(audio->resting());
+    audio->Pause();
+    audio.reset();  // closing a resting device does not wait for ever
 }
 
 TEST_F(Mixer, AudioSourcesPlayThroughTheMixer) {

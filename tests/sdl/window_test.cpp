@@ -190,6 +190,40 @@ TEST_F(SdlWindow, FirstScreenIsBuiltWithTheWindowsAudioInPlace) {
     EXPECT_TRUE(EarlySound::playing);
 }
 
+// A picture that changes once, a quarter of a second after the screen is shown.
+struct LateChange : vx::Component {
+    static inline double resumedAt = -1;
+    static inline long long resumedFrame = -1;
+    void Start() override { StartSequence(Change()); }
+    vx::Sequence Change() {
+        co_await vx::Wait(0.25f);
+        resumedAt = engine().time();
+        resumedFrame = engine().frame();
+        object().localPosition.x += 100;
+    }
+};
+
+// The loop runs on the wall clock here: half a second, 30 frames of the display rate, which
+// the window's loop spends asleep but for a few frames.
+TEST_F(SdlWindow, WhileNothingMovesTheLoopSleepsUntilTheNextDueTime) {
+    vx::Engine::RegisterScreen("SdlLateChange", [](vx::Engine& e) {
+        auto& o = e.Create("late");
+        o.size = {200, 200};
+        o.Add<vx::Image>().sprite = "test_red";
+        o.Add<LateChange>();
+    });
+    vx::Engine engine;
+    vx::HostConfig config;
+    config.firstScreen = "SdlLateChange";
+    config.frames = 30;
+    ASSERT_EQ(vx::sdl::RunWindow(engine, config), 0);
+    ASSERT_GT(LateChange::resumedFrame, 0);
+    EXPECT_GE(LateChange::resumedAt + 1e-6, 0.25);
+    // Awake for the first frames, asleep until the change, awake to show it, asleep again.
+    EXPECT_LE(LateChange::resumedFrame, 8);
+    EXPECT_LE(engine.frame(), 12);
+}
+
 TEST_F(SdlWindow, TapOnALinkOpensItsAddress) {
     auto win = Open();
     ASSERT_TRUE(win);

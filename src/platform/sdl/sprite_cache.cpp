@@ -1,7 +1,5 @@
 #include "platform/sdl/sprite_cache.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -18,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sdl/media.h"
 
 namespace vx::sdl {
 namespace {
@@ -137,7 +136,13 @@ SDL_Surface* SpriteCache::Rasterised(const std::string& name, int w, int h) {
     if (svg.empty()) return nullptr;
     Band band{Stretched(svg, w, h), 0, h, {}};
     std::string error;
-    Rasterise(band, w, error);
+    const char* why = "";
+    const media::Image* img = media::image(&why);
+    if (!img) {
+        Log::Error("sprite '" + name + "': SDL2_image could not be loaded: " + why);
+        return nullptr;
+    }
+    Rasterise(*img, band, w, error);
     if (error.empty() && band.pixels.surface) return band.pixels.surface;
     if (band.pixels.surface) SDL_FreeSurface(band.pixels.surface);
     Log::Error("sprite '" + name + "': art file " +
@@ -179,12 +184,12 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
     return nullptr;
 }
 
-void SpriteCache::Rasterise(Band& band, int w, std::string& error) {
+void SpriteCache::Rasterise(const media::Image& img, Band& band, int w, std::string& error) {
     SDL_RWops* rw = SDL_RWFromConstMem(band.svg.data(), int(band.svg.size()));
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, band.rows);
+    SDL_Surface* s = img.LoadSizedSVG_RW(rw, w, band.rows);
     SDL_RWclose(rw);
     if (!s) {
-        error = IMG_GetError();
+        error = SDL_GetError();
         return;
     }
     if (s->w != w || s->h != band.rows) {
@@ -225,10 +230,14 @@ bool SpriteCache::RasteriseQueued() {
     for (auto& job : jobs)
         for (auto& band : job.bands) units.push_back({&job, &band});
     std::vector<std::string> errors(units.size());
-    std::atomic<size_t> next{0};
+    const char* why = "";
+    const media::Image* img = media::image(&why);
+    std::atomic<size_t> next{img ? 0 : units.size()};
+    if (!img)
+        for (auto& e : errors) e = std::string("SDL2_image could not be loaded: ") + why;
     auto work = [&] {
         for (size_t i; (i = next++) < units.size();)
-            Rasterise(*units[i].band, units[i].job->w, errors[i]);
+            Rasterise(*img, *units[i].band, units[i].job->w, errors[i]);
     };
     std::vector<std::thread> helpers;
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());

@@ -14,6 +14,10 @@
 
 namespace vx::sdl {
 
+namespace media {
+struct Image;
+}
+
 class SpriteCache {
   public:
     explicit SpriteCache(SDL_Renderer* renderer);
@@ -77,7 +81,7 @@ class SpriteCache {
     Source& SourceOf(const std::string& name);
     // The text of the art file of `name`; empty (logged) when missing or not SVG.
     static std::string ReadArt(const std::string& name);
-    static void Rasterise(Band& band, int w, std::string& error);
+    static void Rasterise(const media::Image& img, Band& band, int w, std::string& error);
     static Texture::Pixels Join(Job& job);
 
     SDL_Renderer* renderer_;

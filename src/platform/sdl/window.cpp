@@ -1,6 +1,5 @@
 #include "platform/sdl/window.h"
 
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -9,9 +8,12 @@
 #include <thread>
 
 #include "platform/device.h"
+#include "platform/frame_pacing.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/sdl/app_icon.h"
+#include "platform/sdl/media.h"
+#include "platform/sdl/renderer_choice.h"
 #include "platform/settings.h"
 
 namespace vx::sdl {
@@ -90,6 +92,19 @@ bool GameKey(SDL_Keycode code, Key& key) {
     }
 }
 
+// The GL_RENDERER of the OpenGL renderer just made (its context is current); empty for others.
+std::string GlRendererOf(const char* rendererName) {
+    if (!rendererName || std::strncmp(rendererName, "opengl", 6) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    void* address = SDL_GL_GetProcAddress("glGetString");
+    if (!address) return {};
+    GetString getString = nullptr;
+    std::memcpy(&getString, &address, sizeof getString);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* text = getString(kGlRenderer);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
 // "720x1280" -> 720, 1280.
 bool ParseSize(const std::string& text, int& w, int& h) {
     return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0;
@@ -121,6 +136,7 @@ std::filesystem::path StartSdlPlatform() {
 }
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
+    media::LoadSoon();  // while SDL starts its video
     std::unique_ptr<GameWindow> w(new GameWindow());
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS,
@@ -128,6 +144,9 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // A board game waits for its player: the screen may dim and sleep as the system decides
+    // (SDL would otherwise keep it on, which on a phone holds the display awake).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: SDL could not start its video (") +
                 SDL_GetError() + ")";
@@ -152,6 +171,15 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
     else if (showsNothing && !Given(SDL_getenv("SDL_RENDER_DRIVER")))
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // nothing is shown: no GPU needed
+    // Nobody named a renderer: SDL would pick OpenGL, which without a graphics processor is a
+    // software rasteriser, slower to start and heavier than SDL's own software renderer.
+    const bool chosen = Given(SDL_GetHint(SDL_HINT_RENDER_DRIVER));
+    if (!chosen && NoGraphicsDevice()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        Log::Line(
+            "drawing with SDL's software renderer: no graphics device here, so OpenGL would "
+            "run on the processor");
+    }
     // The software renderer's picture reaches the window without GL in between (SDL would
     // otherwise load GL, which without a GPU costs a hundred milliseconds and megabytes).
     if (Named(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software")) KeepGlAway();
@@ -194,6 +222,22 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(w->sdlRenderer_, &info);
+    if (!chosen) {
+        const std::string gl = GlRendererOf(info.name);
+        if (UseSoftwareInstead({info.name ? info.name : "", info.flags, gl})) {
+            Log::Line(std::string("drawing with SDL's software renderer: the ") + info.name +
+                      " renderer runs on the processor" + (gl.empty() ? "" : " (" + gl + ")"));
+            SDL_DestroyRenderer(w->sdlRenderer_);
+            KeepGlAway();
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, flags);
+            if (!w->sdlRenderer_) {
+                error = std::string("cannot draw in the window: ") + SDL_GetError();
+                return nullptr;
+            }
+            SDL_GetRendererInfo(w->sdlRenderer_, &info);
+        }
+    }
     w->vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0 && mode.refresh_rate > 0)
@@ -223,7 +267,7 @@ GameWindow::~GameWindow() {
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (imageStarted_) IMG_Quit();
+    if (imageStarted_) media::image()->Quit();
     fonts_.reset();  // its fonts close before TTF_Quit
     if (ttfStarted_) TTF_Quit();
     if (sdlStarted_) SDL_Quit();
@@ -265,7 +309,13 @@ bool GameWindow::HandleEvents(Engine& engine) {
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
     SDL_Event e;
+    eventsHandled_ = 0;
     while (SDL_PollEvent(&e)) {
+        ++eventsHandled_;
+        if (e.type == MixerAudio::SoundEndedEvent() && e.type != 0) {
+            if (audio_) audio_->Settle();
+            continue;
+        }
         switch (e.type) {
             case SDL_QUIT:
             case SDL_APP_TERMINATING:
@@ -357,6 +407,14 @@ void GameWindow::WaitForEvent() {
     SDL_WaitEvent(nullptr);
 }
 
+void GameWindow::WaitForEvent(int milliseconds) {
+    if (audio_) audio_->Settle();
+    if (milliseconds < 0)
+        SDL_WaitEvent(nullptr);
+    else
+        SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
 void GameWindow::Frame(Engine& engine, float dt) {
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
@@ -378,11 +436,15 @@ bool GameWindow::SaveScreenshot(const std::filesystem::path& file) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, SDL_PIXELFORMAT_ABGR8888);
     bool ok = s && SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels,
                                         s->pitch) == 0;
+    const char* why = "";
+    const media::Image* img = media::image(&why);
+    if (!img) SDL_SetError("SDL2_image could not be loaded (%s)", why);
+    ok = ok && img;
     if (ok && !imageStarted_) {
-        IMG_Init(IMG_INIT_PNG);
+        img->Init(IMG_INIT_PNG);
         imageStarted_ = true;
     }
-    ok = ok && IMG_SavePNG(s, file.string().c_str()) == 0;
+    ok = ok && img->SavePNG(s, file.string().c_str()) == 0;
     if (s) SDL_FreeSurface(s);
     if (ok)
         Log::Line("screenshot saved: " + file.string());
@@ -415,22 +477,12 @@ int RunWindow(Engine& engine, const HostConfig& config) {
     // A screenshot run steps 1/60 s a frame as fast as it can: the picture depends only on
     // the number of frames.
     const bool fixedStep = options.screenshot;
+    const double period = std::chrono::duration<double>(window->framePeriod()).count();
     int rc = 0;
     int frames = 0;
     bool shown = false;
-    Clock::time_point last = Clock::now();
-    for (;;) {
-        if (!window->HandleEvents(engine)) break;
-        if (window->inBackground()) {
-            window->WaitForEvent();
-            last = Clock::now();  // time away does not count as game time
-            continue;
-        }
-        const Clock::time_point start = Clock::now();
-        const float dt =
-            fixedStep ? 1.0f / 60.0f
-                      : std::min(std::chrono::duration<float>(start - last).count(), kMaxFrameTime);
-        last = start;
+    // One frame of `dt` seconds, shown; true when it was the last one to run.
+    auto runFrame = [&](float dt) {
         const bool lastFrame = frameCount > 0 && frames + 1 >= frameCount;
         if (lastFrame && options.screenshot) window->renderer().Invalidate();
         window->Frame(engine, dt);
@@ -443,9 +495,39 @@ int RunWindow(Engine& engine, const HostConfig& config) {
                                                                                   g_processStart);
             Log::Line("first frame shown " + std::to_string(ms.count()) + " ms after start");
         }
-        if (lastFrame) break;
-        // Sleep out the rest of the frame, whether or not it drew (vsync may already have).
-        if (!fixedStep) std::this_thread::sleep_until(start + window->framePeriod());
+        return lastFrame;
+    };
+    const Clock::time_point origin = Clock::now();
+    auto now = [origin] { return std::chrono::duration<double>(Clock::now() - origin).count(); };
+    FramePacer pacer(period, kMaxFrameTime, now());
+    for (;;) {
+        if (!window->HandleEvents(engine)) break;
+        if (window->inBackground()) {
+            window->WaitForEvent();
+            pacer.Resume(now());  // time away does not count as game time
+            continue;
+        }
+        const Clock::time_point start = Clock::now();
+        const double dt = pacer.BeginFrame(now());
+        if (runFrame(fixedStep ? 1.0f / 60.0f : float(dt))) break;
+        if (fixedStep) continue;
+        const double wait = pacer.AfterFrame(FactsAfterFrame(
+            engine, window->renderer().drewLastFrame(), window->eventsHandled() > 0));
+        if (wait <= 0) {
+            // Sleep out the rest of the frame, whether or not it drew (vsync may already have).
+            std::this_thread::sleep_until(start + window->framePeriod());
+            continue;
+        }
+        // Nothing moves: sleep until an event or the next due time. The time asleep becomes
+        // game time in a frame of its own, before any input is taken, so that the frame which
+        // takes the input is as long as any other. A run of N frames lasts N display periods:
+        // a wait counts as the frames it stands for.
+        window->WaitForEvent(WaitMilliseconds(
+            frameCount > 0 ? std::min(wait, double(frameCount - frames) * period) : wait));
+        if (const double asleep = pacer.Woke(now()); asleep > 0) {
+            frames += std::max(0, int(asleep / period) - 1);
+            if (runFrame(float(asleep))) break;
+        }
     }
     window->Detach(engine);
     return rc;

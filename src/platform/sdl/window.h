@@ -48,8 +48,13 @@ class GameWindow {
     // Handles the pending events: pointer, keys and the back key into the engine, window changes,
     // the background. Returns false once the window has been closed.
     bool HandleEvents(Engine& engine);
+    // How many events the last HandleEvents handled.
+    int eventsHandled() const { return eventsHandled_; }
     // Blocks until an event arrives (in the background, where no frame is run).
     void WaitForEvent();
+    // Blocks until an event arrives or `milliseconds` have passed (-1: no limit); the event
+    // stays queued for HandleEvents. Sound that has gone quiet lets the device rest first.
+    void WaitForEvent(int milliseconds);
     // One frame: the camera takes the output size, the engine steps by `dt` and draws.
     void Frame(Engine& engine, float dt);
     // Shows what the last frame drew (nothing to do when it drew nothing).
@@ -84,7 +89,8 @@ class GameWindow {
     std::chrono::nanoseconds framePeriod_{16'666'667};
     bool background_ = false;
     bool appBackground_ = false;  // the system said so (mobile), not just the window
-    SDL_FingerID finger_ = 0;     // the finger that drives the pointer, while one is down
+    int eventsHandled_ = 0;
+    SDL_FingerID finger_ = 0;  // the finger that drives the pointer, while one is down
     bool fingerDown_ = false;
     bool mouseDown_ = false;
 };
