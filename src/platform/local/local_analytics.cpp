@@ -8,6 +8,7 @@
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "platform/storage.h"
 
 namespace vx {
 
@@ -76,16 +77,20 @@ void LocalAnalytics::LogEvent(const std::string& name,
                               const std::vector<AnalyticsParameter>& parameters) {
     Event event{name, parameters};
     const std::string line = JsonLine(UtcNow(), event);
-    std::lock_guard lock(mutex_);
-    events_.push_back(std::move(event));
-    if (!out_.is_open()) out_.open(file_, std::ios::app | std::ios::binary);
-    out_ << line << '\n';
-    out_.flush();
-    if (!out_) {
-        Log::Error("could not append to " + file_.string());
-        out_.close();
-        out_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(event));
+        if (!out_.is_open()) out_.open(file_, std::ios::app | std::ios::binary);
+        out_ << line << '\n';
+        out_.flush();
+        if (!out_) {
+            Log::Error("could not append to " + file_.string());
+            out_.close();
+            out_.clear();
+            return;
+        }
     }
+    Storage::Written();
 }
 
 std::vector<LocalAnalytics::Event> LocalAnalytics::Events() const {
