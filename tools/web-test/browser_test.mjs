@@ -90,6 +90,11 @@ function check(ok, what, detail = '') {
   return ok;
 }
 
+// A step reached, which is no check of its own (not reaching it fails the run).
+function note(what) {
+  console.log(`     ${what}`);
+}
+
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   try {
@@ -231,10 +236,9 @@ async function main() {
     // ------------------------------------------------ loading
     const address = `${url}?seed=${SEED}&trace=-`;
     await page.goto(address);
-    await page.waitForFunction(firstFrameDrawn,
-      null, { timeout: 60000 });
+    await page.waitForFunction(firstFrameDrawn, null, { timeout: 60000 });
     figures.firstFrameMs = await page.evaluate(() => Module._vorlix_web_first_frame_ms());
-    check(true, 'the page loads and draws its first frame', `${Math.round(figures.firstFrameMs)} ms after navigation`);
+    note(`the page drew its first frame ${Math.round(figures.firstFrameMs)} ms after navigation`);
     const bytes = ['/index.html', '/index.js', '/index.wasm', '/index.data'].map((f) => transferred[f] || 0);
     figures.bytes = Object.fromEntries(['html', 'js', 'wasm', 'data'].map((k, i) => [k, bytes[i]]));
     figures.totalBytes = bytes.reduce((a, b) => a + b, 0);
@@ -330,7 +334,7 @@ async function main() {
     }
     const end = await timeline.next((e) => e.ev === 'end', 0, 10000, 'the end');
     const level = await timeline.next((e) => e.ev === 'level', 0, 10000, 'the computer\'s new level');
-    check(true, 'the match ends', `result ${end.result}, the computer's level ${level.from} -> ${level.to}`);
+    note(`the match ended: result ${end.result}, the computer's level ${level.from} -> ${level.to}`);
 
     // ------------------------------------------------ a link opens in a tab of its own
     await timeline.next((e) => e.ev === 'show' && e.object === 'vRate', 0, 10000, 'the rating window');
@@ -395,8 +399,7 @@ async function main() {
     // ------------------------------------------------ a reload keeps them
     timeline.clear();
     await page.reload();
-    await page.waitForFunction(firstFrameDrawn,
-      null, { timeout: 60000 });
+    await page.waitForFunction(firstFrameDrawn, null, { timeout: 60000 });
     figures.reloadFirstFrameMs = await page.evaluate(() => Module._vorlix_web_first_frame_ms());
     const kept = await page.evaluate(() => [Module.vorlixReadData('prefs.txt'), Module.vorlixReadData('analytics.jsonl')]);
     check(kept[0] !== null && kept[0].includes(`i IA_nivel ${level.to}\n`) && kept[0].includes('i rate_mostrado 1\n'),
@@ -415,6 +418,22 @@ async function main() {
         .then(() => check(true, `the canvas follows the screen to ${w} x ${h} and the game draws anew`),
           () => check(false, `the canvas follows the screen to ${w} x ${h} and the game draws anew`));
     }
+
+    // ------------------------------------------------ what an address may set
+    // Only the settings for trying the game out: first_screen is not one of them.
+    const other = await context.newPage();
+    const otherErrors = [];
+    other.on('console', (m) => m.type() === 'error' && otherErrors.push(m.text()));
+    await other.goto(`${url}?first_screen=Nowhere`);
+    const started = await other.waitForFunction(firstFrameDrawn, null, { timeout: 30000 }).then(() => true, () => false);
+    check(started && otherErrors.length === 0, 'an address cannot set the other settings', otherErrors.join(' | '));
+    // A screen that does not exist: the page says that the game could not start.
+    await other.goto(`${url}?screen=Nowhere`);
+    const said = await other.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent),
+      null, { timeout: 30000 }).then(() => true, () => false);
+    check(said && otherErrors.some((e) => e.includes("no screen named 'Nowhere'")),
+      'a game that cannot start says so on the page', otherErrors.join(' | '));
+    await other.close();
   } catch (e) {
     check(false, 'the run went through', e.message);
     console.log(output.slice(-30).join('\n'));
