@@ -423,10 +423,22 @@ async function main() {
     // Only the settings for trying the game out: first_screen is not one of them.
     const other = await context.newPage();
     const otherErrors = [];
-    other.on('console', (m) => m.type() === 'error' && otherErrors.push(m.text()));
-    await other.goto(`${url}?first_screen=Nowhere`);
+    const otherTimeline = new Timeline();
+    other.on('console', (m) => {
+      if (m.type() === 'error') otherErrors.push(m.text());
+      otherTimeline.add(m.text());
+    });
+    await other.goto(`${url}?first_screen=Nowhere&seed=${SEED}&trace=-`);
     const started = await other.waitForFunction(firstFrameDrawn, null, { timeout: 30000 }).then(() => true, () => false);
     check(started && otherErrors.length === 0, 'an address cannot set the other settings', otherErrors.join(' | '));
+    // The mouse is the pointer too.
+    const open = await otherTimeline.humanOrEnd(0);
+    const click = toViewport(DROP(4));
+    await other.mouse.click(click.x, click.y);
+    const clicked = await otherTimeline.next((e) => e.ev === 'drop', open, 10000, 'a drop by mouse')
+      .then((e) => e, () => null);
+    check(clicked && clicked.player === 1 && clicked.column === 4, 'a mouse click over column 4 drops a piece there',
+      JSON.stringify(clicked));
     // A screen that does not exist: the page says that the game could not start.
     await other.goto(`${url}?screen=Nowhere`);
     const said = await other.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent),
