@@ -7,17 +7,28 @@ VORLIX_PACKAGES=(build-essential cmake ninja-build pkg-config
 # Only the test command needs these: the source checks, and clang with its libFuzzer and
 # sanitizer runtimes for the fuzz targets (tests/fuzz).
 VORLIX_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev)
+# The browser build and its test (./test --web), each as "command package": a command that is
+# there already (a Node.js from elsewhere, say) needs no package.
+VORLIX_WEB_COMMANDS=("em++ emscripten" "chromium chromium" "node nodejs" "npm npm"
+  "dpkg-source dpkg-dev" "xz xz-utils")
 
-# vorlix_missing_packages [test]: the missing packages, with the test-only ones when asked.
+# vorlix_missing_packages [test|web]: the missing packages, with those of the tests or of the
+# browser build when asked.
 vorlix_missing_packages() {
-  local p all=("${VORLIX_PACKAGES[@]}")
+  local p c all=("${VORLIX_PACKAGES[@]}")
   [ "${1:-}" = test ] && all+=("${VORLIX_TEST_PACKAGES[@]}")
   for p in "${all[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
   done
+  if [ "${1:-}" = web ]; then
+    for c in "${VORLIX_WEB_COMMANDS[@]}"; do
+      command -v "${c%% *}" >/dev/null || echo "${c#* }"
+    done
+  fi
 }
 
-# vorlix_setup [test]: installs what is missing (for the tests too when asked).
+# vorlix_setup [test|web]: installs what is missing (for the tests or the browser build too
+# when asked).
 vorlix_setup() {
   local missing
   missing=$(vorlix_missing_packages "${1:-}" | tr '\n' ' ')

@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -105,9 +106,16 @@ int RunGame(const RunOptions& options) {
     }
     if (!options.headless && !window)
         Log::Warning("this build has no window backend; running headless");
-    // --trace FILE: the timeline of the run as JSON Lines (see platform/trace.h).
+    // --trace FILE: the timeline of the run as JSON Lines (see platform/trace.h); "-" writes
+    // it to standard output, a line at a time (a browser page shows it in its console).
     std::ofstream traza;
-    if (Settings::Has("trace")) {
+    if (Settings::Get("trace") == "-") {
+        Trace::Open([](const std::string& linea) {
+            std::fwrite(linea.data(), 1, linea.size(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        });
+    } else if (Settings::Has("trace")) {
         traza.open(Settings::Get("trace"), std::ios::binary | std::ios::trunc);
         if (!traza)
             Log::Error("cannot write the trace " + Settings::Get("trace"));

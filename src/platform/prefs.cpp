@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "platform/log.h"
+#include "platform/storage.h"
 
 // POSIX systems (the browser build's too) get the lock and the flushes to the disk; others a
 // portable fallback. Defining VX_PREFS_POSIX as 0 builds the fallback anywhere.
@@ -500,6 +501,7 @@ bool Prefs::Save() {
         Log::Error("could not write preferences file " + g_file.string() + " (" + why + ")");
         return false;
     }
+    Storage::Written();
     return true;
 }
 

@@ -1,7 +1,10 @@
 #include "texts/csv_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <unordered_map>
 
@@ -177,8 +180,21 @@ bool CSVReader::ParseFloat(std::string_view text, float& out) {
     }
     if (i != s.size()) return false;
     float value = 0.0f;
+#if defined(__cpp_lib_to_chars)
     const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value,
                                            std::chars_format::general);
+#else
+    // A standard library without floating-point from_chars (the browser build's): strtof, on
+    // text that is already known to be a plain decimal number, in the "C" locale the game
+    // never leaves.
+    errno = 0;
+    char* stop = nullptr;
+    value = std::strtof(plain.c_str(), &stop);
+    const char* end = stop;
+    // ERANGE also comes with a number too small for full precision, which still reads.
+    const bool beyond = errno == ERANGE && (value == 0.0f || std::isinf(value));
+    const std::errc ec = beyond ? std::errc::result_out_of_range : std::errc();
+#endif
     if (ec == std::errc::result_out_of_range) {
         // Beyond the float range the reading saturates rather than failing.
         const bool negative = plain.front() == '-';

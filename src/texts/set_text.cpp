@@ -10,7 +10,8 @@ namespace vorlix {
 void SetText::Awake() {
     // Exact kinds: a rich label is also a vx::Label, and a world one also a vx::RichLabel.
     for (const auto& c : object().components()) {
-        const std::type_info& t = typeid(*c);
+        const vx::Component& component = *c;
+        const std::type_info& t = typeid(component);
         if (!textComponent && t == typeid(vx::Label))
             textComponent = static_cast<vx::Label*>(c.get());
         else if (!textProUGUIComponent && t == typeid(vx::RichLabel))

@@ -1,6 +1,9 @@
 #include "texts/texts.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <variant>
 
 #include "platform/device.h"
@@ -22,12 +25,50 @@ std::string Quoted(std::string_view s) {
     return out;
 }
 
+#if !defined(__cpp_lib_to_chars)
+// A standard library without floating-point to_chars (the browser build's): the shortest
+// digits that read back as the same number, written fixed (a whole number with all its
+// digits) or scientific, whichever is shorter (fixed on a tie), as to_chars writes them.
+std::string Shortest(float f) {
+    if (std::isnan(f)) return std::signbit(f) ? "-nan" : "nan";
+    if (std::isinf(f)) return f < 0 ? "-inf" : "inf";
+    char buffer[64];  // the largest float written whole has 39 digits
+    for (int decimals = 0;; ++decimals) {
+        std::snprintf(buffer, sizeof buffer, "%.*e", decimals, double(f));
+        if (decimals >= 8 || std::strtof(buffer, nullptr) == f) break;
+    }
+    const std::string scientific = buffer;  // [-]d[.ddd]e(+|-)XX
+    const bool negative = scientific[0] == '-';
+    const size_t e = scientific.find('e');
+    std::string digits;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (scientific[i] != '.') digits += scientific[i];
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    std::string fixed;
+    if (exponent >= 0 && size_t(exponent) + 1 >= digits.size()) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", double(std::fabs(f)));  // a whole number
+        fixed = buffer;
+    } else if (exponent >= 0) {
+        fixed = digits.substr(0, size_t(exponent) + 1) + "." + digits.substr(size_t(exponent) + 1);
+    } else {
+        fixed = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+    }
+    if (negative) fixed = "-" + fixed;
+    return fixed.size() <= scientific.size() ? fixed : scientific;
+}
+#endif
+
 // A number as the reader stored it, for error messages.
 std::string NumberText(const CSVReader::Value& value) {
     if (const auto* n = std::get_if<std::int32_t>(&value)) return std::to_string(*n);
+    const float f = std::get<float>(value);
+#if defined(__cpp_lib_to_chars)
     char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(value));
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, f);
     return std::string(buffer, r.ptr);
+#else
+    return Shortest(f);
+#endif
 }
 
 // The rule broken by a data line that lacks the cell of column `name`.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Compiles the engine layer with Emscripten and runs a timed sequence under Node.js.
+# Compiles the engine layer with Emscripten and runs a timed sequence under Node.js, then the
+# texts reader's numbers (whose browser build has no floating-point from_chars).
 # Exits 77 (skipped) when em++ is not installed.
 set -euo pipefail
 command -v em++ >/dev/null || { echo "em++ not installed; skipped"; exit 77; }
@@ -11,6 +12,11 @@ em++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Wno-deprecated-experimenta
   -I"$src" "$here/sequence_check.cpp" \
   "$src"/platform/{engine,audio,ui,device,settings,files,quote,log}.cpp "$src"/platform/headless/headless.cpp \
   -o "$out/check.js"
+em++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -I"$src" "$here/texts_check.cpp" \
+  "$src"/texts/{csv_reader,texts}.cpp "$src"/platform/{device,log,settings}.cpp \
+  -o "$out/texts.js"
 # Node 18+ has fetch, which this Emscripten's loader mistakes for a browser.
 NODE_PATH=/usr/share/nodejs node --no-experimental-fetch "$out/check.js"
 echo "engine sequences build and run with Emscripten"
+NODE_PATH=/usr/share/nodejs node --no-experimental-fetch "$out/texts.js"
+echo "the texts file's numbers read and print with Emscripten as on the desktop"

@@ -3,11 +3,20 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "platform/host.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "platform/storage.h"
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#include <emscripten.h>
+#define VX_ANALYTICS_THREADS 0
+#else
+#define VX_ANALYTICS_THREADS 1
+#endif
 
 namespace vx {
 
@@ -47,10 +56,25 @@ void LocalAnalytics::CheckAndFixDependencies(std::function<void(AnalyticsStatus)
     // Settings are read here, on the caller's thread; the worker only reports.
     const bool fail = Settings::Get("analytics_fail") == "1";
     const AnalyticsStatus status = fail ? AnalyticsStatus::Unavailable : AnalyticsStatus::Available;
+#if VX_ANALYTICS_THREADS
     std::lock_guard lock(threadsMutex_);
     threads_.emplace_back([status, done = std::move(done)] {
         if (done) done(status);
     });
+#else
+    // A browser page without threads: the answer comes from the page's event loop instead,
+    // after the caller has returned, as it would from a worker.
+    struct Answer {
+        AnalyticsStatus status;
+        std::function<void(AnalyticsStatus)> done;
+    };
+    emscripten_async_call(
+        [](void* p) {
+            std::unique_ptr<Answer> answer(static_cast<Answer*>(p));
+            if (answer->done) answer->done(answer->status);
+        },
+        new Answer{status, std::move(done)}, 0);
+#endif
 }
 
 std::string LocalAnalytics::JsonLine(const std::string& time, const Event& event) {
@@ -76,16 +100,20 @@ void LocalAnalytics::LogEvent(const std::string& name,
                               const std::vector<AnalyticsParameter>& parameters) {
     Event event{name, parameters};
     const std::string line = JsonLine(UtcNow(), event);
-    std::lock_guard lock(mutex_);
-    events_.push_back(std::move(event));
-    if (!out_.is_open()) out_.open(file_, std::ios::app | std::ios::binary);
-    out_ << line << '\n';
-    out_.flush();
-    if (!out_) {
-        Log::Error("could not append to " + file_.string());
-        out_.close();
-        out_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(event));
+        if (!out_.is_open()) out_.open(file_, std::ios::app | std::ios::binary);
+        out_ << line << '\n';
+        out_.flush();
+        if (!out_) {
+            Log::Error("could not append to " + file_.string());
+            out_.close();
+            out_.clear();
+            return;
+        }
     }
+    Storage::Written();
 }
 
 std::vector<LocalAnalytics::Event> LocalAnalytics::Events() const {

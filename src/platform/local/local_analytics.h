@@ -1,7 +1,8 @@
 #pragma once
 // The local stand-in for the analytics service: a dependency check that completes on a worker
-// thread (setting "analytics_fail" = 1 makes it fail), and a log in which each event is
-// appended as one JSON line to analytics.jsonl in the data folder.
+// thread, or from the page's event loop in a browser build without threads (setting
+// "analytics_fail" = 1 makes it fail), and a log in which each event is appended as one JSON
+// line to analytics.jsonl in the data folder.
 #include <filesystem>
 #include <fstream>
 #include <functional>

@@ -240,7 +240,11 @@ bool SpriteCache::RasteriseQueued() {
             Rasterise(*img, *units[i].band, units[i].job->w, errors[i]);
     };
     std::vector<std::thread> helpers;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    const size_t cores = 1;  // a browser page without threads: no helpers to ask for
+#else
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+#endif
     try {
         while (helpers.size() + 1 < std::min(cores, units.size())) helpers.emplace_back(work);
     } catch (const std::system_error&) {

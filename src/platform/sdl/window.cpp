@@ -23,17 +23,16 @@ using Clock = std::chrono::steady_clock;
 // Set while the program's static objects are made, just before main().
 const Clock::time_point g_processStart = Clock::now();
 
-// A frame never advances game time by more than this, so that a stall (or a window dragged
-// about) does not make the game jump.
-constexpr float kMaxFrameTime = 0.1f;
 // Size of a window when the display's size is unknown.
 constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
 
+#ifndef __EMSCRIPTEN__  // a browser page has its own loop (web_window.cpp)
 [[maybe_unused]] const bool g_registered = [] {
     SetWindowLoop(RunWindow);
     SetWindowStart(StartSdlPlatform);
     return true;
 }();
+#endif
 
 bool Named(const char* value, const char* name) {
     return value && std::strcmp(value, name) == 0;
@@ -253,7 +252,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         return nullptr;
     }
     w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_, *w->fonts_);
-    w->audio_ = MixerAudio::Open();
+    if (options.audio) w->audio_ = MixerAudio::Open();
 
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(w->sdlRenderer_, &pw, &ph);
@@ -289,6 +288,11 @@ Vec2 GameWindow::ToPixels(float x, float y) const {
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
     return {ww > 0 ? x * float(pw) / float(ww) : x, wh > 0 ? y * float(ph) / float(wh) : y};
+}
+
+MixerAudio* GameWindow::OpenAudio() {
+    if (!audio_) audio_ = MixerAudio::Open();
+    return audio_.get();
 }
 
 void GameWindow::EnterBackground() {

@@ -21,6 +21,10 @@
 
 namespace vx::sdl {
 
+// A frame never advances game time by more than this, so that a stall (or a window dragged
+// about) does not make the game jump.
+inline constexpr float kMaxFrameTime = 0.1f;
+
 struct WindowOptions {
     int width = 0, height = 0;  // in points; 0: fitted to the display in portrait
     // A screenshot run renders without a display; otherwise SDL's offscreen and dummy video
@@ -30,6 +34,9 @@ struct WindowOptions {
     // The SDL render driver to use ("software", "opengl", ...); empty: SDL's choice, the GPU
     // where there is one.
     std::string renderer;
+    // Open the sound device with the window; otherwise OpenAudio opens it later (a browser
+    // page may start sound only after a gesture).
+    bool audio = true;
 };
 
 class GameWindow {
@@ -61,6 +68,12 @@ class GameWindow {
     void Present();
     // Saves the frame just drawn, before Present, as PNG.
     bool SaveScreenshot(const std::filesystem::path& file);
+    // Opens the sound device when it is not open yet; null when there is none.
+    MixerAudio* OpenAudio();
+    // The game goes to the background (sound pauses, the preferences are written) and comes
+    // back; HandleEvents calls them on the window's events, a browser page on its own.
+    void EnterBackground();
+    void LeaveBackground();
 
     bool inBackground() const { return background_; }
     // The time between two frames of the display.
@@ -75,8 +88,6 @@ class GameWindow {
 
   private:
     GameWindow() = default;
-    void EnterBackground();
-    void LeaveBackground();
 
     bool sdlStarted_ = false, ttfStarted_ = false, imageStarted_ = false;
     SDL_Window* window_ = nullptr;

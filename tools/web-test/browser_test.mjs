@@ -1,0 +1,467 @@
+// The browser test of the web build: the page served over http on 127.0.0.1, headless
+// Chromium with a phone's screen and touch (390 x 844 CSS pixels, device scale factor 3),
+// a match against the computer played with taps, and a reload that must find the
+// preferences the match left.
+//
+//   node tools/web-test/browser_test.mjs [--page DIR] [--screenshot FILE.png] [--log FILE]
+//
+// The page is build/web/page unless --page names another folder; Chromium is the `chromium`
+// on PATH unless $CHROMIUM names one. The test reads the game's timeline from the page's
+// console (the page is opened with ?trace=-) and its frame counts through the page. It fails
+// on any error in the page's console, which --log copies to a file. It ends with the figures
+// and one line
+// "N passed, N failed".
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+import { decodePng } from './png.mjs';
+import { serve } from './serve.mjs';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+const ROOT = resolve(HERE, '../..');
+
+// ---------------------------------------------------------------- the phone and the page
+
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
+const SEED = 11; // the match's random source, so that a failure can be replayed
+const MAX_PAGE_BYTES = 3 * 1000 * 1000; // html + js + wasm + data, uncompressed
+
+// ---------------------------------------------------------------- where to tap
+//
+// Points are in the game's 1080 x 1920 reference canvas (origin at the top-left, y down),
+// with the anchor of the object they hit: the canvas is fitted into the screen without
+// distortion and centred, and an object anchored to an edge keeps its distance to that edge.
+
+const REF = { width: 1080, height: 1920 };
+
+// The board (src/screens/juego_vorlix.cpp): cell centres of column c and row r (row 0 at the
+// bottom), centre anchored.
+const COLUMN_X = (c) => 540 - 427 + 142.333 * c;
+const ROW_Y = (r) => 960 + 408.4 - 139.486 * r;
+// A tap that drops a piece in column c: over the board, inside the touch band.
+const DROP = (c) => ({ x: COLUMN_X(c), y: ROW_Y(3), anchor: 'center' });
+// A spot that is no button and lies above the touch band (the header's empty middle).
+const NOWHERE = { x: 540, y: 230, anchor: 'top' };
+// The rating window's yes button (src/screens/persistent.cpp), shown after a match.
+const RATE_YES = { x: 540 - 200, y: 960 + 200, anchor: 'center' };
+// Where it leads: the store page of settings.ini followed by the package identifier.
+const STORE_PAGE = 'https://vorlix.example/store/apps/details?id=com.vorlix.game';
+
+// The screens before the match, tapped through in order. Each step waits for `screen` to be
+// loaded (when given), then taps `tap` (when given). The game starts at the match today;
+// when the splash and the menu come, this becomes splash -> menu -> classic -> vs computer:
+//   { screen: 'Menu' },                                        // the splash moves on alone
+//   { tap: MENU_CLASSIC },                                     // the classic rules
+//   { tap: MENU_VS_COMPUTER },                                 // against the computer
+// with MENU_CLASSIC and MENU_VS_COMPUTER the buttons' points, as DROP is above.
+const SCREEN_FLOW = [];
+// The match screen that the flow leads to.
+const MATCH_SCREEN = 'JuegoVorlix';
+
+// Piece colours on the screenshot: player 1 (the human) is red, player 2 (the computer)
+// yellow; an empty cell is dark blue.
+function classify([r, g, b]) {
+  if (r > 140 && g < 90 && b < 110) return 1;
+  if (r > 150 && g > 100 && b < 90) return 2;
+  if (b > r && b > 60) return 0;
+  return -1; // none of them: something covers the cell
+}
+
+// ---------------------------------------------------------------- the run
+
+const args = process.argv.slice(2);
+const option = (name) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : undefined;
+};
+const pageDir = resolve(option('--page') || join(ROOT, 'build/web/page'));
+const screenshotFile = option('--screenshot');
+const logFile = option('--log');
+
+let passed = 0;
+let failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ` (${detail})` : ''}`);
+  return ok;
+}
+
+// A step reached, which is no check of its own (not reaching it fails the run).
+function note(what) {
+  console.log(`     ${what}`);
+}
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  } catch {
+    throw new Error('chromium not found on PATH (install Debian\'s chromium, or set CHROMIUM)');
+  }
+}
+
+// The game's timeline lines, as they come out of the page's console, and the board they add
+// up to (classic rules: every piece lands where it was dropped and stays).
+class Timeline {
+  constructor() {
+    this.clear();
+  }
+  clear() {
+    this.events = [];
+    this.waiters = [];
+    this.turn = 0; // the player to move
+    this.dropper = 0; // the player of the last drop
+    this.board = Array.from({ length: 7 }, () => Array(6).fill(0));
+  }
+  add(text) {
+    if (!text.startsWith('{"match"')) return;
+    const e = JSON.parse(text);
+    if (e.ev === 'turn') this.turn = e.player;
+    if (e.ev === 'drop') this.dropper = e.player;
+    if (e.ev === 'land') this.board[e.column][e.row] = this.dropper;
+    e.turn = this.turn;
+    this.events.push(e);
+    this.waiters = this.waiters.filter((w) => !w(e));
+  }
+  // The first event from index `from` on that satisfies `test`.
+  next(test, from, timeoutMs, what) {
+    const found = this.events.slice(from).find(test);
+    if (found) return Promise.resolve(found);
+    return new Promise((ok, fail) => {
+      const timer = setTimeout(() => fail(new Error(`timed out waiting for ${what}`)), timeoutMs);
+      this.waiters.push((e) => {
+        if (!test(e)) return false;
+        clearTimeout(timer);
+        ok(e);
+        return true;
+      });
+    });
+  }
+  // Index of the next event from `from` on where the human may drop, or -1 at the match's end.
+  async humanOrEnd(from) {
+    const e = await this.next((x) => x.ev === 'end' || (x.ev === 'input' && x.open && x.turn === 1), from, 30000,
+      'the human\'s turn or the end');
+    return e.ev === 'end' ? -1 : this.events.indexOf(e) + 1;
+  }
+}
+
+// In the page: whether the game has drawn its first frame (its functions exist once it runs).
+const firstFrameDrawn = () => typeof Module !== 'undefined' && Module.calledRun === true &&
+  Module._vorlix_web_first_frame_ms() > 0;
+
+// Reference canvas point -> CSS pixels of the viewport.
+function toViewport(p) {
+  const ppu = Math.min(PHONE.width / REF.width, PHONE.height / REF.height);
+  const x = PHONE.width / 2 + (p.x - REF.width / 2) * ppu;
+  const fromCentre = PHONE.height / 2 + (p.y - REF.height / 2) * ppu;
+  const y =
+    p.anchor === 'top' ? p.y * ppu : p.anchor === 'bottom' ? PHONE.height - (REF.height - p.y) * ppu : fromCentre;
+  return { x, y };
+}
+
+// The 7 x 6 board read from a screenshot: board[c][r] is 0, 1, 2 or -1 (see classify).
+function readBoard(png) {
+  const scale = png.width / PHONE.width;
+  const radius = 23 * scale * 0.45; // half way out on a piece of 46 CSS pixels
+  const board = [];
+  for (let c = 0; c < 7; c++) {
+    board.push([]);
+    for (let r = 0; r < 6; r++) {
+      const centre = toViewport({ x: COLUMN_X(c), y: ROW_Y(r), anchor: 'center' });
+      const votes = {};
+      // The cheeks of a piece: clear of its eyes, mouth and shine.
+      for (const [dx, dy] of [[-1, 0.2], [1, 0.2], [-0.8, 0.5], [0.8, 0.5]]) {
+        const px = png.pixel(Math.round(centre.x * scale + dx * radius), Math.round(centre.y * scale + dy * radius));
+        const k = classify(px);
+        votes[k] = (votes[k] || 0) + 1;
+      }
+      const best = Object.entries(votes).sort((a, b) => b[1] - a[1])[0];
+      board[c].push(best[1] >= 3 ? Number(best[0]) : -1);
+    }
+  }
+  return board;
+}
+
+function describeBoard(board) {
+  const rows = [];
+  for (let r = 5; r >= 0; r--) rows.push(board.map((col) => '.12?'[col[r] === -1 ? 3 : col[r]]).join(''));
+  return rows.join('/');
+}
+
+async function main() {
+  const { url, close } = await serve(pageDir);
+  const browser = await chromium.launch({
+    executablePath: chromiumPath(),
+    // No calls home: this machine's network is closed, and the figures should not wait on it.
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic'],
+  });
+  const context = await browser.newContext({
+    viewport: { width: PHONE.width, height: PHONE.height },
+    deviceScaleFactor: PHONE.deviceScaleFactor,
+    isMobile: true,
+    hasTouch: true,
+  });
+  // Nothing leaves this machine: pages elsewhere (the store) are answered here.
+  await context.route((u) => !u.href.startsWith(url), (route) =>
+    route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>elsewhere</title>' }));
+  const page = await context.newPage();
+  const timeline = new Timeline();
+  const consoleErrors = [];
+  const output = [];
+  page.on('console', (m) => {
+    const text = m.text();
+    output.push(text);
+    if (m.type() === 'error') consoleErrors.push(text);
+    timeline.add(text);
+  });
+  page.on('pageerror', (e) => consoleErrors.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => consoleErrors.push(`request failed: ${r.url()}`));
+  const transferred = {};
+  page.on('response', async (r) => {
+    try {
+      const name = new URL(r.url()).pathname.replace(/^\/$/, '/index.html');
+      transferred[name] = (await r.body()).length;
+    } catch {
+      // a response without a body (a redirect) counts nothing
+    }
+  });
+  const figures = {};
+
+  try {
+    // ------------------------------------------------ loading
+    const address = `${url}?seed=${SEED}&trace=-`;
+    await page.goto(address);
+    await page.waitForFunction(firstFrameDrawn, null, { timeout: 60000 });
+    figures.firstFrameMs = await page.evaluate(() => Module._vorlix_web_first_frame_ms());
+    note(`the page drew its first frame ${Math.round(figures.firstFrameMs)} ms after navigation`);
+    const bytes = ['/index.html', '/index.js', '/index.wasm', '/index.data'].map((f) => transferred[f] || 0);
+    figures.bytes = Object.fromEntries(['html', 'js', 'wasm', 'data'].map((k, i) => [k, bytes[i]]));
+    figures.totalBytes = bytes.reduce((a, b) => a + b, 0);
+    check(bytes.every((b) => b > 0) && figures.totalBytes <= MAX_PAGE_BYTES, 'the page transfers at most 3 MB',
+      `${figures.totalBytes} bytes`);
+    await page.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null,
+      { timeout: 5000 }).then(() => check(true, 'the loading indicator goes once the game shows'),
+      () => check(false, 'the loading indicator goes once the game shows'));
+    const layout = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const meta = document.querySelector('meta[name=viewport]');
+      return { css: [c.clientWidth, c.clientHeight], pixels: [c.width, c.height], meta: meta && meta.content,
+        noSound: !(Module.SDL2 && Module.SDL2.audioContext) };
+    });
+    check(layout.css[0] === PHONE.width && layout.css[1] === PHONE.height &&
+      layout.pixels[0] === PHONE.width * PHONE.deviceScaleFactor &&
+      layout.pixels[1] === PHONE.height * PHONE.deviceScaleFactor,
+    'the canvas fills the phone screen at its pixel density', `${layout.css} CSS, ${layout.pixels} pixels`);
+    check(/width=device-width/.test(layout.meta || ''), 'the page has a viewport meta tag');
+    check(layout.noSound, 'no sound is opened before a gesture');
+
+    // ------------------------------------------------ to the match
+    for (const step of SCREEN_FLOW) {
+      if (step.screen) await timeline.next((e) => e.ev === 'screen' && e.name === step.screen, 0, 20000, `screen ${step.screen}`);
+      if (step.tap) {
+        const p = toViewport(step.tap);
+        await page.touchscreen.tap(p.x, p.y);
+      }
+    }
+    await timeline.next((e) => e.ev === 'screen' && e.name === MATCH_SCREEN, 0, 20000, `the screen ${MATCH_SCREEN}`);
+    let mark = await timeline.humanOrEnd(0);
+    check(mark > 0, 'the match opens for the human\'s drop');
+
+    // ------------------------------------------------ a tap that is not a drop: no zoom, no scroll, sound
+    const nowhere = toViewport(NOWHERE);
+    await page.touchscreen.tap(nowhere.x, nowhere.y);
+    await page.waitForTimeout(60);
+    await page.touchscreen.tap(nowhere.x, nowhere.y);
+    const afterTaps = await page.evaluate(() => ({
+      scale: window.visualViewport ? window.visualViewport.scale : 1,
+      scroll: [window.scrollX, window.scrollY],
+      selection: String(window.getSelection()),
+      audio: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none',
+    }));
+    check(afterTaps.scale === 1 && afterTaps.scroll[0] === 0 && afterTaps.scroll[1] === 0 && afterTaps.selection === '',
+      'a double tap neither zooms, scrolls nor selects', JSON.stringify(afterTaps));
+    check(afterTaps.audio !== 'none', 'sound opens at the first tap', `audio context ${afterTaps.audio}`);
+    check(!timeline.events.slice(mark).some((e) => e.ev === 'drop'), 'a tap outside the board drops nothing');
+
+    // ------------------------------------------------ a frame while the match waits draws nothing
+    const counts = () => page.evaluate(() => [Module._vorlix_web_frames(), Module._vorlix_web_frames_drawn()]);
+    await page.waitForTimeout(300); // let the taps' frames go by
+    const before = await counts();
+    await page.waitForTimeout(1000);
+    const after = await counts();
+    figures.idleFrames = after[0] - before[0];
+    figures.idleDrawn = after[1] - before[1];
+    check(figures.idleFrames >= 10 && figures.idleDrawn === 0, 'frames while the match waits for a tap draw nothing',
+      `${figures.idleFrames} frames, ${figures.idleDrawn} drawn`);
+
+    // ------------------------------------------------ the first drop and the computer's answer
+    const tapColumn = async (column) => {
+      const p = toViewport(DROP(column));
+      await page.touchscreen.tap(p.x, p.y);
+    };
+    const from = timeline.events.length;
+    await tapColumn(3);
+    const drop = await timeline.next((e) => e.ev === 'drop', from, 10000, 'a drop');
+    const land = await timeline.next((e) => e.ev === 'land', from, 10000, 'the piece to land');
+    check(drop.player === 1 && drop.column === 3 && land.column === 3,
+      'a tap over column 3 drops the human\'s piece there', JSON.stringify(land));
+    const reply = await timeline.next((e) => (e.ev === 'drop' && e.player === 2) || e.ev === 'end', from, 30000,
+      'the computer\'s answer');
+    check(reply.ev === 'drop', 'the computer answers', JSON.stringify(reply));
+    mark = await timeline.humanOrEnd(timeline.events.indexOf(reply));
+    await page.waitForTimeout(300); // the last dust settles
+    const shot = await page.screenshot();
+    if (screenshotFile) writeFileSync(screenshotFile, shot);
+    const seen = describeBoard(readBoard(decodePng(shot)));
+    const played = describeBoard(timeline.board);
+    check(seen === played && (played.match(/1/g) || []).length >= 1 && (played.match(/2/g) || []).length >= 1,
+      'the screenshot shows the pieces of both where they landed', `${seen} against ${played}`);
+
+    // ------------------------------------------------ the rest of the match
+    // The human fills columns from the edges in, which the computer soon punishes; whatever
+    // the result, the end moves the computer's level, which the preferences keep.
+    while (mark > 0) {
+      const column = [0, 6, 1, 5, 2, 4, 3].find((c) => timeline.board[c][5] === 0);
+      const at = timeline.events.length;
+      await tapColumn(column);
+      await timeline.next((e) => e.ev === 'drop', at, 10000, `a drop in column ${column}`);
+      mark = await timeline.humanOrEnd(at);
+    }
+    const end = await timeline.next((e) => e.ev === 'end', 0, 10000, 'the end');
+    const level = await timeline.next((e) => e.ev === 'level', 0, 10000, 'the computer\'s new level');
+    note(`the match ended: result ${end.result}, the computer's level ${level.from} -> ${level.to}`);
+
+    // ------------------------------------------------ a link opens in a tab of its own
+    await timeline.next((e) => e.ev === 'show' && e.object === 'vRate', 0, 10000, 'the rating window');
+    await page.waitForTimeout(500);
+    const storedBeforeRating = await page.evaluate(() => Module.vorlixStorage.stored);
+    const yes = toViewport(RATE_YES);
+    const [tab] = await Promise.all([
+      context.waitForEvent('page', { timeout: 10000 }),
+      page.touchscreen.tap(yes.x, yes.y),
+    ]);
+    await tab.waitForLoadState();
+    const opener = await tab.evaluate(() => window.opener === null ? 'none' : 'this page');
+    check(tab.url() === STORE_PAGE && opener === 'none', 'the rating\'s yes opens the store page in a tab of its own',
+      `${tab.url()}, opener ${opener}`);
+    await tab.close();
+    // The answer is a decision: written at once, and copied to the browser's storage.
+    await page.waitForFunction((n) => Module.vorlixStorage.stored > n && !Module.vorlixStorage.busy,
+      storedBeforeRating, { timeout: 10000 }).then(() => true, () => false)
+      .then((ok) => check(ok, 'the answer is stored at once'));
+
+    // ------------------------------------------------ hidden: no frames, preferences written
+    // As a browser hides a page: no more animation frames, then the visibilitychange event;
+    // whatever must last has to be written from the event itself.
+    const setVisibility = (state) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+      Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, state === 'hidden');
+    await page.evaluate(() => new Promise((ok) => {
+      window.vorlixTestFrames = { held: [], real: window.requestAnimationFrame.bind(window) };
+      window.requestAnimationFrame = (callback) => {
+        window.vorlixTestFrames.held.push(callback);
+        setTimeout(ok, 0); // the frame asked for before this one has run
+        return 0;
+      };
+    }));
+    const stored = () => page.evaluate(() => Module.vorlixStorage.stored);
+    const storedBefore = await stored();
+    const hiddenBefore = await counts();
+    await setVisibility('hidden');
+    const wrote = await page.waitForFunction((n) => Module.vorlixStorage.stored > n && !Module.vorlixStorage.busy,
+      storedBefore, { timeout: 10000 }).then(() => true, () => false);
+    const hiddenAfter = await counts();
+    check(wrote && hiddenAfter[0] === hiddenBefore[0], 'hiding the page copies the data folder to the browser\'s storage at once',
+      wrote ? 'with no frame run' : 'nothing was stored');
+    const prefs = await page.evaluate(() => Module.vorlixReadData('prefs.txt'));
+    check(prefs !== null && prefs.includes(`i IA_nivel ${level.to}\n`), 'hiding the page writes the preferences',
+      JSON.stringify(prefs));
+    // A browser that still calls frames of a hidden page: the game runs none of them.
+    await page.evaluate(() => {
+      window.requestAnimationFrame = window.vorlixTestFrames.real;
+      window.vorlixTestFrames.held.forEach((callback) => window.requestAnimationFrame(callback));
+    });
+    await page.waitForTimeout(500);
+    const stillHidden = await counts();
+    check(stillHidden[0] === hiddenAfter[0], 'no frame runs while the page is hidden', `${stillHidden[0] - hiddenAfter[0]} frames`);
+    await setVisibility('visible');
+    await page.waitForTimeout(300);
+    const shownAgain = await counts();
+    check(shownAgain[0] > stillHidden[0], 'frames run again once the page shows');
+
+    // ------------------------------------------------ a reload keeps them
+    timeline.clear();
+    await page.reload();
+    await page.waitForFunction(firstFrameDrawn, null, { timeout: 60000 });
+    figures.reloadFirstFrameMs = await page.evaluate(() => Module._vorlix_web_first_frame_ms());
+    const kept = await page.evaluate(() => [Module.vorlixReadData('prefs.txt'), Module.vorlixReadData('analytics.jsonl')]);
+    check(kept[0] !== null && kept[0].includes(`i IA_nivel ${level.to}\n`) && kept[0].includes('i rate_mostrado 1\n'),
+      'after a reload the computer\'s level and the rating\'s answer are still there', JSON.stringify(kept[0]));
+    check(kept[1] !== null && kept[1].split('\n').filter(Boolean).length > 0, 'after a reload the analytics log is still there',
+      `${kept[1] ? kept[1].split('\n').filter(Boolean).length : 0} lines`);
+
+    // ------------------------------------------------ turned on its side, and back
+    for (const [w, h] of [[PHONE.height, PHONE.width], [PHONE.width, PHONE.height]]) {
+      const drawnBefore = (await counts())[1];
+      await page.setViewportSize({ width: w, height: h });
+      await page.waitForFunction(([cw, ch, n]) => {
+        const c = document.getElementById('canvas');
+        return c.width === cw && c.height === ch && Module._vorlix_web_frames_drawn() > n;
+      }, [w * PHONE.deviceScaleFactor, h * PHONE.deviceScaleFactor, drawnBefore], { timeout: 5000 })
+        .then(() => check(true, `the canvas follows the screen to ${w} x ${h} and the game draws anew`),
+          () => check(false, `the canvas follows the screen to ${w} x ${h} and the game draws anew`));
+    }
+
+    // ------------------------------------------------ what an address may set
+    // Only the settings for trying the game out: first_screen is not one of them.
+    const other = await context.newPage();
+    const otherErrors = [];
+    const otherTimeline = new Timeline();
+    other.on('console', (m) => {
+      if (m.type() === 'error') otherErrors.push(m.text());
+      otherTimeline.add(m.text());
+    });
+    await other.goto(`${url}?first_screen=Nowhere&seed=${SEED}&trace=-`);
+    const started = await other.waitForFunction(firstFrameDrawn, null, { timeout: 30000 }).then(() => true, () => false);
+    check(started && otherErrors.length === 0, 'an address cannot set the other settings', otherErrors.join(' | '));
+    // The mouse is the pointer too.
+    const open = await otherTimeline.humanOrEnd(0);
+    const click = toViewport(DROP(4));
+    await other.mouse.click(click.x, click.y);
+    const clicked = await otherTimeline.next((e) => e.ev === 'drop', open, 10000, 'a drop by mouse')
+      .then((e) => e, () => null);
+    check(clicked && clicked.player === 1 && clicked.column === 4, 'a mouse click over column 4 drops a piece there',
+      JSON.stringify(clicked));
+    // A screen that does not exist: the page says that the game could not start.
+    await other.goto(`${url}?screen=Nowhere`);
+    const said = await other.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent),
+      null, { timeout: 30000 }).then(() => true, () => false);
+    check(said && otherErrors.some((e) => e.includes("no screen named 'Nowhere'")),
+      'a game that cannot start says so on the page', otherErrors.join(' | '));
+    await other.close();
+  } catch (e) {
+    check(false, 'the run went through', e.message);
+    console.log(output.slice(-30).join('\n'));
+  } finally {
+    check(consoleErrors.length === 0, 'no errors in the page\'s console', consoleErrors.slice(0, 5).join(' | '));
+    if (logFile) writeFileSync(logFile, output.join('\n') + '\n');
+    await browser.close();
+    await close();
+  }
+
+  console.log('figures:');
+  if (figures.bytes) console.log(`  transferred: ${figures.totalBytes} bytes (${Object.entries(figures.bytes).map(([k, v]) => `${k} ${v}`).join(', ')})`);
+  if (figures.firstFrameMs) console.log(`  navigation to first frame: ${Math.round(figures.firstFrameMs)} ms (after a reload: ${Math.round(figures.reloadFirstFrameMs || 0)} ms)`);
+  if (figures.idleFrames !== undefined) console.log(`  waiting for a tap: ${figures.idleFrames} frames, ${figures.idleDrawn} drawn`);
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exitCode = failed ? 1 : 0;
+}
+
+await main();

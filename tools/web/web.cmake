@@ -1,0 +1,45 @@
+# The browser build (the web preset, with Emscripten's toolchain): the game as one page with
+# its .js, .wasm and a packed data file of the assets. Included by the top CMakeLists.txt.
+
+# Debian's Emscripten 3.1.6: its libc++ has the Coroutines TS only, and a sequence awaiting
+# another through symmetric transfer needs tail calls.
+add_compile_options(-Wno-deprecated-experimental-coroutine -mtail-call)
+add_link_options(-mtail-call)
+# The linker runs JavaScript tools that look for their modules here on Debian.
+if(IS_DIRECTORY /usr/share/nodejs)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
+
+# The SDL stack built for the browser once, in a cache folder outside the build tree.
+function(vorlix_web_sdl_target)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/deps.sh)
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/web/deps.sh
+    OUTPUT_VARIABLE deps OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT EXISTS "${deps}/complete")
+    message(FATAL_ERROR "tools/web/deps.sh could not build the SDL stack for the browser")
+  endif()
+  message(STATUS "SDL stack for the browser: ${deps}")
+  add_library(vorlix_web_sdl INTERFACE)
+  target_include_directories(vorlix_web_sdl INTERFACE ${deps}/include/SDL2)
+  target_link_libraries(vorlix_web_sdl INTERFACE ${deps}/lib/libSDL2_image.a
+    ${deps}/lib/libSDL2_ttf.a ${deps}/lib/libSDL2_mixer.a ${deps}/lib/libfreetype.a
+    ${deps}/lib/libSDL2.a)
+endfunction()
+
+# The page: <build>/page/index.html with index.js, index.wasm and index.data.
+function(vorlix_web_page target font)
+  set(web ${CMAKE_SOURCE_DIR}/src/platform/sdl/web)
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${web}/shell.html ${web}/pre.js ${web}/library_funcs.txt ${font} ${assets})
+  target_link_options(${target} PRIVATE
+    --shell-file ${web}/shell.html --pre-js ${web}/pre.js -lidbfs.js
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${font}@/assets/fonts/DejaVuSans.ttf"
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMINIFY_HTML=0
+    # JavaScript helpers that SDL's Web Audio code calls without declaring them (read from a
+    # file: their names begin with $, which no shell leaves alone).
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library_funcs.txt)
+endfunction()
