@@ -50,14 +50,18 @@ const RATE_YES = { x: 540 - 200, y: 960 + 200, anchor: 'center' };
 // Where it leads: the store page of settings.ini followed by the package identifier.
 const STORE_PAGE = 'https://vorlix.example/store/apps/details?id=com.vorlix.game';
 
+// The menu's buttons (src/screens/menu.cpp): the classic rules, then against the computer;
+// both stand at the same place of their choice, 40 units above the centre.
+const MENU_CLASSIC = { x: 540, y: 960 - 40, anchor: 'center' };
+const MENU_VS_COMPUTER = { x: 540, y: 960 - 40, anchor: 'center' };
+
 // The screens before the match, tapped through in order. Each step waits for `screen` to be
-// loaded (when given), then taps `tap` (when given). The game starts at the match today;
-// when the splash and the menu come, this becomes splash -> menu -> classic -> vs computer:
-//   { screen: 'Menu' },                                        // the splash moves on alone
-//   { tap: MENU_CLASSIC },                                     // the classic rules
-//   { tap: MENU_VS_COMPUTER },                                 // against the computer
-// with MENU_CLASSIC and MENU_VS_COMPUTER the buttons' points, as DROP is above.
-const SCREEN_FLOW = [];
+// loaded (when given), then taps `tap` (when given): splash -> menu -> classic -> vs computer.
+const SCREEN_FLOW = [
+  { screen: 'Menu' },        // the splash moves on alone
+  { tap: MENU_CLASSIC },     // the classic rules
+  { wait: 800, tap: MENU_VS_COMPUTER }, // against the computer, once the choice has slid in
+];
 // The match screen that the flow leads to.
 const MATCH_SCREEN = 'JuegoVorlix';
 
@@ -263,6 +267,7 @@ async function main() {
     // ------------------------------------------------ to the match
     for (const step of SCREEN_FLOW) {
       if (step.screen) await timeline.next((e) => e.ev === 'screen' && e.name === step.screen, 0, 20000, `screen ${step.screen}`);
+      if (step.wait) await page.waitForTimeout(step.wait);
       if (step.tap) {
         const p = toViewport(step.tap);
         await page.touchscreen.tap(p.x, p.y);
