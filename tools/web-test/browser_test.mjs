@@ -433,10 +433,11 @@ async function main() {
       if (m.type() === 'error') otherErrors.push(m.text());
       otherTimeline.add(m.text());
     });
-    await other.goto(`${url}?first_screen=Nowhere&seed=${SEED}&trace=-`);
+    await other.goto(`${url}?first_screen=Nowhere`);
     const started = await other.waitForFunction(firstFrameDrawn, null, { timeout: 30000 }).then(() => true, () => false);
     check(started && otherErrors.length === 0, 'an address cannot set the other settings', otherErrors.join(' | '));
-    // The mouse is the pointer too.
+    // The mouse is the pointer too (straight to the match, which an address may ask for).
+    await other.goto(`${url}?screen=${MATCH_SCREEN}&seed=${SEED}&trace=-`);
     const open = await otherTimeline.humanOrEnd(0);
     const click = toViewport(DROP(4));
     await other.mouse.click(click.x, click.y);
