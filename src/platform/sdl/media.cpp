@@ -73,6 +73,13 @@ const Loaded& Wait() {
 
 void LoadSoon() {
     std::call_once(g_started, [] {
+#ifdef __EMSCRIPTEN__
+        // A page has no threads (and catches no exceptions): load now.
+        std::promise<void> done;
+        Load();
+        done.set_value();
+        g_done = done.get_future().share();
+#else
         try {
             g_done = std::async(std::launch::async, Load).share();
         } catch (const std::system_error&) {
@@ -82,6 +89,7 @@ void LoadSoon() {
             done.set_value();
             g_done = done.get_future().share();
         }
+#endif
     });
 }
 
