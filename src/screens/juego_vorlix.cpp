@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "screens/comportamientos_juego.h"
 #include "screens/persistent.h"
+#include "screens/piezas_ui.h"
 #include "screens/tutorial.h"
 
 namespace vorlix {
@@ -39,15 +40,7 @@ float AlturaFila(const Ctrl_Caja& caja, int fila) {
     return kCajaY + caja.CentroCasilla({0, fila}).y * kEscalaCaja;
 }
 
-vx::Image& Imagen(vx::Engine& e, const std::string& nombre, vx::Object* padre,
-                  const std::string& sprite, vx::Vec2 tam, vx::Vec3 pos = {}) {
-    vx::Object& o = e.Create(nombre, padre);
-    o.size = tam;
-    o.localPosition = pos;
-    vx::Image& img = o.Add<vx::Image>();
-    img.sprite = sprite;
-    return img;
-}
+using ui::Imagen;
 
 vx::Object& Boton(vx::Engine& e, const std::string& nombre, vx::Object* padre,
                   const std::string& icono, vx::Vec3 pos, float tam = 150) {
