@@ -44,6 +44,7 @@ MEMORY_AT = 3.0        # seconds after start
 CPU_FROM, CPU_TO = 3.0, 10.0
 HIDE_AT = 2.0          # background runs: the window is unmapped then
 POLL = 0.002           # between two looks at the window
+SETTLE = 1.0           # quiet seconds between two runs
 
 # ---------------------------------------------------------------- packages
 
@@ -350,6 +351,8 @@ def run_once(display, env, program, background):
         proc.wait()
     log.close()
     shutil.rmtree(home, ignore_errors=True)
+    # The X server and the kernel finish with the program that ended before the next starts.
+    time.sleep(SETTLE)
     return {"first": None if first[0] is None else first[0] * 1000.0,
             "rss": rss / 1024.0,
             "cpu": (c1 - c0) / ((CPU_TO - CPU_FROM) * 1e9) * 100.0,
