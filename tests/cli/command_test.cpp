@@ -8,6 +8,7 @@
 
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "support/quoted.h"
 
 namespace {
 
@@ -16,15 +17,7 @@ struct Outcome {
     std::string err;
 };
 
-// The expected quotation of `inside`, with "..." when the argument was cut. (Built by
-// appending: GCC 12 warns wrongly about "'" + std::string at -O3.)
-std::string Quoted(const std::string& inside, bool cut = false) {
-    std::string out = "'";
-    out += inside;
-    out += '\'';
-    if (cut) out += "...";
-    return out;
-}
+using vx::prueba::Quoted;
 
 // vx::cli::Main on these arguments, with what it writes to standard error.
 Outcome Main(std::vector<std::string> args) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/quoted.h"
+
 namespace {
 
 std::string Repeat(const std::string& s, int n) {
@@ -10,14 +12,7 @@ std::string Repeat(const std::string& s, int n) {
     return out;
 }
 
-// The expected quotation of `inside`, with "..." when the text was cut.
-std::string Quoted(const std::string& inside, bool cut = false) {
-    std::string out = "'";
-    out += inside;
-    out += '\'';
-    if (cut) out += "...";
-    return out;
-}
+using vx::prueba::Quoted;
 
 TEST(Quote, KeepsAtMostFortyWholeCharactersOnOneLine) {
     struct Case {
