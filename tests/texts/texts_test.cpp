@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/device.h"
 #include "platform/log.h"
 
@@ -36,6 +38,11 @@ struct BuildCase {
     int line;          // 0: the build succeeds
     const char* rule;  // a fragment of the rule broken
 };
+
+// Named, so that neither the test's name nor a failure shows the case's raw bytes.
+void PrintTo(const BuildCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextsBuildFailure : public ::testing::TestWithParam<BuildCase> {};
 
