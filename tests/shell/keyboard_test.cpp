@@ -115,12 +115,14 @@ TEST_F(Teclado, AWholeClassicMatchAgainstTheComputerAndTheNextOneWithKeysOnly) {
     Teclas({Key::Left});
     EXPECT_EQ(Foco(), "BotReplay");
     const double cargada = h->engine().screenLoadedAt();
+    // A reference, not the address: the new controller may well be built where the old one was.
+    const vx::Ref<Ctrl_Game> primera = g;
     Teclas({Key::Enter});
     h->Step();
     EXPECT_GT(h->engine().screenLoadedAt(), cargada);
     Ctrl_Game* otra = Partida();
     ASSERT_NE(otra, nullptr);
-    EXPECT_NE(otra, g);
+    EXPECT_FALSE(primera) << "the first match's controller is gone";
     EXPECT_EQ(Fichas(), 0);
     EXPECT_EQ(otra->ObtGanador(), -1);
 
