@@ -29,12 +29,16 @@ TEST(QuietTerminal, ASoundLibraryThatFindsNoDeviceIsOneWarningAndItsLinesGoToThe
         SCOPED_TRACE(driver ? driver : "SDL's own choice");
         ScratchFolder folder("audio");
         const auto log = folder / "vorlix.log";
+        // In the sanitizer build: ALSA keeps an allocation of its failed open until exit.
+        const auto suppressions = folder / "lsan.supp";
+        std::ofstream(suppressions) << "leak:libasound.so\n";
         const ProcessResult r = vx::test::RunProgram(
             VORLIX_BINARY_DIR "/vorlix",
             {"--screen", "Menu", "--frames", "3", "--data-dir", (folder / "data").string(),
              "--log_file", log.string()},
             {"SDL_VIDEODRIVER=offscreen", "SDL_RENDER_DRIVER=software",
-             driver ? std::string("SDL_AUDIODRIVER=") + driver : "SDL_AUDIODRIVER"},
+             driver ? std::string("SDL_AUDIODRIVER=") + driver : "SDL_AUDIODRIVER",
+             "LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions.string()},
             folder.path());
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "");
