@@ -54,6 +54,11 @@ void Log::SetVerbose(bool on) {
     g_verbose = on;
 }
 
+bool Log::Verbose() {
+    std::lock_guard lock(g_mutex);
+    return g_verbose;
+}
+
 Log::Capture::Capture() {
     std::lock_guard lock(g_mutex);
     outer_ = g_capture;

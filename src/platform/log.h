@@ -31,6 +31,7 @@ class Log {
     static void SetEcho(bool on);
     // Plain lines on standard error too (off by default).
     static void SetVerbose(bool on);
+    static bool Verbose();
 
     // While alive, every line is also recorded here. Captures nest; the innermost records.
     // A line may come from another thread at any moment, so what was recorded is read as a

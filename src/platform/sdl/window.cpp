@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/sdl/app_icon.h"
+#include "platform/sdl/link_opener.h"
 #include "platform/sdl/media.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/settings.h"
@@ -122,10 +123,14 @@ std::filesystem::path StartSdlPlatform() {
         }
         SDL_free(locales);
     }
+#ifdef VORLIX_XDG_OPEN
+    Device::SetOpener(OpenLink);  // quietly, and its failure heard (link_opener.h)
+#else
     Device::SetOpener([](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0)
-            Log::Error("could not open " + url + ": " + SDL_GetError());
+            Log::Warning("could not open " + url + ": " + SDL_GetError());
     });
+#endif
     std::filesystem::path dir;
     if (char* p = SDL_GetPrefPath("", "vorlix")) {
         dir = p;
