@@ -374,10 +374,13 @@ class Copias : public Efectos, public ::testing::WithParamInterface<CasoCopias> 
         bool tomada = false;  // by a copy that appeared where it stood
     };
     std::vector<Antes> Piezas() const {
+        // A pulled-out piece leaves the board for the layer in front of it.
         std::vector<Antes> v;
-        for (const auto& c : p->caja->object().children())
-            if (auto* f = c->Get<CtrlFicha>(); f && !c->removed())
-                v.push_back({f, f->tipo, f->object().position()});
+        for (const vx::Object* capa : {&p->caja->object(), p->game->goFrenteCaja.get()})
+            if (capa)
+                for (const auto& c : capa->children())
+                    if (auto* f = c->Get<CtrlFicha>(); f && !c->removed())
+                        v.push_back({f, f->tipo, f->object().position()});
         return v;
     }
     struct Copia {
