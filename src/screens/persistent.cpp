@@ -59,7 +59,9 @@ vx::Object& CrearVentanaRate(vx::Engine& e, vx::Object& padre) {
     Boton(e, panel, "BotSi", text_codes::RATE_YES, {-200, -150, 0}, &GameManager::RateSi);
     vx::Object& no =
         Boton(e, panel, "BotNo", text_codes::RATE_NO, {200, -150, 0}, &GameManager::RateNo);
-    v.Add<vx::BackButton>().button = &no;  // Escape answers no
+    // Enter, like Escape, answers no: yes leaves the game for the store.
+    no.Add<vx::DefaultFocus>();
+    v.Add<vx::BackButton>().button = &no;
     v.SetActive(false);
     return v;
 }
