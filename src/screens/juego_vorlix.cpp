@@ -41,6 +41,10 @@ constexpr vx::Vec3 kCartaTurnoPos{72, 50, 0};
 constexpr vx::Vec2 kIconoCartaTam{54, 54};
 // The pull-out line: the orange of the pull-out buttons, lightened to read on the night sky.
 constexpr vx::Color kColorAvisoSacar{1.0f, 0.78f, 0.42f, 1.0f};
+// The end window: a strip between the table (its lower edge at -605) and the canvas's
+// bottom edge.
+constexpr float kFinY = -782;
+constexpr vx::Vec2 kFinTam{1000, 320};
 
 // Height of the centre of a board row, in the match object's coordinates.
 float AlturaFila(const Ctrl_Caja& caja, int fila) {
@@ -66,7 +70,9 @@ void AlPulsar(vx::Object& boton, Ctrl_Game& game, void (Ctrl_Game::*accion)()) {
 
 // What the end of a match shows: the result badges and the crown above the board at once,
 // the confetti of a win, and the end window with the result text and its buttons two seconds
-// later. The window sits over the board's lower half, so the marked line stays in sight.
+// later. The window is a strip under the table, where the footer was, so that every cell of
+// the board, and with it any marked line, stays in sight (the rating window, when it comes
+// too, stands above the board).
 void CrearResultado(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
     vx::Object& resultado = e.Create("Resultado", &juego);
     resultado.localPosition = {0, 650, 0};
@@ -102,19 +108,19 @@ void CrearResultado(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
     game.goParticulasWin = &particulas;
 
     vx::Object& fin = e.Create("VentanaFin", &juego);
-    fin.localPosition = {0, -250, 0};
-    vx::Object& panel = Imagen(e, "Panel", &fin, "panel", {900, 560}).object();
+    fin.localPosition = {0, kFinY, 0};
+    vx::Object& panel = Imagen(e, "Panel", &fin, "panel_fin", kFinTam).object();
     vx::Object& txt = e.Create("TxtGanador", &panel);
-    txt.localPosition = {0, 120, 0};
-    txt.size = {820, 160};
+    txt.localPosition = {0, 88, 0};
+    txt.size = {900, 100};
     vx::Label& ganador = txt.Add<vx::Label>();
-    ganador.fontSize = 84;
-    game.txtGanador = &ganador;
-    vx::Object& replay = Boton(e, "BotReplay", &panel, "icono_replay", {-170, -120, 0}, 210);
+    ganador.fontSize = 72;
+    game.txtGanador = &ui::Ajustado(ganador);  // a longer translation shrinks to the width
+    vx::Object& replay = Boton(e, "BotReplay", &panel, "icono_replay", {-120, -62, 0}, 160);
     AlPulsar(replay, game, &Ctrl_Game::ClickReplay);
     // Enter at the end of a match plays again.
     replay.Add<vx::DefaultFocus>();
-    vx::Object& home = Boton(e, "BotHome", &panel, "icono_inicio", {170, -120, 0}, 210);
+    vx::Object& home = Boton(e, "BotHome", &panel, "icono_inicio", {120, -62, 0}, 160);
     AlPulsar(home, game, &Ctrl_Game::ClickHome);
     // Until the menu exists there is nowhere to go home to.
     if (!vx::Engine::HasScreen(kPantallaMenu)) {

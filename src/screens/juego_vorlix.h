@@ -17,6 +17,9 @@
 //       -520 |- - - - - - - - - - - - - - - |  bottom of the touch band
 //       -545 |  ======== table =========    |
 //            |  [restart]                   |  footer, anchored to the bottom
+//       -782 |  [ result  (replay) (home) ] |  the end window, over the footer once it
+//            |                              |  has gone (the rating window meanwhile
+//            |                              |  stands above the board, at y 675)
 //       -960 +------------------------------+  (banner space below)
 #include "app/screen_names.h"
 #include "platform/engine.h"

@@ -46,7 +46,9 @@ const DROP = (c) => ({ x: COLUMN_X(c), y: ROW_Y(3), anchor: 'center' });
 // A spot that is no button and lies above the touch band (the header's empty middle).
 const NOWHERE = { x: 540, y: 230, anchor: 'top' };
 // The rating window's yes button (src/screens/persistent.cpp), shown after a match.
-const RATE_YES = { x: 540 - 200, y: 960 + 200, anchor: 'center' };
+// It stands 200 units left of the centre and 150 below its panel's centre, at 675 above the
+// canvas's centre.
+const RATE_YES = { x: 540 - 200, y: 960 - (675 - 150), anchor: 'center' };
 // Where it leads: the store page of settings.ini followed by the package identifier.
 const STORE_PAGE = 'https://vorlix.example/store/apps/details?id=com.vorlix.game';
 
