@@ -4,6 +4,7 @@
 // device (/dev/zero), a FIFO or a huge file gives a short reason instead of an exception, a
 // hang or a memory blow-up. A FIFO is opened without waiting for a writer.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,5 +30,24 @@ FileContent ReadFileLimited(const std::filesystem::path& path, std::size_t maxBy
 
 // "16 MB", "512 bytes": a size limit for messages.
 std::string SizeText(std::size_t bytes);
+
+// ---- Files of the data folder (preferences, analytics log) ----
+// They are the program's own, so nothing else is taken in their place: a symbolic link is not
+// followed (it could lead out of the folder, or to a file of someone else), a FIFO is not
+// waited on and a device is not written to.
+
+struct DataFile {
+    int fd = -1;           // open, blocking, when the path is a regular file
+    bool missing = false;  // nothing at that path (and the flags did not create it)
+    bool foreign = false;  // something that is no regular file: a link, a FIFO, a device, ...
+    std::string why;       // when fd is -1: "it is a symbolic link", "it is a FIFO", ...
+    int openErrno = 0;     // when fd is -1: the errno of the open, or 0 when it was refused
+    unsigned mode = 0;     // the file's permission bits
+    std::uintmax_t size = 0;
+};
+
+// Opens `path` with `flags` (O_RDONLY, or O_WRONLY with O_APPEND / O_CREAT / O_EXCL) and keeps
+// it open only when it is a regular file; `mode` is that of a file it creates.
+DataFile OpenDataFile(const std::filesystem::path& path, int flags, unsigned mode = 0666);
 
 }  // namespace vx

@@ -1,7 +1,7 @@
 // The browser test of the web build: the page served over http on 127.0.0.1, headless
 // Chromium with a phone's screen and touch (390 x 844 CSS pixels, device scale factor 3),
-// a match against the computer played with taps, and a reload that must find the
-// preferences the match left.
+// a match against the computer played with taps, a reload that must find the preferences
+// the match left, and a second tab whose saves must keep what the first stored.
 //
 //   node tools/web-test/browser_test.mjs [--page DIR] [--screenshot FILE.png] [--log FILE]
 //
@@ -56,6 +56,16 @@ const STORE_PAGE = 'https://vorlix.example/store/apps/details?id=com.vorlix.game
 // both stand at the same place of their choice, 40 units above the centre.
 const MENU_CLASSIC = { x: 540, y: 960 - 40, anchor: 'center' };
 const MENU_VS_COMPUTER = { x: 540, y: 960 - 40, anchor: 'center' };
+
+// The menu's settings button (its footer is anchored to the bottom edge) and, in the settings
+// panel (centred), the language buttons (two a row: English, Español, Français, ...) and the
+// sound-off button.
+const MENU_SETTINGS = { x: 540 - 390, y: REF.height - 175, anchor: 'bottom' };
+const SETTINGS_LANGUAGE = (i) => ({ x: 540 + (i % 2 === 0 ? -218 : 218), y: 960 - (390 - 128 * Math.floor(i / 2)),
+  anchor: 'center' });
+const SPANISH = SETTINGS_LANGUAGE(1);
+const FRENCH = SETTINGS_LANGUAGE(2);
+const SETTINGS_SOUND_OFF = { x: 540 - 218, y: 960 + 245, anchor: 'center' };
 
 // The screens before the match, tapped through in order. Each step waits for `screen` to be
 // loaded (when given), then taps `tap` (when given): splash -> menu -> classic -> vs computer.
@@ -306,6 +316,23 @@ async function main() {
     check(figures.idleFrames >= 10 && figures.idleDrawn === 0, 'frames while the match waits for a tap draw nothing',
       `${figures.idleFrames} frames, ${figures.idleDrawn} drawn`);
 
+    // ------------------------------------------------ a second tab, opened while the match waits
+    // Its copy of the data folder is older than anything the match stores; it is used at the
+    // end, when both tabs have saved.
+    const second = await context.newPage();
+    const secondTimeline = new Timeline();
+    second.on('console', (m) => {
+      output.push(`[second tab] ${m.text()}`);
+      if (m.type() === 'error') consoleErrors.push(`[second tab] ${m.text()}`);
+      secondTimeline.add(m.text());
+    });
+    second.on('pageerror', (e) => consoleErrors.push(`[second tab] page error: ${e.message}`));
+    await second.goto(`${url}?screen=Menu&trace=-`);
+    await second.waitForFunction(firstFrameDrawn, null, { timeout: 60000 });
+    // Headless Chromium runs the frames of the page in front only (a page behind gets about
+    // one a second), so the page that plays is brought to the front.
+    await page.bringToFront();
+
     // ------------------------------------------------ the first drop and the computer's answer
     const tapColumn = async (column) => {
       const p = toViewport(DROP(column));
@@ -365,11 +392,12 @@ async function main() {
     // ------------------------------------------------ hidden: no frames, preferences written
     // As a browser hides a page: no more animation frames, then the visibilitychange event;
     // whatever must last has to be written from the event itself.
-    const setVisibility = (state) => page.evaluate((hidden) => {
+    const setVisibilityOf = (pg, state) => pg.evaluate((hidden) => {
       Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
       Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));
     }, state === 'hidden');
+    const setVisibility = (state) => setVisibilityOf(page, state);
     await page.evaluate(() => new Promise((ok) => {
       window.vorlixTestFrames = { held: [], real: window.requestAnimationFrame.bind(window) };
       window.requestAnimationFrame = (callback) => {
@@ -425,6 +453,81 @@ async function main() {
         .then(() => check(true, `the canvas follows the screen to ${w} x ${h} and the game draws anew`),
           () => check(false, `the canvas follows the screen to ${w} x ${h} and the game draws anew`));
     }
+
+    // ------------------------------------------------ two tabs lose nothing of each other
+    // This tab picks Spanish; then the second tab, whose copy of the data folder predates the
+    // match, makes a menu choice (an analytics line), turns the sound off (saved at once) and
+    // picks French. Every tab stores its own changes over what the others stored: the level,
+    // the answer and the sound stay, the later language wins, both tabs' analytics lines stay.
+    const tapOn = async (pg, point) => {
+      const p = toViewport(point);
+      await pg.touchscreen.tap(p.x, p.y);
+    };
+    const storedOf = (pg) => pg.evaluate(() => Module.vorlixStorage.stored);
+    const untilStored = (pg, n) => pg.waitForFunction((m) => Module.vorlixStorage.stored > m && !Module.vorlixStorage.busy,
+      n, { timeout: 10000 }).then(() => true, () => false);
+    const saveByHiding = async (pg) => {
+      const n = await storedOf(pg);
+      await setVisibilityOf(pg, 'hidden');
+      const ok = await untilStored(pg, n);
+      await setVisibilityOf(pg, 'visible');
+      return ok;
+    };
+    const readPrefs = (pg) => pg.evaluate(() => Module.vorlixReadData('prefs.txt'));
+    const holdsAll = (prefs, language) => prefs !== null && [`i IA_nivel ${level.to}\n`, 'i rate_mostrado 1\n', 'i audio_on 0\n',
+      `s idioma ${language}\n`].every((entry) => prefs.includes(entry));
+
+    await timeline.next((e) => e.ev === 'screen' && e.name === 'Menu', 0, 20000, 'the menu after the reload');
+    await page.waitForTimeout(800); // the menu's choices slide in
+    await tapOn(page, MENU_SETTINGS);
+    await page.waitForTimeout(600);
+    await tapOn(page, SPANISH);
+    await page.waitForTimeout(300);
+    const firstSaved = await saveByHiding(page);
+    const spanish = await readPrefs(page);
+    check(firstSaved && spanish !== null && spanish.includes('s idioma ES\n'), 'this tab stores its language',
+      JSON.stringify(spanish));
+
+    await second.bringToFront();
+    await tapOn(second, MENU_CLASSIC);
+    await second.waitForTimeout(800);
+    await tapOn(second, MENU_SETTINGS);
+    await second.waitForTimeout(600);
+    const beforeSound = await storedOf(second);
+    await tapOn(second, SETTINGS_SOUND_OFF);
+    const soundStored = await untilStored(second, beforeSound);
+    await tapOn(second, FRENCH);
+    await second.waitForTimeout(300);
+    const secondSaved = await saveByHiding(second);
+    const secondPrefs = await readPrefs(second);
+    check(soundStored && secondSaved && holdsAll(secondPrefs, 'FR'),
+      'a second tab with an older copy keeps what the first stored, and its own language', JSON.stringify(secondPrefs));
+
+    await page.bringToFront();
+    const againSaved = await saveByHiding(page); // nothing changed in this tab since its last save
+    const firstPrefs = await readPrefs(page);
+    check(againSaved && holdsAll(firstPrefs, 'FR'),
+      'a tab saving again with no change of its own leaves the other tab\'s later language', JSON.stringify(firstPrefs));
+
+    const third = await context.newPage();
+    third.on('console', (m) => {
+      if (m.type() === 'error') consoleErrors.push(`[third tab] ${m.text()}`);
+    });
+    await third.goto(`${url}?screen=Menu`);
+    await third.waitForFunction(firstFrameDrawn, null, { timeout: 60000 });
+    const thirdPrefs = await readPrefs(third);
+    check(holdsAll(thirdPrefs, 'FR'), 'a new tab finds what both tabs stored', JSON.stringify(thirdPrefs));
+    const lines = (text) => (text || '').split('\n').filter(Boolean);
+    const [firstLog, secondLog, thirdLog] = await Promise.all([page, second, third].map((pg) =>
+      pg.evaluate(() => Module.vorlixReadData('analytics.jsonl'))));
+    const keptLines = new Set(lines(thirdLog));
+    const firstOnly = new Set(lines(firstLog));
+    const secondOwn = lines(secondLog).filter((l) => !firstOnly.has(l));
+    const missing = [...lines(firstLog), ...lines(secondLog)].filter((l) => !keptLines.has(l));
+    check(firstOnly.size > 0 && secondOwn.length > 0 && missing.length === 0,
+      'a new tab finds the analytics lines of both tabs',
+      `${firstOnly.size} of this tab, ${secondOwn.length} of the second's own, ${missing.length} missing`);
+    await Promise.all([second.close(), third.close()]);
 
     // ------------------------------------------------ what an address may set
     // Only the settings for trying the game out: first_screen is not one of them.
