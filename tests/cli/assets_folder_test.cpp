@@ -15,13 +15,18 @@ using vx::test::ProgramRun;
 
 // A copy of the program laid out as an installation: <prefix>/bin/vorlix and its assets in
 // <prefix>/share/vorlix/, whose settings start the game at the menu.
-fs::path Install(const fs::path& prefix) {
-    fs::create_directories(prefix / "bin");
-    fs::create_directories(prefix / "share" / "vorlix");
-    const fs::path program = prefix / "bin" / "vorlix";
+// The program itself at `program`.
+void CopyProgram(const fs::path& program) {
+    fs::create_directories(program.parent_path());
     std::error_code ec;
     fs::create_hard_link(VORLIX_BINARY_DIR "/vorlix", program, ec);
     if (ec) fs::copy_file(VORLIX_BINARY_DIR "/vorlix", program);
+}
+
+fs::path Install(const fs::path& prefix) {
+    fs::create_directories(prefix / "share" / "vorlix");
+    const fs::path program = prefix / "bin" / "vorlix";
+    CopyProgram(program);
     fs::copy_file(VORLIX_SOURCE_DIR "/assets/Texts.csv", prefix / "share/vorlix/Texts.csv");
     std::ofstream(prefix / "share/vorlix/settings.ini") << "first_screen = Menu\n";
     return program;
@@ -37,6 +42,9 @@ TEST(InstalledProgram, ReadsItsOwnAssetsWhereverThePrefixLiesNeverTheStartingFol
     fs::rename(dir / "prefix", dir / "moved");
     const fs::path moved = dir / "moved" / "bin" / "vorlix";
     ASSERT_FALSE(fs::exists(installed));
+    // A program with no assets of its own: it goes without (no texts, the default settings).
+    const fs::path bare = dir / "bare" / "vorlix";
+    CopyProgram(bare);
     struct Case {
         fs::path program;
         std::vector<std::string> args;
@@ -48,6 +56,7 @@ TEST(InstalledProgram, ReadsItsOwnAssetsWhereverThePrefixLiesNeverTheStartingFol
         {moved, {}, 0, "Menu", ""},
         // A build's program: the assets the build copied beside it (first_screen = Splash).
         {VORLIX_BINARY_DIR "/vorlix", {}, 0, "Splash", ""},
+        {bare, {}, 0, "Splash", "no assets folder found"},
         {moved,
          {"--assets", (dir / "start" / "assets").string()},
          1,
