@@ -439,7 +439,7 @@ async function main() {
     // the data folder (which it would empty) nor a new one (which would last).
     const dataFolder = () => other.evaluate(() => ({ names: Module.vorlixListData(),
       analytics: Module.vorlixReadData('analytics.jsonl') }));
-    const before = await dataFolder();
+    const inStorage = await dataFolder();
     for (const target of ['/vorlix/analytics.jsonl', '/vorlix/trace.jsonl']) {
       otherTimeline.clear();
       await other.goto(`${url}?trace=${encodeURIComponent(target)}&log_file=/vorlix/prefs.txt` +
@@ -449,7 +449,7 @@ async function main() {
         .then(() => true, () => false);
       const after = await dataFolder();
       const lines = (after.analytics || '').split('\n').filter(Boolean);
-      const newNames = (after.names || []).filter((n) => !before.names.includes(n));
+      const newNames = (after.names || []).filter((n) => !inStorage.names.includes(n));
       check(ran && traced && lines.length > 0 && !lines.some((l) => l.includes('"ev":')) && after.names &&
         newNames.length === 0, `?trace=${target} traces to the console and writes no file`,
         `started ${ran}, console trace ${traced}, analytics log ${lines.length} lines` +
