@@ -143,6 +143,18 @@ int RunGame(const RunOptions& options) {
         options.screen.empty() ? Settings::Get("first_screen", "Splash") : options.screen;
     config.frames = options.frames;
     config.screenshot = Settings::Get("screenshot");
+    if (!Engine::HasScreen(config.firstScreen)) {
+        Log::Error("no screen named '" + config.firstScreen + "'");
+        return 1;
+    }
+    // The screenshot is written at the end; whether it can be is known now, before the trace
+    // file is emptied.
+    if (windowed && !config.screenshot.empty()) {
+        if (const std::string why = OutputFile::CheckWritable(config.screenshot); !why.empty()) {
+            Log::Error("cannot write the screenshot " + Quote(config.screenshot) + ": " + why);
+            return 2;
+        }
+    }
     // --trace FILE: the timeline of the run as JSON Lines (see platform/trace.h); "-" writes
     // it to standard output, a line at a time (a browser page shows it in its console).
     const bool traceOut = Settings::Get("trace") == "-";
@@ -154,17 +166,6 @@ int RunGame(const RunOptions& options) {
             Log::Error("cannot write the trace " + Quote(tracePath) + ": " + traceFile->error());
             return 2;
         }
-    }
-    // The screenshot is written at the end; whether it can be is known now.
-    if (windowed && !config.screenshot.empty()) {
-        if (const std::string why = OutputFile::CheckWritable(config.screenshot); !why.empty()) {
-            Log::Error("cannot write the screenshot " + Quote(config.screenshot) + ": " + why);
-            return 2;
-        }
-    }
-    if (!Engine::HasScreen(config.firstScreen)) {
-        Log::Error("no screen named '" + config.firstScreen + "'");
-        return 1;
     }
     if (!options.headless && !window)
         Log::Warning("this build has no window backend; running headless");
