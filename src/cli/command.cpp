@@ -31,6 +31,8 @@ void PrintHelp() {
         "options:\n"
         "  --seed S         seed of the random source\n"
         "  --data-dir DIR   folder of preferences and analytics files\n"
+        "  --assets DIR     folder of the texts, art and settings.ini (default: the program's\n"
+        "                   own, beside it or in <prefix>/share/vorlix)\n"
         "  --screen NAME    start at this screen\n"
         "  --frames N       stop after N frames\n"
         "  --headless       run without a window\n"
@@ -38,7 +40,7 @@ void PrintHelp() {
         "  --country XX     the device's country for this run (who is asked for consent)\n"
         "  --help           this text\n\n"
         "settings, --key value for one run (a key may be spelt with hyphens, --analytics-fail);\n"
-        "all but those marked * can also be set in assets/settings.ini:\n");
+        "all but those marked * can also be set in settings.ini of the assets folder:\n");
     for (const auto& s : Settings::kKnown)
         std::printf("  --%-18s%s %.*s\n", std::string(s.key).c_str(), s.commandLineOnly ? "*" : " ",
                     int(s.about.size()), s.about.data());
@@ -83,6 +85,9 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argv, Op
                 return a + " takes a whole number from 0 to " +
                        std::to_string(std::numeric_limits<int>::max()) + ", not " + Quote(*value);
             options.frames = int(n);
+        } else if (a == "--assets") {
+            if (!take() || value->empty()) return a + " needs a folder name";
+            options.assetsDir = *value;
         } else if (a == "--data-dir" || a == "--screen") {
             if (!take() || value->empty())
                 return a + (a == "--screen" ? " needs a screen name" : " needs a folder name");

@@ -1,7 +1,6 @@
 #include "cli/simulate.h"
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "board/texto_tablero.h"
 #include "cli/command.h"
 #include "match/ctrl_game.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/local/house_ads.h"
 #include "platform/log.h"
@@ -248,8 +248,6 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     const auto inicio = std::chrono::steady_clock::now();
     SimulateReport informe;
     std::mt19937_64 rng(seed ^ 0x9e3779b97f4a7c15ull);
-    std::ofstream traza;
-    if (!config.trace.empty()) traza.open(config.trace, std::ios::binary | std::ios::trunc);
 
     Headless h;
     Ctrl_Caja* caja = nullptr;
@@ -267,7 +265,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     int quitadasBomba = -1;
     // Every line of the timeline passes here: counted, compared and written when asked for.
     Trace::Open([&](const std::string& linea) {
-        if (traza.is_open()) traza << linea << '\n';
+        if (config.traceFile) config.traceFile->Write(linea + '\n');
         const std::string_view ev = Campo(linea, "ev");
         if (ev == "turn") {
             auto it = informe.turnKinds.find(std::string(Campo(linea, "kind")));

@@ -15,6 +15,9 @@
 namespace vorlix {
 class Ctrl_Caja;
 }
+namespace vx {
+class OutputFile;
+}
 
 namespace vx::cli {
 
@@ -24,6 +27,7 @@ struct SimulateConfig {
     bool vsCpu = true;
     bool greedy = false;
     std::string trace;                 // JSON Lines file, or empty
+    OutputFile* traceFile = nullptr;   // that file, opened by the caller (platform/files.h)
     int maxFramesPerMatch = 60 * 600;  // ten minutes of game time: a match that hangs
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -49,5 +50,52 @@ struct DataFile {
 // Opens `path` with `flags` (O_RDONLY, or O_WRONLY with O_APPEND / O_CREAT / O_EXCL) and keeps
 // it open only when it is a regular file; `mode` is that of a file it creates.
 DataFile OpenDataFile(const std::filesystem::path& path, int flags, unsigned mode = 0666);
+
+}  // namespace vx
+
+// Writing a file that the command line names (--log_file, --trace, --screenshot). Only a
+// regular file is written, or a new one made: a FIFO would block the program on its open or
+// its first write, a device swallows or refuses what it is given (/dev/null, /dev/full), so
+// either is refused when the file is opened, with a short reason, before the run does any
+// work. The file is opened without waiting (O_NONBLOCK) and looked at before it is emptied.
+// A write that fails later (a full disk, a size limit) is kept as the file's error; what
+// follows it is dropped.
+namespace vx {
+
+class OutputFile {
+  public:
+    enum class Mode { Replace, Append };
+
+    // Opens `path` for writing (made with mode 0666 less the umask when it does not exist);
+    // when it cannot be, `isOpen()` is false, `error()` says why and nothing was changed.
+    static OutputFile Open(const std::filesystem::path& path, Mode mode);
+    // Why `path` could not be written, or empty when it could: what Open would say, without
+    // making, emptying or keeping the file (for a file that is written at the end of a run).
+    static std::string CheckWritable(const std::filesystem::path& path);
+
+    OutputFile() = default;
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile();
+
+    bool isOpen() const { return fd_ >= 0; }
+    // Buffered; false once a write has failed (or the file is not open).
+    bool Write(std::string_view bytes);
+    // Writes out what is buffered.
+    bool Flush();
+    // Flushes and closes; false when anything written since the open was lost.
+    bool Close();
+    // The first failure ("it is a folder", "it could not be written: No space left on
+    // device"); empty while all is well.
+    const std::string& error() const { return error_; }
+
+  private:
+    void Fail(const std::string& why);
+    int fd_ = -1;
+    std::string buffer_;
+    std::string error_;
+};
 
 }  // namespace vx

@@ -7,10 +7,9 @@
 //
 // The page is build/web/page unless --page names another folder; Chromium is the `chromium`
 // on PATH unless $CHROMIUM names one. The test reads the game's timeline from the page's
-// console (the page is opened with ?trace=-) and its frame counts through the page. It fails
-// on any error in the page's console, which --log copies to a file. It ends with the figures
-// and one line
-// "N passed, N failed".
+// console (the page is opened with ?trace=-; an address can send it nowhere else) and its
+// frame counts through the page. It fails on any error in the page's console, which --log
+// copies to a file. It ends with the figures and one line "N passed, N failed".
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -541,6 +540,26 @@ async function main() {
     await other.goto(`${url}?first_screen=Nowhere`);
     const started = await other.waitForFunction(firstFrameDrawn, null, { timeout: 30000 }).then(() => true, () => false);
     check(started && otherErrors.length === 0, 'an address cannot set the other settings', otherErrors.join(' | '));
+    // An address switches the trace on, to the console only: never to a file, neither one of
+    // the data folder (which it would empty) nor a new one (which would last).
+    const dataFolder = () => other.evaluate(() => ({ names: Module.vorlixListData(),
+      analytics: Module.vorlixReadData('analytics.jsonl') }));
+    const inStorage = await dataFolder();
+    for (const target of ['/vorlix/analytics.jsonl', '/vorlix/trace.jsonl']) {
+      otherTimeline.clear();
+      await other.goto(`${url}?trace=${encodeURIComponent(target)}&log_file=/vorlix/prefs.txt` +
+        '&screenshot=/vorlix/shot.png&data_dir=/tmp');
+      const ran = await other.waitForFunction(firstFrameDrawn, null, { timeout: 30000 }).then(() => true, () => false);
+      const traced = await otherTimeline.next((e) => e.ev === 'screen', 0, 10000, 'a trace line in the console')
+        .then(() => true, () => false);
+      const after = await dataFolder();
+      const lines = (after.analytics || '').split('\n').filter(Boolean);
+      const newNames = (after.names || []).filter((n) => !inStorage.names.includes(n));
+      check(ran && traced && lines.length > 0 && !lines.some((l) => l.includes('"ev":')) && after.names &&
+        newNames.length === 0, `?trace=${target} traces to the console and writes no file`,
+        `started ${ran}, console trace ${traced}, analytics log ${lines.length} lines` +
+        `${lines.some((l) => l.includes('"ev":')) ? ' with trace lines' : ''}, new files [${newNames}]`);
+    }
     // The mouse is the pointer too (straight to the match, which an address may ask for).
     await other.goto(`${url}?screen=${MATCH_SCREEN}&seed=${SEED}&trace=-`);
     const open = await otherTimeline.humanOrEnd(0);

@@ -11,7 +11,9 @@
 //     mounted and read by the page before main() starts; each file written is copied back
 //     on its own, and the preferences are merged with what the page's other tabs stored
 //     (Storage::SetPrefsKeeper);
-//   - addresses open in a new tab.
+//   - addresses open in a new tab;
+//   - the page's address gives the arguments, so a run writes no file that they name: the
+//     trace goes to the console (see SetOutputToConsoleOnly).
 //
 // The page's side is web/shell.html (the page) and web/pre.js (storage, gestures, console);
 // the browser test reads the frame counts below through the page.
@@ -94,8 +96,6 @@ int RunWebWindow(Engine& engine, const HostConfig& config) {
         Log::Error(error);
         return 1;
     }
-    if (!config.screenshot.empty())
-        Log::Line("screenshot: a page saves none (the browser test takes its own)");
     g_run = new WebRun;
     g_run->engine = &engine;
     g_run->window = std::move(window);
@@ -124,6 +124,9 @@ std::filesystem::path StartWebPlatform() {
 [[maybe_unused]] const bool g_registered = [] {
     SetWindowLoop(RunWebWindow);
     SetWindowStart(StartWebPlatform);
+    // The arguments come from the page's address, which anybody can send: they may name no
+    // file to write (the data folder holds the visitor's preferences), only the console.
+    SetOutputToConsoleOnly();
     return true;
 }();
 }  // namespace

@@ -172,6 +172,15 @@
     }
   };
 
+  // The names in the data folder (for the browser test: an address must make none).
+  Module['vorlixListData'] = function () {
+    try {
+      return FS.readdir(DATA_DIR).filter(function (n) { return n !== '.' && n !== '..'; }).sort();
+    } catch (e) {
+      return null;
+    }
+  };
+
   function running() {
     return typeof Module['_vorlix_web_gesture'] === 'function' && runtimeInitialized;
   }
