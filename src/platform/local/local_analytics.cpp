@@ -102,7 +102,7 @@ void LocalAnalytics::LogEvent(const std::string& name,
     const std::string line = JsonLine(UtcNow(), event);
     {
         std::lock_guard lock(mutex_);
-        events_.push_back(std::move(event));
+        if (keepEvents_) events_.push_back(std::move(event));
         if (!out_.is_open()) out_.open(file_, std::ios::app | std::ios::binary);
         out_ << line << '\n';
         out_.flush();
@@ -114,6 +114,11 @@ void LocalAnalytics::LogEvent(const std::string& name,
         }
     }
     Storage::Written();
+}
+
+void LocalAnalytics::KeepEvents() {
+    std::lock_guard lock(mutex_);
+    keepEvents_ = true;
 }
 
 std::vector<LocalAnalytics::Event> LocalAnalytics::Events() const {

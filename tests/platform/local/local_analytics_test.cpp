@@ -89,4 +89,16 @@ TEST(LocalAnalytics, EachEventIsOneJsonLineAppendedToTheFile) {
     EXPECT_EQ(n, 5u);
 }
 
+// The file is the record of a run; in memory the client keeps events only for a test that
+// asks, or a long run would grow with every event.
+TEST(LocalAnalytics, KeepsEventsInMemoryOnlyWhenAsked) {
+    vx::LocalAnalytics a(Temp("kept") / "analytics.jsonl");
+    for (int i = 0; i < 100; ++i) a.LogEvent("antes", "n", std::to_string(i));
+    EXPECT_TRUE(a.Events().empty());
+    a.KeepEvents();
+    a.LogEvent("despues", "n", "1");
+    ASSERT_EQ(a.Events().size(), 1u);
+    EXPECT_EQ(a.Events()[0].name, "despues");
+}
+
 }  // namespace
