@@ -159,6 +159,18 @@ TEST(TextsDump, AFileWithoutALanguageColumnIsAnError) {
     }
 }
 
+// A quote left open on the first data line leaves it one cell, so no language would be
+// found: the fault is told where it is.
+TEST(TextsDump, AQuoteLeftOpenIsToldAtItsLine) {
+    const std::string path = WriteTemp("Code,EN,ES\r\nhello,\"Hi, you,Hola\r\n");
+    const Result r = RunTexts({"dump", path});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(
+        r.err.rfind("texts file " + Quoted(path) + ", line 2: a double quote is never closed (", 0),
+        0u)
+        << r.err;
+}
+
 TEST(TextsDump, DumpsTheShippedFile) {
     const Result r = RunTexts({"dump", VORLIX_SOURCE_DIR "/assets/Texts.csv"});
     EXPECT_EQ(r.code, 0) << r.err;
