@@ -87,6 +87,6 @@ static vx::cli::Registrar reg{
     {"simulate",
      "simulate [--matches N] [--rules classic|crazy] [--opponent cpu|2p] [--policy "
      "random|greedy] [--trace FILE]   whole matches headless, invariants checked",
-     Run}};
+     Run, "--seed --data-dir --assets"}};
 
 }  // namespace

@@ -109,7 +109,7 @@ void LocalAnalytics::LogEvent(const std::string& name,
     const std::string line = JsonLine(UtcNow(), event) + "\n";
     {
         std::lock_guard lock(mutex_);
-        events_.push_back(std::move(event));
+        if (keepEvents_) events_.push_back(std::move(event));
         if (refused_) return;
         std::string why;
         if (out_ < 0) {
@@ -143,6 +143,11 @@ void LocalAnalytics::LogEvent(const std::string& name,
         }
     }
     Storage::Written(file_, Storage::Write::Appended);
+}
+
+void LocalAnalytics::KeepEvents() {
+    std::lock_guard lock(mutex_);
+    keepEvents_ = true;
 }
 
 std::vector<LocalAnalytics::Event> LocalAnalytics::Events() const {

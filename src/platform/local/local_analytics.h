@@ -38,7 +38,10 @@ class LocalAnalytics : public AnalyticsService {
         std::string name;
         std::vector<AnalyticsParameter> parameters;
     };
-    // Every event logged by this client, in the order logged.
+    // From now on, keep the events in memory too, for a test to read with Events(). Off by
+    // default: a long run logs without end, and the file is the record.
+    void KeepEvents();
+    // Every event logged since KeepEvents, in the order logged.
     std::vector<Event> Events() const;
 
     // One event as its JSON line (without the line break).
@@ -47,6 +50,7 @@ class LocalAnalytics : public AnalyticsService {
   private:
     std::filesystem::path file_;
     mutable std::mutex mutex_;
+    bool keepEvents_ = false;
     std::vector<Event> events_;
     int out_ = -1;          // the file, open for appending
     bool refused_ = false;  // something that is no regular file is in its place

@@ -167,6 +167,7 @@ TEST(LocalAnalytics, OnlyARegularFileIsAppendedToAndAnythingElseIsOneWarning) {
         vx::Log::Capture cap;
         {
             vx::LocalAnalytics a(file);
+            a.KeepEvents();
             a.LogEvent("vorlix", "jugar_vs", "vscpu");
             a.LogEvent("tutorial");
             EXPECT_EQ(a.Events().size(), 2u);
@@ -190,6 +191,18 @@ TEST(LocalAnalytics, OnlyARegularFileIsAppendedToAndAnythingElseIsOneWarning) {
     vx::Storage::SetOnWritten(nullptr);
     EXPECT_EQ(told, 0);
     EXPECT_GE(tried, 6);
+}
+
+// The file is the record of a run; in memory the client keeps events only for a test that
+// asks, or a long run would grow with every event.
+TEST(LocalAnalytics, KeepsEventsInMemoryOnlyWhenAsked) {
+    vx::LocalAnalytics a(Temp("kept") / "analytics.jsonl");
+    for (int i = 0; i < 100; ++i) a.LogEvent("antes", "n", std::to_string(i));
+    EXPECT_TRUE(a.Events().empty());
+    a.KeepEvents();
+    a.LogEvent("despues", "n", "1");
+    ASSERT_EQ(a.Events().size(), 1u);
+    EXPECT_EQ(a.Events()[0].name, "despues");
 }
 
 }  // namespace
