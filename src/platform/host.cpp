@@ -144,7 +144,7 @@ int RunGame(const RunOptions& options) {
     config.frames = options.frames;
     config.screenshot = Settings::Get("screenshot");
     if (!Engine::HasScreen(config.firstScreen)) {
-        Log::Error("no screen named '" + config.firstScreen + "'");
+        Log::Error("no screen named " + Quote(config.firstScreen));
         return 1;
     }
     // The screenshot is written at the end; whether it can be is known now, before the trace

@@ -573,7 +573,7 @@ async function main() {
     await other.goto(`${url}?screen=Nowhere`);
     const said = await other.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent),
       null, { timeout: 30000 }).then(() => true, () => false);
-    check(said && otherErrors.some((e) => e.includes("no screen named 'Nowhere'")),
+    check(said && otherErrors.some((e) => /no screen (named )?'Nowhere'/.test(e)),
       'a game that cannot start says so on the page', otherErrors.join(' | '));
     await other.close();
   } catch (e) {

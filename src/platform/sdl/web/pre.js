@@ -1,7 +1,7 @@
 // The page's side of the browser build, joined to the program's JavaScript by the linker
 // (--pre-js). It keeps the data folder in the browser's storage, starts sound at the first
 // gesture, tells the game when the page is hidden, and sends the program's output to the
-// console: lines of errors as errors, the rest as information.
+// console: lines of errors (the log's, and the command line's refusals) as errors, the rest as information.
 (function () {
   'use strict';
   // The data folder; web_window.cpp names the same one.
@@ -11,7 +11,7 @@
 
   Module['print'] = function (text) { console.log(text); };
   Module['printErr'] = function (text) {
-    if (/^error: /.test(text)) console.error(text); else console.info(text);
+    if (/^(error|vorlix): /.test(text)) console.error(text); else console.info(text);
   };
 
   // How many bytes of each appended file the browser's storage has from this tab: what it
