@@ -1,7 +1,7 @@
 // The page's side of the browser build, joined to the program's JavaScript by the linker
 // (--pre-js). It keeps the data folder in the browser's storage, starts sound at the first
 // gesture, tells the game when the page is hidden, and sends the program's output to the
-// console: lines of errors (the log's, and the command line's refusals) as errors, the rest as information.
+// console: errors (the log's, and the command line's refusals) as errors, the rest as information.
 (function () {
   'use strict';
   // The data folder; web_window.cpp names the same one.
