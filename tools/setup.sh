@@ -4,9 +4,10 @@
 VORLIX_PACKAGES=(build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core)
-# Only the test command needs these: the source checks, and clang with its libFuzzer and
-# sanitizer runtimes for the fuzz targets (tests/fuzz).
-VORLIX_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev)
+# Only the test command needs these: the source checks, clang with its libFuzzer and
+# sanitizer runtimes for the fuzz targets (tests/fuzz), and the validators of the desktop entry
+# and the AppStream metadata with groff for the man page (tests/install).
+VORLIX_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev desktop-file-utils appstream groff-base)
 # The browser build and its test (./test --web), each as "command package": a command that is
 # there already (a Node.js from elsewhere, say) needs no package.
 VORLIX_WEB_COMMANDS=("em++ emscripten" "chromium chromium" "node nodejs" "npm npm"
