@@ -15,6 +15,8 @@ set(VORLIX_HOMEPAGE "https://vorlix.example/" CACHE STRING "The project's home p
 set(VORLIX_SCREENSHOT_URL "${VORLIX_HOMEPAGE}docs/" CACHE STRING
   "Where the pictures of docs/ are published (software centres show them)")
 set(VORLIX_DEVELOPER "The Vorlix developers" CACHE STRING "Who makes the game")
+set(VORLIX_MAINTAINER "The Vorlix developers <developers@vorlix.example>" CACHE STRING
+  "Who answers for the Debian package (./package)")
 set(VORLIX_LICENSE "LicenseRef-proprietary" CACHE STRING "SPDX expression of the game's licence")
 set(VORLIX_DATA_DIR share/vorlix)
 set(_out ${CMAKE_BINARY_DIR}/install-files)
@@ -64,6 +66,15 @@ if(TARGET vorlix_sdl)
     install(FILES ${_png} DESTINATION share/icons/hicolor/${size}x${size}/apps)
   endforeach()
   add_custom_target(vorlix_icons ALL DEPENDS ${_pngs})
+
+  # What ./package writes into the package's control files, one "key=value" a line.
+  file(GENERATE OUTPUT ${_out}/deb.conf CONTENT "release_date=${VORLIX_RELEASE_DATE}
+homepage=${VORLIX_HOMEPAGE}
+developer=${VORLIX_DEVELOPER}
+maintainer=${VORLIX_MAINTAINER}
+license=${VORLIX_LICENSE}
+font=${VORLIX_FONT}
+")
 
   # Not installed: a program that links the libraries the game loads when its window opens,
   # read by ./package to declare the packages that hold them.
