@@ -27,7 +27,10 @@ mapfile -t langs < <(head -1 "$source_dir/assets/Texts.csv" | tr -d '\r' | tr ',
 [ -x "$p/bin/vorlix" ] || fail "no program at bin/vorlix"
 diff -r --exclude=fonts "$source_dir/assets" "$p/share/vorlix" >"$work/diff" ||
   fail "share/vorlix differs from assets/: $(head -5 "$work/diff")"
-[ -s "$p/share/vorlix/fonts/DejaVuSans.ttf" ] || fail "no font at share/vorlix/fonts/"
+# The font draws the window's text: a build without the window backend has none.
+if [ "$desktop" = --desktop ]; then
+  [ -s "$p/share/vorlix/fonts/DejaVuSans.ttf" ] || fail "no font at share/vorlix/fonts/"
+fi
 
 # The program, run from an empty folder elsewhere. The program does not yet look in
 # <prefix>/share/vorlix by itself, so the data folder is named for it.
