@@ -28,7 +28,7 @@ void BM_WindowIdleFrame(benchmark::State& state) {
     vx::Settings::Clear();
     vx::Prefs::UseMemory();
     vx::Random::Seed(3);  // the player moves first: the match waits for a tap
-    vx::Resources::SetRoot(vx::Resources::FindRoot());
+    vx::Resources::SetRoot(vx::Resources::FindRootOf(VORLIX_PROGRAM));
     vx::sdl::WindowOptions o;
     o.width = 540;
     o.height = 960;

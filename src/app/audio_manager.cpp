@@ -15,6 +15,9 @@ void AudioManager::Awake() {
     auto& music = object().Add<vx::AudioSource>();
     music.SetLoop(true);
     musicSource_ = &music;
+    // The switch as the player last left it. Only a stored 0 means silence: a run whose store
+    // holds nothing, or something the game never writes, starts with sound. Nothing is written.
+    SetVolumeForRun(vx::Prefs::GetInt(GameManager::PP_audioOnOff, 1) != 0);
     engine().OnScreenLoaded(this, [this](const std::string& scene) {
         OnLevelFinishedLoading(scene, LoadSceneMode::Single);
     });
@@ -206,6 +209,11 @@ void GuardarEstado(bool on) {
 }  // namespace
 
 void AudioManager::SetVolume(bool opt) {
+    SetVolumeForRun(opt);
+    GuardarEstado(opt);
+}
+
+void AudioManager::SetVolumeForRun(bool opt) {
     volume_ = opt;
     const float v = opt ? 1.0f : 0.0f;
     for (auto& s : fxSources_)
@@ -213,7 +221,6 @@ void AudioManager::SetVolume(bool opt) {
     for (auto& s : fxSourcesManual_)
         if (s) s->SetVolume(v);
     if (musicSource_) musicSource_->SetVolume(opt ? currentMusicVolume_ : 0.0f);
-    GuardarEstado(opt);
 }
 
 void AudioManager::ToggleVolume() {

@@ -9,7 +9,8 @@
 //   music    one looping player that cross-fades to another clip.
 // The three effect lists are parallel: index i of each describes the same player.
 //
-// Every change of the sound switch is written to the "audio_on" preference and flushed.
+// Every change of the sound switch is written to the "audio_on" preference and flushed; the
+// first manager of a run starts with the switch as stored there (sound on when nothing is).
 //
 // Screen music is an effect that loops; it stays an effect of the current screen:
 //   AudioPlayer m = AudioManager::Instance->PlaySound(clip, 1.0f, true);
@@ -67,6 +68,9 @@ class AudioManager : public vx::Component {
     void ToggleVolume();
     bool GetVolume() const;
     void SetVolume(bool opt);
+    // The switch for this run only: the volumes SetVolume gives, nothing stored (the start-up
+    // state, --debug_sound).
+    void SetVolumeForRun(bool opt);
 
     // The engine's notice that a screen has finished loading; both arguments are ignored.
     void OnLevelFinishedLoading(const std::string& scene, LoadSceneMode mode);

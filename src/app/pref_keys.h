@@ -3,13 +3,18 @@
 //
 //   key              type    default           written by                       flushed at once
 //   "idioma"         string  system language   settings screen, on a pick       no
-//   "audio_on"       int     (never read)      AudioManager, on every change    yes
+//   "audio_on"       int     1 (sound on)      AudioManager, on every change    yes
 //   "GDPR_SHOWN"     int     0                 consent window                   yes
 //   "rate_mostrado"  int     0                 RateSi, RateNo                   yes
 //   "tutorial_visto" int     0                 tutorial, when closed            no
 //   "IA_nivel"       int     2                 computer opponent, after a match no
 //   "Launched"       int     0                 nothing (read by the splash)     -
 //   "SoundAndMusic"  int     0                 nothing (read by the splash)     -
+//
+// "audio_on" is the sound switch of the settings: the audio manager starts each run with it
+// (0 is off, anything else on). "Launched" and "SoundAndMusic" are an older pair that only
+// the splash reads, and only while "audio_on" has never been stored: once the player has
+// used the switch, it alone decides whether the splash is heard.
 //
 // No other key is used and none is ever deleted.
 #include <string_view>

@@ -100,8 +100,13 @@ std::string Json(const IA4Raya::Movimiento& m, bool conValor) {
     return s + "}";
 }
 
-int Ejecutar(std::vector<std::string> args, const vx::cli::Options& options) {
-    const std::optional<std::string> nivel = vx::cli::TakeFlag(args, "--level");
+int Ejecutar(const std::vector<std::string>& argumentos, const vx::cli::Options& options) {
+    vx::cli::ParsedArgs leidos;
+    if (auto e = vx::cli::ParseArgs(
+            argumentos, {{"--level", vx::cli::OptionSpec::Kind::Whole, "a value", 1, 5}}, leidos))
+        throw Error{*e};
+    const std::optional<unsigned long long> nivel = leidos.Whole("--level");
+    const std::vector<std::string>& args = leidos.rest();
     if (args.size() != 3) throw Error{"expected a subcommand and two arguments"};
     const std::string& orden = args[0];
     if (orden != "eval" && orden != "candidates" && orden != "move")
@@ -125,7 +130,7 @@ int Ejecutar(std::vector<std::string> args, const vx::cli::Options& options) {
         std::cout << s << "]\n";
         return 0;
     }
-    if (nivel) ia.nivelIA = LeerEntero(*nivel, 1, 5, "--level");
+    if (nivel) ia.nivelIA = int(*nivel);
     const IA4Raya::Movimiento m = ia.CalcularMovIa(tablero, tipos);
     if (m.iColumna < 0) {
         std::cerr << "vorlix ai: the board is full, there is no move\n";
@@ -148,6 +153,6 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
 static vx::cli::Registrar reg{
     {"ai",
      "ai eval|candidates|move BOARD ...  the computer opponent on a board (vorlix ai: details)",
-     Run}};
+     Run, "--seed"}};
 
 }  // namespace

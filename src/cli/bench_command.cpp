@@ -2,6 +2,8 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "ai/bench.h"
 #include "cli/command.h"
@@ -9,8 +11,12 @@
 namespace {
 
 int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
-    if (!args.empty()) {
-        std::cerr << "usage: vorlix bench\n";
+    vx::cli::ParsedArgs leidos;
+    std::optional<std::string> error = vx::cli::ParseArgs(args, {}, leidos);
+    if (!error && !leidos.rest().empty())
+        error = "unexpected argument " + vx::cli::Quote(leidos.rest()[0]);
+    if (error) {
+        std::cerr << "vorlix bench: " << *error << "\nusage: vorlix bench\n";
         return 2;
     }
     const auto inicio = std::chrono::steady_clock::now();
@@ -24,6 +30,6 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
 }
 
 static vx::cli::Registrar reg{
-    {"bench", "bench   the computer opponent's benchmark suite: signature and time", Run}};
+    {"bench", "bench   the computer opponent's benchmark suite: signature and time", Run, ""}};
 
 }  // namespace

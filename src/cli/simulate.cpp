@@ -1,7 +1,6 @@
 #include "cli/simulate.h"
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "board/texto_tablero.h"
 #include "cli/command.h"
 #include "match/ctrl_game.h"
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/local/house_ads.h"
 #include "platform/log.h"
@@ -183,43 +183,22 @@ std::vector<std::string> ComprobarTablero(const Ctrl_Caja& caja) {
 }
 
 std::optional<std::string> ParseSimulateArgs(std::vector<std::string> args, SimulateConfig& c) {
-    auto elegir = [&](const std::string& flag, std::initializer_list<const char*> valores,
-                      std::string& dest) -> std::optional<std::string> {
-        const auto v = TakeFlag(args, flag);
-        if (!v) return std::nullopt;
-        for (const char* ok : valores)
-            if (*v == ok) {
-                dest = *v;
-                return std::nullopt;
-            }
-        std::string lista;
-        for (const char* ok : valores) lista += std::string(lista.empty() ? "" : "|") + ok;
-        return flag + " takes " + lista + ", not " + Quote(*v);
-    };
-    std::string rules = "classic", opponent = "cpu", policy = "random";
-    if (auto e = elegir("--rules", {"classic", "crazy"}, rules)) return e;
-    if (auto e = elegir("--opponent", {"cpu", "2p"}, opponent)) return e;
-    if (auto e = elegir("--policy", {"random", "greedy"}, policy)) return e;
-    if (const auto n = TakeFlag(args, "--matches")) {
-        size_t fin = 0;
-        long long v = -1;
-        try {
-            v = std::stoll(*n, &fin);
-        } catch (...) {
-            fin = 0;
-        }
-        if (fin != n->size() || v < 1 || v > 100000000)
-            return "--matches takes a whole number from 1 to 100000000, not " + Quote(*n);
-        c.matches = int(v);
-    }
-    if (const auto t = TakeFlag(args, "--trace")) {
-        if (t->empty()) return "--trace takes a file name";
-        c.trace = *t;
-    }
-    if (!args.empty()) return "unknown argument " + Quote(args.front());
-    c.crazy = rules == "crazy";
-    c.vsCpu = opponent == "cpu";
-    c.greedy = policy == "greedy";
+    using K = OptionSpec::Kind;
+    ParsedArgs leidos;
+    if (auto e = ParseArgs(args,
+                           {{"--matches", K::Whole, "a value", 1, 100000000},
+                            {"--rules", K::Choice, "a value", 0, 0, "classic|crazy"},
+                            {"--opponent", K::Choice, "a value", 0, 0, "cpu|2p"},
+                            {"--policy", K::Choice, "a value", 0, 0, "random|greedy"},
+                            {"--trace", K::Text, "a file name"}},
+                           leidos))
+        return e;
+    if (!leidos.rest().empty()) return "unexpected argument " + Quote(leidos.rest().front());
+    if (auto n = leidos.Whole("--matches")) c.matches = int(*n);
+    c.trace = leidos.Value("--trace").value_or("");
+    c.crazy = leidos.Value("--rules") == "crazy";
+    c.vsCpu = leidos.Value("--opponent") != "2p";
+    c.greedy = leidos.Value("--policy") == "greedy";
     return std::nullopt;
 }
 
@@ -248,10 +227,9 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     const auto inicio = std::chrono::steady_clock::now();
     SimulateReport informe;
     std::mt19937_64 rng(seed ^ 0x9e3779b97f4a7c15ull);
-    std::ofstream traza;
-    if (!config.trace.empty()) traza.open(config.trace, std::ios::binary | std::ios::trunc);
 
     Headless h;
+    h.audio().SetLimit(0);  // nothing here reads what was played
     Ctrl_Caja* caja = nullptr;
     auto violar = [&](const std::string& que) {
         ++informe.violations;
@@ -267,7 +245,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     int quitadasBomba = -1;
     // Every line of the timeline passes here: counted, compared and written when asked for.
     Trace::Open([&](const std::string& linea) {
-        if (traza.is_open()) traza << linea << '\n';
+        if (config.traceFile) config.traceFile->Write(linea + '\n');
         const std::string_view ev = Campo(linea, "ev");
         if (ev == "turn") {
             auto it = informe.turnKinds.find(std::string(Campo(linea, "kind")));
@@ -389,6 +367,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
         informe.gameSeconds += h.engine().time() - t0;
         ++informe.matches;
         errores();
+        if (config.afterMatch) config.afterMatch(informe.matches);
     }
     errores();
     Trace::Close();

@@ -4,6 +4,7 @@
 // invariants are checked; every line check is compared with an independent four-finder.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -15,6 +16,9 @@
 namespace vorlix {
 class Ctrl_Caja;
 }
+namespace vx {
+class OutputFile;
+}
 
 namespace vx::cli {
 
@@ -24,7 +28,11 @@ struct SimulateConfig {
     bool vsCpu = true;
     bool greedy = false;
     std::string trace;                 // JSON Lines file, or empty
+    OutputFile* traceFile = nullptr;   // that file, opened by the caller (platform/files.h)
     int maxFramesPerMatch = 60 * 600;  // ten minutes of game time: a match that hangs
+    // Called after each match with the number played so far (a benchmark reads the
+    // process's memory there).
+    std::function<void(int)> afterMatch;
 };
 
 // Parses the subcommand's arguments; an error text on bad ones.

@@ -1,10 +1,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 
 #include "cli/command.h"
 #include "cli/simulate.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 
 namespace {
@@ -51,18 +54,39 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
         run.dataDir = temporal->path().string();
     }
     if (!run.seed) run.seed = std::random_device{}();
-    vx::StartPlatform(run);
+    if (!vx::StartPlatform(run)) return 2;
+    // The trace is opened before the first match: a file that cannot be written (a folder, a
+    // FIFO, a device, a missing folder) ends the run here, and so does one lost on the way.
+    std::optional<vx::OutputFile> traza;
+    auto noSePuede = [&] {
+        std::cerr << "vorlix simulate: cannot write the trace " << vx::Quote(config.trace) << ": "
+                  << traza->error() << "\n";
+    };
+    if (!config.trace.empty()) {
+        traza = vx::OutputFile::Open(config.trace, vx::OutputFile::Mode::Replace);
+        if (!traza->isOpen()) {
+            noSePuede();
+            return 2;
+        }
+        config.traceFile = &*traza;
+    }
     const vx::cli::SimulateReport informe = vx::cli::Simulate(config, *run.seed);
     vx::Prefs::Save();
     for (const std::string& v : informe.firstViolations) std::cerr << "violation: " << v << "\n";
     std::cout << informe.Json() << "\n";
-    return informe.violations > 0 ? 1 : 0;
+    bool perdido = vx::Log::FileFailed();
+    if (traza && !traza->Close()) {
+        noSePuede();
+        perdido = true;
+    }
+    if (informe.violations > 0) return 1;
+    return perdido ? 2 : 0;
 }
 
 static vx::cli::Registrar reg{
     {"simulate",
      "simulate [--matches N] [--rules classic|crazy] [--opponent cpu|2p] [--policy "
      "random|greedy] [--trace FILE]   whole matches headless, invariants checked",
-     Run}};
+     Run, "--seed --data-dir --assets"}};
 
 }  // namespace

@@ -195,6 +195,8 @@ void Ctrl_Game::JugarColumna(int columna, bool soltar) {
     if (!ctrlCaja->CrearFichaColumna(columna, turnoPlayerI, tipoSeleccionado)) return;
     TrazarDrop(columna, tipoSeleccionado);
     SetIniciado(false);
+    // The turn's action is taken: pull-out buttons would only invite a press that does nothing.
+    ActualizarBotonesSacaFichas(true);
     fichaAct->object().SetActive(false);
     SonidoFicha(turnoPlayerI);
 }
@@ -439,7 +441,32 @@ vx::Sequence Ctrl_Game::CambiarTurno(float /*tEsperar: the waits are fixed*/) {
 vx::Sequence Ctrl_Game::ActivarTurnoAct() {
     co_await vx::Wait(0.3f);
     fichaAct->object().SetActive(true);
+    // The current card leaves the row and its sign appears beside the preview.
+    ActualizarCartaTurno();
     lTurnos->OcultarPrimero();
+}
+
+void Ctrl_Game::ActualizarCartaTurno() {
+    if (!goCartaTurno) return;
+    const Ctrl_TurnoLoco& carta = lTurnos->GetTurnoAct();
+    // The art the queue's card shows for its kind; a torcido turn plays as a normal one.
+    const std::string* icono = nullptr;
+    switch (carta.tipo) {
+        case TipoTurno::bomba:
+            icono = &carta.sBomba;
+            break;
+        case TipoTurno::martillo:
+            icono = &carta.sMartillo;
+            break;
+        case TipoTurno::sacar:
+            icono = &carta.sSacar;
+            break;
+        default:
+            break;
+    }
+    const bool mostrar = icono && GameManager::Instance->modoLoco;
+    if (mostrar && imgCartaTurno) imgCartaTurno->sprite = *icono;
+    goCartaTurno->SetActive(mostrar);
 }
 
 vx::Sequence Ctrl_Game::EsperarPrepararTurno() {
@@ -507,6 +534,8 @@ vx::Sequence Ctrl_Game::EsperarMovIA() {
     } else {
         ctrlCaja->CrearFichaColumna(mov.iColumna, turnoPlayerI, mov.tipoMov);
         TrazarDrop(mov.iColumna, mov.tipoMov);
+        // As after a human's drop (a pull-out hides them as it starts).
+        ActualizarBotonesSacaFichas(true);
     }
     fichaAct->object().SetActive(false);
 }
@@ -606,6 +635,8 @@ void Ctrl_Game::ClickSacarFicha(int iColumna) {
 }
 
 vx::Sequence Ctrl_Game::EfectoSacarFicha(int iColumna) {
+    // The buttons have done their part as the pull-out starts, the human's or the computer's.
+    ActualizarBotonesSacaFichas(true);
     co_await vx::Wait(0.1f);
     Ctrl_Caja& caja = *ctrlCaja;
     const vx::Ref<CtrlFicha> sacada = caja.mFichas(iColumna, 0);
@@ -613,6 +644,9 @@ vx::Sequence Ctrl_Game::EfectoSacarFicha(int iColumna) {
         vx::Trace::Event("remove").Int("column", iColumna).Int("row", 0).Str("how", "pullout");
     caja.mPosicionesEstado(iColumna, 0) = 0;
     if (sacada) {
+        // The layer in front shares the board's position and scale, so the piece keeps its
+        // place and its target.
+        if (goFrenteCaja) sacada->object().SetParent(goFrenteCaja.get());
         sacada->posYObj += -1.5f * caja.movYFicha;
         sacada->velMov = 800;
         sacada->moviendo = true;
@@ -650,12 +684,17 @@ void Ctrl_Game::RomperFicha(CtrlFicha* ctrlFicha) {
 
 void Ctrl_Game::ActualizarBotonesSacaFichas(bool obligarQuitar) {
     const bool loco = GameManager::Instance->modoLoco;
+    bool alguno = false;
     for (size_t i = 0; i < lBotonesSacarFicha.size(); ++i) {
         const bool mostrar = !obligarQuitar && loco &&
                              ctrlCaja->mPosicionesEstado(int(i), 0) == turnoPlayerI &&
                              lTurnos->GetTurnoAct().tipo == TipoTurno::sacar;
         lBotonesSacarFicha[i]->SetActive(mostrar);
+        alguno = alguno || mostrar;
     }
+    // During the computer's pull-out turn the buttons stand under its pieces and do nothing:
+    // the line speaks to a human only.
+    if (goAvisoSacar) goAvisoSacar->SetActive(alguno && TurnoHumano());
 }
 
 }  // namespace vorlix

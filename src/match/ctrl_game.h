@@ -10,7 +10,7 @@
 // Timeline of a turn change, from the landing that left the match undecided:
 //   0.0 s  pointer hidden
 //   1.0 s  the other player moves; texts and preview follow; pointer put over column 3
-//   1.3 s  pointer shown
+//   1.3 s  pointer shown, on a special turn with the turn's card beside the preview
 //   1.5 s  input open (classic rules); on the computer's turn it chooses at 2.0 s and
 //          drops at 3.5 s
 //
@@ -106,6 +106,17 @@ class Ctrl_Game : public vx::Component {
     vx::Ref<vx::Object> botRestart;
     vx::Ref<vx::Object> botTuto;
 
+    // Signs of a special turn; a screen may leave any of them out.
+    // The turn's card beside the preview on a bomb, hammer or pull-out turn (the object shown
+    // and the image that takes the kind's icon). It rides on the pointer and hides with it.
+    vx::Ref<vx::Object> goCartaTurno;
+    vx::Ref<vx::Image> imgCartaTurno;
+    // The line that tells a human what a pull-out turn allows; shown with the buttons.
+    vx::Ref<vx::Object> goAvisoSacar;
+    // Drawn in front of the board's frame, the table and the footer, with the board's own
+    // position and scale: a pulled-out piece moves there and slides out in front of them.
+    vx::Ref<vx::Object> goFrenteCaja;
+
     // Checks that the screen supplied everything the match uses (a clear error otherwise).
     void Awake() override;
     // Set-up of the match, before the first frame.
@@ -135,8 +146,11 @@ class Ctrl_Game : public vx::Component {
     void ClickTipoFicha(TipoFicha pTipo);
     void ClickBomba();
     void ClickMartillo();
-    // Shows the pull-out buttons under the mover's bottom pieces on a pull-out turn.
+    // Shows the pull-out buttons under the mover's bottom pieces on a pull-out turn, and the
+    // line that explains them when the mover is a human. Forced, hides them all.
     void ActualizarBotonesSacaFichas(bool obligarQuitar);
+    // Shows the current turn's card beside the preview on a special turn, hides it otherwise.
+    void ActualizarCartaTurno();
 
     // The special pieces and the pull-out. Timelines from the landing (bomb, hammer) or the
     // press (pull-out):
@@ -144,8 +158,9 @@ class Ctrl_Game : public vx::Component {
     //             columns drop one row; 1.2 s check
     //   hammer    each landing: 0.3 s smash of the piece below and one row of fall; at the
     //             bottom, 0.3 s self-break and 0.25 s later the check
-    //   pull-out  0.1 s the bottom piece slides out and the column drops; 1.1 s the piece
-    //             breaks and the check
+    //   pull-out  0.0 s the pull-out buttons hide; 0.1 s the bottom piece slides out in
+    //             front of the board and the column drops; 1.1 s the piece breaks and the
+    //             check
     vx::Sequence EfectoBomba(CtrlFicha* ctrlFicha);
     vx::Sequence EfectoMartillo(CtrlFicha* ctrlFicha);
     // The pull-out button of a column (does nothing during the computer's turn or while input

@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/log.h"
+#include "platform/quote.h"
 #include "platform/settings.h"
 
 #ifndef VORLIX_VERSION
@@ -85,10 +87,21 @@ std::string Device::PackageId() {
     return Settings::Get("package_id", "com.vorlix.game");
 }
 
+bool Device::IsWebAddress(const std::string& url) {
+    size_t scheme = 0;
+    for (const char* p : {"http://", "https://"})
+        if (url.rfind(p, 0) == 0) scheme = std::strlen(p);
+    if (scheme == 0 || url.size() == scheme) return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c >= 0x7f || std::strchr("\"<>\\^`{|}", c)) return false;
+    return true;
+}
+
 bool Device::OpenURL(const std::string& url) {
-    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-    if (!starts("http://") && !starts("https://")) {
-        Log::Error("refused to open '" + url + "': only http and https addresses are opened");
+    if (!IsWebAddress(url)) {
+        Log::Error("refused to open " + Quote(url) +
+                   ": only http and https addresses are opened, without spaces, quotes or "
+                   "control characters");
         return false;
     }
     if (g_opener)

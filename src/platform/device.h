@@ -27,6 +27,10 @@ class Device {
     // Opens an http or https address in the system browser; anything else is refused and
     // logged. Returns whether it was handed on.
     static bool OpenURL(const std::string& url);
+    // Whether OpenURL hands `url` on: "http://" or "https://" and more, in the characters an
+    // address is written with (printable ASCII without spaces, quotes, "<>\^`{|}"), so that
+    // whatever opens it sees one plain address.
+    static bool IsWebAddress(const std::string& url);
     // How addresses are opened (the backend's browser call); tests record them.
     static void SetOpener(std::function<void(const std::string&)> opener);
 

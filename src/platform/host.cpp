@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 
+#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/quote.h"
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
@@ -27,6 +29,27 @@ WindowStart& WindowStartSlot() {
 }
 std::filesystem::path g_dataDir;
 std::filesystem::path g_platformDataDir;  // offered by the window backend
+bool g_consoleOnly = false;
+
+// A page's address may switch the trace on (to the console) and nothing more.
+bool RefusedInAPage() {
+    if (!g_consoleOnly) return false;
+    if (Settings::Has("log_file")) {
+        Log::Error("a page writes no log file; " + Quote(Settings::Get("log_file")) + " refused");
+        return true;
+    }
+    if (Settings::Has("screenshot")) {
+        Log::Error("a page saves no screenshot; " + Quote(Settings::Get("screenshot")) +
+                   " refused");
+        return true;
+    }
+    if (Settings::Has("trace") && Settings::Get("trace") != "-") {
+        Log::Error("a page writes the trace to its console only (trace -), not to " +
+                   Quote(Settings::Get("trace")));
+        return true;
+    }
+    return false;
+}
 
 std::filesystem::path DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
@@ -67,12 +90,24 @@ void SetDataDir(const std::filesystem::path& dir) {
     g_dataDir = dir;
 }
 
-void StartPlatform(const RunOptions& options) {
+void SetOutputToConsoleOnly() {
+    g_consoleOnly = true;
+}
+
+bool StartPlatform(const RunOptions& options) {
     if (options.seed)
         Random::Seed(*options.seed);
     else
         Random::SeedFromClock();
-    Settings::Load(Resources::PathOf("settings.ini"));
+    if (!options.assetsDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.assetsDir, ec)) {
+            Log::Error("--assets " + Quote(options.assetsDir) + " is no folder");
+            return false;
+        }
+        Resources::SetRoot(options.assetsDir);
+    }
+    if (!Resources::Root().empty()) Settings::Load(Resources::PathOf("settings.ini"));
     // --key value pairs of the command line (checked there: known keys, values given)
     // override the settings file; a key may be spelt with hyphens for underscores
     // (--analytics-fail 1 sets analytics_fail).
@@ -82,19 +117,27 @@ void StartPlatform(const RunOptions& options) {
         std::replace(key.begin(), key.end(), '-', '_');
         Settings::Set(key, options.extra[i + 1]);
     }
-    if (Settings::Has("log_file")) Log::SetFile(Settings::Get("log_file"));
+    if (RefusedInAPage()) return false;
+    if (Settings::Has("log_file")) {
+        if (const std::string why = Log::SetFile(Settings::Get("log_file")); !why.empty()) {
+            Log::Error("cannot write the log file " + Quote(Settings::Get("log_file")) + ": " +
+                       why);
+            return false;
+        }
+    }
     if (!options.dataDir.empty())
         SetDataDir(options.dataDir);
     else if (!Settings::Get("data_dir").empty())
         SetDataDir(Settings::Get("data_dir"));
     Prefs::UseFile(DataDir() / "prefs.txt");
+    return true;
 }
 
 int RunGame(const RunOptions& options) {
     const WindowLoop& window = WindowLoopSlot();
     const bool windowed = !options.headless && window;
     if (windowed && WindowStartSlot()) g_platformDataDir = WindowStartSlot()();
-    StartPlatform(options);
+    if (!StartPlatform(options)) return 2;
     HostConfig config;
     config.firstScreen =
         options.screen.empty() ? Settings::Get("first_screen", "Splash") : options.screen;
@@ -104,29 +147,56 @@ int RunGame(const RunOptions& options) {
         Log::Error("no screen named '" + config.firstScreen + "'");
         return 1;
     }
-    if (!options.headless && !window)
-        Log::Warning("this build has no window backend; running headless");
+    // The screenshot is written at the end; whether it can be is known now, before the trace
+    // file is emptied.
+    if (windowed && !config.screenshot.empty()) {
+        if (const std::string why = OutputFile::CheckWritable(config.screenshot); !why.empty()) {
+            Log::Error("cannot write the screenshot " + Quote(config.screenshot) + ": " + why);
+            return 2;
+        }
+    }
     // --trace FILE: the timeline of the run as JSON Lines (see platform/trace.h); "-" writes
     // it to standard output, a line at a time (a browser page shows it in its console).
-    std::ofstream traza;
-    if (Settings::Get("trace") == "-") {
+    const bool traceOut = Settings::Get("trace") == "-";
+    const std::string tracePath = traceOut ? "" : Settings::Get("trace");
+    std::optional<OutputFile> traceFile;
+    if (!tracePath.empty()) {
+        traceFile = OutputFile::Open(tracePath, OutputFile::Mode::Replace);
+        if (!traceFile->isOpen()) {
+            Log::Error("cannot write the trace " + Quote(tracePath) + ": " + traceFile->error());
+            return 2;
+        }
+    }
+    if (!options.headless && !window)
+        Log::Warning("this build has no window backend; running headless");
+    if (traceOut) {
         Trace::Open([](const std::string& linea) {
             std::fwrite(linea.data(), 1, linea.size(), stdout);
             std::fputc('\n', stdout);
             std::fflush(stdout);
         });
-    } else if (Settings::Has("trace")) {
-        traza.open(Settings::Get("trace"), std::ios::binary | std::ios::trunc);
-        if (!traza)
-            Log::Error("cannot write the trace " + Settings::Get("trace"));
-        else
-            Trace::Open([&traza](const std::string& linea) { traza << linea << '\n'; });
+    } else if (traceFile) {
+        Trace::Open([&traceFile](const std::string& linea) {
+            traceFile->Write(linea);
+            traceFile->Write("\n");
+        });
     }
     Engine engine;
     if (!windowed) engine.LoadScreen(config.firstScreen);  // a window loop loads it when ready
-    const int rc = windowed ? window(engine, config) : RunHeadless(engine, config);
+    int rc = windowed ? window(engine, config) : RunHeadless(engine, config);
     Trace::Close();
     Prefs::Save();
+    // What was lost on the way: a full disk, a file size limit, a closed standard output.
+    bool lost = Log::FileFailed();
+    if (traceFile && !traceFile->Close()) {
+        Log::Error("cannot write the trace " + Quote(tracePath) + ": " + traceFile->error());
+        lost = true;
+    }
+    if (traceOut && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+        Log::Error("cannot write the trace to standard output");
+        lost = true;
+    }
+    if (lost && rc == 0) rc = 2;
     return rc;
 }
 

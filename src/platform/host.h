@@ -17,6 +17,7 @@ namespace vx {
 struct RunOptions {
     std::optional<uint64_t> seed;    // --seed S
     std::string dataDir;             // --data-dir DIR
+    std::string assetsDir;           // --assets DIR (empty: the program's own, see resources.h)
     std::string screen;              // --screen NAME
     int frames = -1;                 // --frames N (-1: run until closed)
     bool headless = false;           // --headless
@@ -45,13 +46,23 @@ bool HasWindowLoop();
 using WindowStart = std::function<std::filesystem::path()>;
 void SetWindowStart(WindowStart start);
 
-// Prepares everything a game run needs: seed, settings, assets, data folder, preferences.
-void StartPlatform(const RunOptions& options);
+// A backend whose runs take their arguments from a browser page's address: they may name no
+// file to write, since anybody can send a link. --log_file and --screenshot are refused and
+// --trace writes to standard output (the page's console) only.
+void SetOutputToConsoleOnly();
+
+// Prepares everything a game run needs: seed, assets, settings, the log file, data folder,
+// preferences. False, after one error line, when the run must not go on (exit code 2): the
+// assets folder named is none, the log file cannot be written (a folder, a FIFO, a device, a
+// missing folder; platform/files.h).
+bool StartPlatform(const RunOptions& options);
 // The data folder (preferences, analytics); created when needed.
 std::filesystem::path DataDir();
 void SetDataDir(const std::filesystem::path& dir);
 
-// Runs the game with the options of the command line.
+// Runs the game with the options of the command line. The files it writes are opened, or
+// looked at, before anything runs: one that cannot be written is one error line and exit
+// code 2, and so is a write that fails later (the file's name and why in the line).
 int RunGame(const RunOptions& options);
 
 }  // namespace vx

@@ -1,8 +1,10 @@
 #include "platform/log.h"
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
+
+#include "platform/files.h"
+#include "platform/quote.h"
 
 namespace vx {
 namespace {
@@ -11,7 +13,9 @@ std::mutex g_mutex;
 Log::Capture* g_capture = nullptr;
 bool g_echo = true;
 bool g_verbose = false;
-std::ofstream g_file;
+OutputFile g_file;
+std::string g_fileName;
+bool g_fileFailed = false;
 }  // namespace
 
 void Log::Line(std::string_view text) {
@@ -26,22 +30,42 @@ void Log::Warning(std::string_view text) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(g_mutex);
-    if (g_capture) g_capture->lines_.push_back({level, std::string(text)});
     const char* prefix = level == LogLevel::Error     ? "error: "
                          : level == LogLevel::Warning ? "warning: "
                                                       : "";
-    if (g_echo && (level != LogLevel::Normal || g_verbose))
-        std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
-    if (g_file.is_open()) {
-        g_file << prefix << text << '\n';
-        g_file.flush();
-    }
+    Show(level, prefix, text);
+    if (!g_file.isOpen() || g_fileFailed) return;
+    std::string line = prefix;
+    line.append(text).push_back('\n');
+    if (!g_file.Write(line) || !g_file.Flush()) FileLost();
 }
 
-void Log::SetFile(const std::filesystem::path& path) {
+void Log::Show(LogLevel level, const char* prefix, std::string_view text) {
+    if (g_capture) g_capture->lines_.push_back({level, std::string(text)});
+    if (g_echo && (level != LogLevel::Normal || g_verbose))
+        std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
+}
+
+void Log::FileLost() {
+    g_fileFailed = true;
+    Show(LogLevel::Error,
+         "error: ", "cannot write the log file " + Quote(g_fileName) + ": " + g_file.error());
+}
+
+std::string Log::SetFile(const std::filesystem::path& path) {
     std::lock_guard lock(g_mutex);
-    if (g_file.is_open()) g_file.close();
-    if (!path.empty()) g_file.open(path, std::ios::app);
+    if (g_file.isOpen() && !g_file.Close() && !g_fileFailed) FileLost();
+    g_file = OutputFile();
+    if (path.empty()) return {};
+    g_fileName = path.string();
+    g_fileFailed = false;
+    g_file = OutputFile::Open(path, OutputFile::Mode::Append);
+    return g_file.error();
+}
+
+bool Log::FileFailed() {
+    std::lock_guard lock(g_mutex);
+    return g_fileFailed;
 }
 
 void Log::SetEcho(bool on) {
@@ -52,6 +76,11 @@ void Log::SetEcho(bool on) {
 void Log::SetVerbose(bool on) {
     std::lock_guard lock(g_mutex);
     g_verbose = on;
+}
+
+bool Log::Verbose() {
+    std::lock_guard lock(g_mutex);
+    return g_verbose;
 }
 
 Log::Capture::Capture() {

@@ -25,12 +25,19 @@ class Log {
     static void Warning(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
 
-    // Also append every line to this file (empty path: stop).
-    static void SetFile(const std::filesystem::path& path);
+    // Also append every line to this file (empty path: stop). The file must be a regular
+    // file or a new one (platform/files.h, OutputFile); otherwise nothing is opened and the
+    // reason is returned ("it is a folder"). Empty when the file is open.
+    static std::string SetFile(const std::filesystem::path& path);
+    // Whether a line could not be written to the log file last set (a full disk), also after
+    // it was closed. The first such failure is an error line of its own, on the terminal and
+    // in captures.
+    static bool FileFailed();
     // Standard error on or off (tests and the command line turn it off).
     static void SetEcho(bool on);
     // Plain lines on standard error too (off by default).
     static void SetVerbose(bool on);
+    static bool Verbose();
 
     // While alive, every line is also recorded here. Captures nest; the innermost records.
     // A line may come from another thread at any moment, so what was recorded is read as a
@@ -54,6 +61,12 @@ class Log {
         Capture* outer_;
         bool echo_;
     };
+
+  private:
+    // One line to the capture and the terminal (not the file); under the log's lock.
+    static void Show(LogLevel level, const char* prefix, std::string_view text);
+    // The log file lost a line: said once, as an error line.
+    static void FileLost();
 };
 
 }  // namespace vx

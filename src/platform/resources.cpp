@@ -1,29 +1,32 @@
 #include "platform/resources.h"
 
-#include <cstdlib>
-
 #include "platform/files.h"
 #include "platform/log.h"
 
 namespace vx {
 namespace {
 std::optional<std::filesystem::path> g_root;
-
-std::filesystem::path ExeDir() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path(ec) : exe.parent_path();
-}
 }  // namespace
 
-std::filesystem::path Resources::FindRoot() {
-    if (const char* env = std::getenv("VORLIX_ASSETS"); env && *env) return env;
+std::filesystem::path Resources::FindRootOf(const std::filesystem::path& program) {
+    if (program.empty() || !program.has_parent_path()) return {};
+    const std::filesystem::path dir = program.parent_path();
     std::error_code ec;
-    const auto dir = ExeDir();
-    for (const auto& c : {dir / "assets", dir.parent_path() / "assets",
-                          std::filesystem::current_path(ec) / "assets"})
+    for (const auto& c : {dir / "assets", dir.parent_path() / "share" / "vorlix"})
         if (std::filesystem::is_directory(c, ec)) return c;
     return {};
+}
+
+std::filesystem::path Resources::FindRoot() {
+#ifdef __EMSCRIPTEN__
+    return "/assets";  // packed into the page's data file (tools/web/web.cmake)
+#else
+    // The program's own file, with links resolved: a link to it elsewhere finds the same
+    // assets. Without /proc there is no own folder to go by, and so no assets.
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : FindRootOf(program);
+#endif
 }
 
 std::filesystem::path Resources::Root() {
@@ -36,7 +39,8 @@ void Resources::SetRoot(const std::filesystem::path& root) {
 }
 
 std::filesystem::path Resources::PathOf(const std::string& relative) {
-    return Root() / relative;
+    const auto root = Root();
+    return root.empty() ? root : root / relative;
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& name,
@@ -44,7 +48,7 @@ std::optional<std::string> Resources::LoadText(const std::string& name,
     const auto root = Root();
     if (root.empty()) {
         Log::Error("no assets folder found for resource '" + name +
-                   "' (set VORLIX_ASSETS or place assets/ next to the program)");
+                   "' (none beside the program; vorlix --assets DIR names one)");
         return std::nullopt;
     }
     // The first name that exists is the resource, whether or not it can be read.

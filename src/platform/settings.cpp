@@ -69,7 +69,8 @@ void Settings::LoadText(std::string_view text, std::string_view fileName) {
             Log::Error(where + "no setting is named " + Quote(key) + "; line ignored");
         } else if (known->commandLineOnly) {
             Log::Error(where + key +
-                       " names a file to write; it is taken from the command line only");
+                       (known->folder ? " names a folder to write in" : " names a file to write") +
+                       "; it is taken from the command line only");
         } else {
             Values()[key] = std::string(Trim(line.substr(eq + 1)));
         }

@@ -5,8 +5,8 @@
 //
 // Every setting the program reads is listed in kKnown below; the command line refuses any
 // other (a test holds the list to the Settings::Get and Settings::Has calls in src/). Settings
-// that name a file the program writes are taken from the command line only: an installed
-// settings file cannot make the game write where it pleases.
+// that name a file or a folder the program writes are taken from the command line only: an
+// installed settings file cannot make the game write where it pleases.
 #include <array>
 #include <filesystem>
 #include <string>
@@ -18,6 +18,7 @@ struct SettingInfo {
     std::string_view key;
     std::string_view about;  // one line for --help
     bool commandLineOnly = false;
+    bool folder = false;  // it names a folder (for the refusal's words)
 };
 
 class Settings {
@@ -29,7 +30,8 @@ class Settings {
         SettingInfo{"ads_load_seconds", "game seconds until an advert is ready"},
         SettingInfo{"analytics_fail", "1: the analytics check fails"},
         SettingInfo{"push_message", "\"sender|message id\": one push message at start"},
-        SettingInfo{"data_dir", "the folder of preferences and analytics (as --data-dir)"},
+        SettingInfo{"data_dir", "the folder of preferences and analytics (as --data-dir)", true,
+                    true},
         SettingInfo{"font", "the font file (TrueType)"},
         SettingInfo{"window_size", "WIDTHxHEIGHT of the window"},
         SettingInfo{"renderer", "the SDL renderer to use, such as software"},

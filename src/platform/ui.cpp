@@ -199,21 +199,27 @@ struct FocusWalk {
     const Camera& cam;
     const Object* target = nullptr;
     std::vector<Object*> order;
-    bool shaded = false;  // a shade was found
+    Object* preferred = nullptr;  // the topmost focusable with a DefaultFocus
+    bool shaded = false;          // a shade was found
     bool targetSeen = false, targetCovered = false;
 
+    void Add(Object& o) {
+        order.push_back(&o);
+        if (o.Get<DefaultFocus>()) preferred = &o;
+    }
     void Visit(Object& o) {
         if (!o.activeSelf() || o.removed()) return;
         if (auto* b = o.Get<Button>(); b && b->interactable) {
             if (b->onClick) {
-                order.push_back(&o);
+                Add(o);
             } else if (IsShade(*b, cam)) {
                 order.clear();
+                preferred = nullptr;
                 shaded = true;
                 targetCovered = targetCovered || targetSeen;
             }
         } else if (auto* r = o.Get<RichLabel>(); r && HasLink(*r)) {
-            order.push_back(&o);
+            Add(o);
         }
         if (&o == target) targetSeen = true;
         for (auto& c : o.children()) Visit(*c);
@@ -227,13 +233,16 @@ bool InOrder(const std::vector<Object*>& order, const Object* o) {
     return std::find(order.begin(), order.end(), o) != order.end();
 }
 
-// Where the focus is: a lost focus reads as the first focusable. None stays none while the
-// screen could use the keys; an open window takes them.
+// Where the focus is: a lost focus reads as the window's default, or else its first
+// focusable. None stays none while the screen could use the keys; an open window takes them.
+// The default counts from the window's first frame, before its DefaultFocus has run: a key
+// pressed as the window comes up must not reach its first button instead.
 Object* Shown(Engine& engine, const FocusWalk& walk) {
     const Ref<Object>& f = engine.focus();
     const std::vector<Object*>& order = walk.order;
     if (f && InOrder(order, f.get())) return f.get();
     if (!f.raw() && !walk.shaded) return nullptr;
+    if (walk.preferred) return walk.preferred;
     return order.empty() ? nullptr : order.front();
 }
 
@@ -292,7 +301,7 @@ bool FocusKeys(Engine& engine, const KeyPress& key) {
         case Key::Enter:
         case Key::Space:
             if (!current) {
-                engine.SetFocus(order.front());
+                engine.SetFocus(walk.preferred ? walk.preferred : order.front());
                 return true;
             }
             return PressFocusable(*current);
@@ -312,7 +321,7 @@ bool FocusKeys(Engine& engine, const KeyPress& key) {
             return false;
     }
     if (!current) {
-        engine.SetFocus(order.front());
+        engine.SetFocus(walk.preferred ? walk.preferred : order.front());
         return true;
     }
     if (Object* next = Nearest(order, *current, dx, dy)) engine.SetFocus(next);

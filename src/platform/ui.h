@@ -15,10 +15,11 @@
 //   Tab, Shift+Tab   the next / previous focusable in drawing order, round the ends
 //   arrow keys       the nearest focusable in that direction
 //   Enter, Space     press the focused object as a tap would
-// With no focus, the first of these keys only puts the focus on the first focusable. A
+// With no focus, the first of these keys only puts the focus on the first focusable (an
+// arrow, Enter or Space: on the one with a DefaultFocus, when one is shown). A
 // focused object that can no longer be focused (hidden, disabled, under a window that
-// opened) hands the focus on to the first focusable, when there is one, and so does no focus
-// at all while a window is open: the window's first button has it.
+// opened) hands the focus on to the window's DefaultFocus, else to the first focusable, when
+// there is one, and so does no focus at all while a window is open.
 #include <functional>
 #include <map>
 #include <optional>
@@ -131,7 +132,9 @@ struct FocusRect {
 std::optional<FocusRect> FocusRing(Engine& engine);
 
 // Takes the focus each time its object is shown, as soon as no window covers it: the button
-// Enter should press when a window opens.
+// Enter should press when a window opens. Every window of the game puts it on the answer that
+// keeps the player in the game (no, close, replay, accept), so that an Enter meant for what
+// lay beneath never opens a page or leaves the match.
 struct DefaultFocus : Component {
     void Update() override;
 

@@ -68,7 +68,7 @@ void OpcionesDebug::Awake() {
     if (vx::Settings::Has("debug_crazy"))
         GameManager::Instance->modoLoco = vx::Settings::Get("debug_crazy") == "1";
     if (vx::Settings::Has("debug_sound") && AudioManager::Instance)
-        AudioManager::Instance->SetVolume(vx::Settings::Get("debug_sound") != "0");
+        AudioManager::Instance->SetVolumeForRun(vx::Settings::Get("debug_sound") != "0");
 }
 
 std::vector<int> JugadasDebug::Leer(const std::string& texto) {

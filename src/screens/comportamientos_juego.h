@@ -53,8 +53,8 @@ class ParticulasWin : public vx::Component {
 vx::Sequence QuitarCabeceraYPie(vx::Ref<vx::Object> cabecera, vx::Ref<vx::Object> pie, float segs);
 
 // Match choices from the command line (--debug_players 1|2, --debug_crazy 0|1, and the sound
-// switch, --debug_sound 0|1), applied once per run when the match screen is built, before the
-// match controller reads them.
+// switch, --debug_sound 0|1, which is not stored), applied once per run when the match screen
+// is built, before the match controller reads them.
 class OpcionesDebug : public vx::Component {
   public:
     void Awake() override;

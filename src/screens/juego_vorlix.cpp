@@ -17,6 +17,7 @@
 #include "screens/persistent.h"
 #include "screens/piezas_ui.h"
 #include "screens/tutorial.h"
+#include "texts/text_codes.h"
 
 namespace vorlix {
 namespace {
@@ -34,6 +35,16 @@ constexpr float kPunteroY = 500;
 constexpr float kBandaArriba = 640;
 constexpr float kBandaAbajo = -520;
 constexpr float kBotonSacarY = -585;
+// The turn's card beside the preview, in the pointer's coordinates (the preview is 129 wide).
+constexpr vx::Vec2 kCartaTurnoTam{72, 83};
+constexpr vx::Vec3 kCartaTurnoPos{72, 50, 0};
+constexpr vx::Vec2 kIconoCartaTam{54, 54};
+// The pull-out line: the orange of the pull-out buttons, lightened to read on the night sky.
+constexpr vx::Color kColorAvisoSacar{1.0f, 0.78f, 0.42f, 1.0f};
+// The end window: a strip between the table (its lower edge at -605) and the canvas's
+// bottom edge.
+constexpr float kFinY = -782;
+constexpr vx::Vec2 kFinTam{1000, 320};
 
 // Height of the centre of a board row, in the match object's coordinates.
 float AlturaFila(const Ctrl_Caja& caja, int fila) {
@@ -59,7 +70,9 @@ void AlPulsar(vx::Object& boton, Ctrl_Game& game, void (Ctrl_Game::*accion)()) {
 
 // What the end of a match shows: the result badges and the crown above the board at once,
 // the confetti of a win, and the end window with the result text and its buttons two seconds
-// later. The window sits over the board's lower half, so the marked line stays in sight.
+// later. The window is a strip under the table, where the footer was, so that every cell of
+// the board, and with it any marked line, stays in sight (the rating window, when it comes
+// too, stands above the board).
 void CrearResultado(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
     vx::Object& resultado = e.Create("Resultado", &juego);
     resultado.localPosition = {0, 650, 0};
@@ -95,19 +108,19 @@ void CrearResultado(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
     game.goParticulasWin = &particulas;
 
     vx::Object& fin = e.Create("VentanaFin", &juego);
-    fin.localPosition = {0, -250, 0};
-    vx::Object& panel = Imagen(e, "Panel", &fin, "panel", {900, 560}).object();
+    fin.localPosition = {0, kFinY, 0};
+    vx::Object& panel = Imagen(e, "Panel", &fin, "panel_fin", kFinTam).object();
     vx::Object& txt = e.Create("TxtGanador", &panel);
-    txt.localPosition = {0, 120, 0};
-    txt.size = {820, 160};
+    txt.localPosition = {0, 88, 0};
+    txt.size = {900, 100};
     vx::Label& ganador = txt.Add<vx::Label>();
-    ganador.fontSize = 84;
-    game.txtGanador = &ganador;
-    vx::Object& replay = Boton(e, "BotReplay", &panel, "icono_replay", {-170, -120, 0}, 210);
+    ganador.fontSize = 72;
+    game.txtGanador = &ui::Ajustado(ganador);  // a longer translation shrinks to the width
+    vx::Object& replay = Boton(e, "BotReplay", &panel, "icono_replay", {-120, -62, 0}, 160);
     AlPulsar(replay, game, &Ctrl_Game::ClickReplay);
     // Enter at the end of a match plays again.
     replay.Add<vx::DefaultFocus>();
-    vx::Object& home = Boton(e, "BotHome", &panel, "icono_inicio", {170, -120, 0}, 210);
+    vx::Object& home = Boton(e, "BotHome", &panel, "icono_inicio", {120, -62, 0}, 160);
     AlPulsar(home, game, &Ctrl_Game::ClickHome);
     // Until the menu exists there is nowhere to go home to.
     if (!vx::Engine::HasScreen(kPantallaMenu)) {
@@ -252,6 +265,13 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     vx::Object& siguiente = e.Copy(CrearPlantillaFicha, &visual);
     siguiente.scale = kEscalaCaja;
     game.ctrFichaSiguiente = siguiente.Get<CtrlFicha>();
+    // The turn's card on a special turn, at the preview's upper right: close enough to read
+    // as one sign, and inside the screen over the outer columns.
+    vx::Image& carta =
+        Imagen(e, "CartaTurno", &visual, "carta_turno", kCartaTurnoTam, kCartaTurnoPos);
+    game.goCartaTurno = &carta.object();
+    game.imgCartaTurno = &Imagen(e, "Icono", &carta.object(), "icono_sacar", kIconoCartaTam);
+    carta.object().SetActive(false);
 
     // One landing highlight per row, riding on the pointer at the rows' heights.
     vx::Object& casillasObj = e.Create("Casillas", &punteroObj);
@@ -274,6 +294,12 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     vx::Label& label = txt.Add<vx::Label>();
     label.fontSize = 64;
     game.txtTurno = &label;
+    // Under the turn text, what a pull-out turn allows; it shrinks to fit in every language.
+    vx::Label& aviso =
+        ui::Ajustado(ui::Etiqueta(e, "AvisoSacar", &cabecera, text_codes::MATCH_PULL_OUT_HINT,
+                                  {0, -208, 0}, {1000, 56}, 40, kColorAvisoSacar));
+    aviso.object().SetActive(false);
+    game.goAvisoSacar = &aviso.object();
     game.imgTurnoHumano =
         &Imagen(e, "ImgTurnoHumano", &cabecera, "turno_humano", {110, 110}, {-330, -140, 0});
     game.imgTurnoCPU =
@@ -299,6 +325,13 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     AlPulsar(*game.botRestart, game, &Ctrl_Game::ClickRestart);
     game.botTuto = &Boton(e, "BotTuto", &pie, "icono_tutorial", {420, 260, 0});
     AlPulsar(*game.botTuto, game, &Ctrl_Game::ClickMostrarTutorial);
+
+    // A pulled-out piece slides out of the board in front of its frame, the table and the
+    // footer: this layer comes after them and stands where the board stands.
+    vx::Object& frenteCaja = e.Create("FrenteCaja");
+    frenteCaja.localPosition = cajaObj.localPosition;
+    frenteCaja.scale = kEscalaCaja;
+    game.goFrenteCaja = &frenteCaja;
 
     CrearResultado(e, juego, game);
     {

@@ -5,8 +5,10 @@
 //
 //    y   960 +------------------------------+  top edge (9:16)
 //            |  [icon] turn text            |  header, anchored to the top
+//        752 |   what a pull-out allows     |  (a human's pull-out turn only)
 //        670 |  . . . queue of turns . . .  |  (shown under the crazy rules only)
 //        640 |- - - - - - - - - - - - - - - |  top of the touch band
+//        550 |              [c]             |  the turn's card, on a special turn
 //        500 |            (o)               |  pointer with the next-piece preview
 //        380 | +--------------------------+ |  board: 7 columns x 6 rows,
 //            | |  o  o  o  o  o  o  o     | |  the board object scaled by 1.4,
@@ -15,6 +17,9 @@
 //       -520 |- - - - - - - - - - - - - - - |  bottom of the touch band
 //       -545 |  ======== table =========    |
 //            |  [restart]                   |  footer, anchored to the bottom
+//       -782 |  [ result  (replay) (home) ] |  the end window, over the footer once it
+//            |                              |  has gone (the rating window meanwhile
+//            |                              |  stands above the board, at y 675)
 //       -960 +------------------------------+  (banner space below)
 #include "app/screen_names.h"
 #include "platform/engine.h"

@@ -169,6 +169,7 @@ vx::Object& CrearSettings(vx::Engine& e) {
     vx::Object& cerrar = Boton(e, "BotCerrar", &panel, "button_close", {405, 625, 0}, {120, 120},
                                Llamar(ctrl, &Ctrl_Settings::CerrarSettings));
     v.Add<vx::BackButton>().button = &cerrar;  // Escape closes the panel
+    cerrar.Add<vx::DefaultFocus>();            // Enter as it opens closes it too, and opens no page
 
     Etiqueta(e, "TxtIdioma", &panel, text_codes::SETTINGS_LANGUAGE, {0, 500, 0}, {900, 70}, 46,
              ui::kTextoClaro);
@@ -245,6 +246,8 @@ void CrearGDPR(vx::Engine& e) {
     GDPR& gdpr = raiz.Add<GDPR>();
     vx::Object& aceptar = Boton(e, "BotAceptar", &panel, "button", {0, -540, 0}, {460, 170},
                                 Llamar(gdpr, &GDPR::AcceptGDPR));
+    // Enter accepts: the text's link would leave the game for the privacy page.
+    aceptar.Add<vx::DefaultFocus>();
     vx::Label& etiqueta = Texto(e, "Texto", &aceptar, "", {}, {420, 130}, 62);
     ventana.SetActive(false);
 

@@ -37,23 +37,31 @@ vx::Object& Boton(vx::Engine& e, vx::Object& padre, const char* nombre, const ch
 }
 
 // The rating window: a question and a yes and a no button over a shade that keeps taps
-// from what lies beneath.
+// from what lies beneath. It comes up at the end of a match, together with the end window
+// under the board, so it stands above the board: the marked line and the result stay in
+// sight, through a light shade.
+constexpr float kRatePanelY = 675;
+constexpr vx::Vec2 kRatePanelTam{900, 540};
+
 vx::Object& CrearVentanaRate(vx::Engine& e, vx::Object& padre) {
     vx::Object& v = e.Create("vRate", &padre);
     vx::Object& sombra = e.Create("Sombra", &v);
     sombra.size = {6000, 6000};
     auto& tinte = sombra.Add<vx::Image>();
     tinte.sprite = "shade";
-    tinte.color = {0, 0, 0, 0.6f};
+    tinte.color = {0, 0, 0, 0.35f};
     sombra.Add<vx::Button>();
     vx::Object& panel = e.Create("Panel", &v);
-    panel.size = {900, 640};
+    panel.localPosition = {0, kRatePanelY, 0};
+    panel.size = kRatePanelTam;
     panel.Add<vx::Image>().sprite = "panel";
-    Etiqueta(e, panel, "Pregunta", text_codes::RATE_QUESTION, {0, 110, 0}, {800, 300}, 60);
-    Boton(e, panel, "BotSi", text_codes::RATE_YES, {-200, -200, 0}, &GameManager::RateSi);
+    Etiqueta(e, panel, "Pregunta", text_codes::RATE_QUESTION, {0, 85, 0}, {820, 230}, 56);
+    Boton(e, panel, "BotSi", text_codes::RATE_YES, {-200, -150, 0}, &GameManager::RateSi);
     vx::Object& no =
-        Boton(e, panel, "BotNo", text_codes::RATE_NO, {200, -200, 0}, &GameManager::RateNo);
-    v.Add<vx::BackButton>().button = &no;  // Escape answers no
+        Boton(e, panel, "BotNo", text_codes::RATE_NO, {200, -150, 0}, &GameManager::RateNo);
+    // Enter, like Escape, answers no: yes leaves the game for the store.
+    no.Add<vx::DefaultFocus>();
+    v.Add<vx::BackButton>().button = &no;
     v.SetActive(false);
     return v;
 }

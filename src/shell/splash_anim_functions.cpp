@@ -1,7 +1,9 @@
 #include "shell/splash_anim_functions.h"
 
+#include "app/audio_manager.h"
 #include "app/pref_keys.h"
 #include "platform/prefs.h"
+#include "platform/trace.h"
 
 namespace vorlix {
 
@@ -13,9 +15,15 @@ void SplashAnimFunctions::Awake() {
 }
 
 void SplashAnimFunctions::PlaySound() {
-    if (vx::Prefs::GetInt(PrefKeys::Launched, 0) == 0 ||
-        vx::Prefs::GetInt(PrefKeys::SoundAndMusic, 0) == 1)
+    // The splash has a player of its own, so the switch does not reach it through the audio
+    // manager's volumes: a player who switched the sound off must not hear the jingle either.
+    const AudioManager* audio = AudioManager::Instance.get();
+    if (audio && !audio->GetVolume()) return;
+    if (vx::Prefs::HasKey(PrefKeys::AudioOn) || vx::Prefs::GetInt(PrefKeys::Launched, 0) == 0 ||
+        vx::Prefs::GetInt(PrefKeys::SoundAndMusic, 0) == 1) {
         AS->Play();
+        if (vx::Trace::On()) vx::Trace::Event("sound").Str("clip", "sound");
+    }
 }
 
 void SplashAnimFunctions::GoToScene() {

@@ -1,9 +1,10 @@
 #pragma once
 // What the splash screen's animation calls, at moments the animation chooses:
 //
-//   PlaySound()   the splash sound, on the object's own audio player: always on a fresh
-//                 installation ("Launched" 0); afterwards only when "SoundAndMusic" is 1.
-//                 The sound switch of the settings does not govern it.
+//   PlaySound()   the splash sound, on the object's own audio player. Never while the sound
+//                 switch is off. While the player has never used the switch (no "audio_on"
+//                 stored) the older keys decide: always on a fresh installation ("Launched"
+//                 0), afterwards only when "SoundAndMusic" is 1.
 //   GoToScene()   loads the screen named sceneToGo.
 #include <string>
 

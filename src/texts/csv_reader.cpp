@@ -239,6 +239,7 @@ std::vector<CSVReader::Row> CSVReader::Read(std::string_view text) {
         if (cells.empty() || cells[0].empty()) continue;
         Row row;
         row.line = int(l) + 1;
+        row.unclosedQuote = std::count(lines[l].begin(), lines[l].end(), '"') % 2 == 1;
         const size_t n = std::min(header.size(), cells.size());
         row.values.reserve(placesWithin[n]);
         for (size_t p = 0; p < placesWithin[n]; ++p) row.values.emplace_back(names[p], Value());

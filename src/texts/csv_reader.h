@@ -38,6 +38,9 @@ class CSVReader {
     // twice keeps its first place and the later column's value.
     struct Row {
         int line = 0;  // 1-based line of the text it came from
+        // The line holds an odd number of double quotes: one is never closed, and the commas
+        // before it were not taken as separators (a mistake of the file, told by the table).
+        bool unclosedQuote = false;
         std::vector<std::pair<std::string, Value>> values;
 
         const Value* Find(std::string_view name) const;

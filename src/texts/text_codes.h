@@ -48,6 +48,7 @@ inline constexpr char TUTORIAL_PLAN[] = "TUTORIAL_PLAN";
 inline constexpr char TUTORIAL_NEXT[] = "TUTORIAL_NEXT";
 inline constexpr char TUTORIAL_PREVIOUS[] = "TUTORIAL_PREVIOUS";
 inline constexpr char MATCH_RESTART[] = "MATCH_RESTART";
+inline constexpr char MATCH_PULL_OUT_HINT[] = "MATCH_PULL_OUT_HINT";
 inline constexpr char END_REPLAY[] = "END_REPLAY";
 inline constexpr char END_RESTART[] = "END_RESTART";
 inline constexpr char END_MENU[] = "END_MENU";

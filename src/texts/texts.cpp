@@ -120,6 +120,16 @@ std::optional<BuildError> Texts::Build(std::string_view resource, Table& table) 
 
     Table built;
     const auto& columns = rows[0].values;  // the first names the code column and is skipped
+    // A quote left open moves the cells of its line, so it is told before anything that the
+    // misreading leads to (a missing cell, no language at all).
+    const auto unclosed = [](const CSVReader::Row& row) {
+        return BuildError{row.line,
+                          "a double quote is never closed (the line holds an odd number of "
+                          "them, so its commas do not separate the cells meant)"};
+    };
+    if (columns.size() < 2)
+        for (const CSVReader::Row& row : rows)
+            if (row.unclosedQuote) return unclosed(row);
     for (size_t c = 1; c < columns.size(); ++c) {
         const std::string& column = columns[c].first;
         const std::optional<LanguageCode> language = ParseLanguageCode(column);
@@ -129,6 +139,7 @@ std::optional<BuildError> Texts::Build(std::string_view resource, Table& table) 
         TextMap texts;
         std::unordered_map<std::string, int> firstLine;
         for (const CSVReader::Row& row : rows) {
+            if (row.unclosedQuote) return unclosed(row);
             const CSVReader::Value* code = row.Find(kCodeColumn);
             if (!code) return MissingCell(resource, row, kCodeColumn);
             const auto* key = std::get_if<std::string>(code);

@@ -6,6 +6,7 @@
 
 #include <limits>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "support/quoted.h"
@@ -116,6 +117,10 @@ TEST(CommandLine, ABadArgumentIsOneClearLineAndExitCodeTwo) {
         {{"--font", ""}, "--font needs a value"},
         {{"--font", "--renderer", "software"}, "--font needs a value"},
         {{"--font", "f.ttf", "extra"}, "unexpected argument 'extra' (see vorlix --help)"},
+        {{"--seed", "1", "--headless", "--seed", "2"}, "--seed is given twice"},
+        {{"--headless", "--headless"}, "--headless is given twice"},
+        {{"--font", "a.ttf", "--font", "b.ttf"}, "--font is given twice"},
+        {{"--analytics-fail", "1", "--analytics_fail", "0"}, "--analytics_fail is given twice"},
         {{big}, "unknown command " + Quoted(std::string(40, 'x'), true) + " (see vorlix --help)"},
         {{"\x1b]0;title\x07"}, "unknown command '\\x1b]0;title\\x07' (see vorlix --help)"},
     };
@@ -124,6 +129,81 @@ TEST(CommandLine, ABadArgumentIsOneClearLineAndExitCodeTwo) {
         const Outcome r = Main(c.args);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.err, "vorlix: " + c.line + "\n");
+    }
+}
+
+// The screen to start at is one of the screens, or the run is refused as any bad argument
+// is: the name quoted, exit code 2, before anything starts.
+TEST(CommandLine, AScreenThatDoesNotExistIsRefusedWithItsNameQuoted) {
+    std::string screens;
+    for (const std::string& n : vx::Engine::ScreenNames())
+        screens += (screens.empty() ? "" : ", ") + n;
+    ASSERT_NE(screens.find("JuegoVorlix"), std::string::npos);
+    std::string accents;
+    for (int i = 0; i < 60 * 1024; ++i) accents += "\xC3\xA9";
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"--headless", "--screen", accents},
+         "--screen names no screen " + Quoted(accents.substr(0, 80), true)},
+        {{"--headless", "--screen", "menu\x1b[2J"}, "--screen names no screen 'menu\\x1b[2J'"},
+        {{"--headless", "--first-screen", "Nowhere"}, "--first-screen names no screen 'Nowhere'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 60));
+        const Outcome r = Main(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "vorlix: " + c.line + " (there are " + screens + ")\n");
+    }
+}
+
+// Every subcommand reads its options with the one parser: a missing value names the option,
+// a repeated option is refused by name, a number is digits only, and a shared option that
+// the subcommand does not read is refused rather than ignored. The first line of standard
+// error, exit code 2.
+TEST(CommandLine, EverySubcommandRefusesBadOptionsAlike) {
+    const std::string board = "......./......./......./......./......./.......";
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"simulate", "--matches"}, "vorlix simulate: --matches needs a value"},
+        {{"simulate", "--matches", "--rules", "crazy"}, "vorlix simulate: --matches needs a value"},
+        {{"simulate", "--matches", " 5"},
+         "vorlix simulate: --matches takes a whole number from 1 to 100000000, not ' 5'"},
+        {{"simulate", "--matches", "+5"},
+         "vorlix simulate: --matches takes a whole number from 1 to 100000000, not '+5'"},
+        {{"simulate", "--matches", "0"},
+         "vorlix simulate: --matches takes a whole number from 1 to 100000000, not '0'"},
+        {{"simulate", "--matches", "5", "--matches", "6"},
+         "vorlix simulate: --matches is given twice"},
+        {{"simulate", "--rules"}, "vorlix simulate: --rules needs a value"},
+        {{"simulate", "--rules", "wild"},
+         "vorlix simulate: --rules takes classic|crazy, not 'wild'"},
+        {{"simulate", "--trace"}, "vorlix simulate: --trace needs a file name"},
+        {{"simulate", "--trace", ""}, "vorlix simulate: --trace needs a file name"},
+        {{"simulate", "--bogus", "1"}, "vorlix simulate: unknown option '--bogus'"},
+        {{"simulate", "5"}, "vorlix simulate: unexpected argument '5'"},
+        {{"simulate", "--seed", "1", "--seed", "2"}, "vorlix: --seed is given twice"},
+        {{"simulate", "--seed"}, "vorlix: --seed needs a value"},
+        {{"simulate", "--screen", "Menu"},
+         "vorlix: --screen is not an option of vorlix simulate (see vorlix --help)"},
+        {{"ai", "move", board, "normal", "--level"}, "vorlix ai: --level needs a value"},
+        {{"ai", "move", board, "normal", "--data-dir", "d"},
+         "vorlix: --data-dir is not an option of vorlix ai (see vorlix --help)"},
+        {{"bench", "--seed", "1"},
+         "vorlix: --seed is not an option of vorlix bench (see vorlix --help)"},
+        {{"bench", "--fast"}, "vorlix bench: unknown option '--fast'"},
+        {{"bench", "x"}, "vorlix bench: unexpected argument 'x'"},
+        {{"texts", "dump", "f.csv", "--frames", "3"},
+         "vorlix: --frames is not an option of vorlix texts (see vorlix --help)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Outcome r = Main(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.line);
     }
 }
 

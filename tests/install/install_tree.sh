@@ -32,9 +32,8 @@ if [ "$desktop" = --desktop ]; then
   [ -s "$p/share/vorlix/fonts/DejaVuSans.ttf" ] || fail "no font at share/vorlix/fonts/"
 fi
 
-# The program, run from an empty folder elsewhere. The program does not yet look in
-# <prefix>/share/vorlix by itself, so the data folder is named for it.
-export VORLIX_ASSETS=$p/share/vorlix
+# The program, run from an empty folder elsewhere: it finds its data in <prefix>/share/vorlix
+# by its own location.
 mkdir "$work/cwd"
 out=$(cd "$work/cwd" && "$p/bin/vorlix" --version) || fail "vorlix --version failed"
 [ "$out" = "vorlix $version" ] || fail "vorlix --version printed '$out', not 'vorlix $version'"

@@ -2,6 +2,7 @@
 // falls and when, and what the line check then finds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -145,7 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   {"", "", "1", "1", "12", "", ""},
                   2},
-        CasoBomba{"OnAnEmptyBoard", {}, 3, {}, 0}),
+        CasoBomba{"OnAnEmptyBoard", {}, 3, {}, 0},
+        // Beside the edge columns: the neighbour in column 0 (or 6) goes like any other.
+        CasoBomba{
+            "BesideColumn0", {"12", "", "2", "", "", "", ""}, 1, {"2", "", "", "", "", "", ""}, 2},
+        CasoBomba{
+            "BesideColumn6", {"", "", "", "", "1", "", "21"}, 5, {"", "", "", "", "", "", "1"}, 2}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // ---------------------------------------------------------------- hammer
@@ -343,6 +349,140 @@ INSTANTIATE_TEST_SUITE_P(
                    3,
                    {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}}}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// ---------------------------------------------------------------- the effects' copies
+
+// Each explosion or break appears where the piece it stands for was, and goes 4 s later.
+struct CasoCopias {
+    const char* nombre;
+    Columnas antes;
+    TipoFicha tipo;  // a bomb or hammer of player 1 dropped into `columna`; Sacar: player 2
+                     // pulls its piece out of `columna` on its turn
+    int columna;
+    int explosiones, roturas;
+};
+void PrintTo(const CasoCopias& c, std::ostream* os) {
+    *os << c.nombre;
+}
+class Copias : public Efectos, public ::testing::WithParamInterface<CasoCopias> {
+  protected:
+    // A piece of the board as it stood before a frame.
+    struct Antes {
+        vx::Ref<CtrlFicha> ficha;
+        TipoFicha tipo;
+        vx::Vec3 donde;
+        bool tomada = false;  // by a copy that appeared where it stood
+    };
+    std::vector<Antes> Piezas() const {
+        // A pulled-out piece leaves the board for the layer in front of it.
+        std::vector<Antes> v;
+        for (const vx::Object* capa : {&p->caja->object(), p->game->goFrenteCaja.get()})
+            if (capa)
+                for (const auto& c : capa->children())
+                    if (auto* f = c->Get<CtrlFicha>(); f && !c->removed())
+                        v.push_back({f, f->tipo, f->object().position()});
+        return v;
+    }
+    struct Copia {
+        vx::Ref<vx::Object> objeto;
+        std::string nombre;
+        double desde;
+        double hasta = -1;  // the first frame it was gone
+    };
+};
+
+TEST_P(Copias, AppearWhereTheirPieceWasAndGoFourSecondsLater) {
+    const CasoCopias& c = GetParam();
+    Empezar();
+    Preparar(*p, c.antes);
+    if (c.tipo == TipoFicha::Sacar) {
+        TurnoDeSacar(*p);
+        PulsarSacar(*p, c.columna);
+    } else {
+        Soltar(*p, 1, c.columna, c.tipo);
+    }
+    std::vector<Copia> copias;
+    auto vista = [&](const vx::Object* o) {
+        for (const Copia& k : copias)
+            if (k.objeto.get() == o) return true;
+        return false;
+    };
+    const double hasta = p->tiempo() + 7;
+    while (p->tiempo() < hasta) {
+        std::vector<Antes> antes = Piezas();
+        p->h.Step();
+        const double ahora = p->tiempo();
+        for (const auto& r : p->engine().roots()) {
+            const std::string& nombre = r->name();
+            if (r->removed() || (nombre != "Explosion" && nombre != "RomperFicha") ||
+                vista(r.get()))
+                continue;
+            copias.push_back({r.get(), nombre, ahora});
+            // The piece that went in this frame and stood where the copy is: the bomb for the
+            // explosion, the broken piece for a break.
+            const vx::Vec3 aqui = r->position();
+            bool hallada = false;
+            for (Antes& a : antes) {
+                if (a.ficha || a.tomada || (nombre == "Explosion") != (a.tipo == TipoFicha::Bomba))
+                    continue;
+                if (std::abs(a.donde.x - aqui.x) > 1e-3f || std::abs(a.donde.y - aqui.y) > 1e-3f)
+                    continue;
+                EXPECT_GT(std::abs(a.donde.x) + std::abs(a.donde.y), 10.0f) << "away from 0, 0";
+                a.tomada = true;
+                hallada = true;
+                break;
+            }
+            EXPECT_TRUE(hallada) << nombre << " at " << aqui.x << ", " << aqui.y
+                                 << " where no piece went";
+        }
+        for (Copia& k : copias)
+            if (!k.objeto && k.hasta < 0) k.hasta = ahora;
+    }
+    int explosiones = 0, roturas = 0;
+    for (const Copia& k : copias) {
+        (k.nombre == "Explosion" ? explosiones : roturas) += 1;
+        EXPECT_NEAR(k.hasta - k.desde, 4.0, kFrame / 2)
+            << k.nombre << " from " << k.desde << (k.hasta < 0 ? ", never removed" : "");
+    }
+    EXPECT_EQ(explosiones, c.explosiones);
+    EXPECT_EQ(roturas, c.roturas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Copias,
+    ::testing::Values(
+        CasoCopias{"TheBombsExplosion", {"", "", "", "", "", "1", "2"}, TipoFicha::Bomba, 5, 1, 0},
+        // Two smashes and the hammer's own break.
+        CasoCopias{
+            "AHammerOnTwoPieces", {"", "", "", "", "", "12", ""}, TipoFicha::Martillo, 5, 0, 3},
+        CasoCopias{"APulledOutPiece", {"", "", "", "", "", "21", ""}, TipoFicha::Sacar, 5, 0, 1}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// ---------------------------------------------------------------- the scare sound
+
+// The scare sting comes with the explosion; the faces calming down after an effect are silent.
+TEST_F(Efectos, TheScareSoundComesWithTheExplosionNotWhenTheFacesCalmDown) {
+    struct Caso {
+        const char* nombre;
+        TipoFicha tipo;
+        int sustos;
+    };
+    for (const Caso& c :
+         {Caso{"a bomb", TipoFicha::Bomba, 1}, Caso{"a hammer", TipoFicha::Martillo, 0}}) {
+        SCOPED_TRACE(c.nombre);
+        Empezar();
+        Preparar(*p, {"", "", "1", "2", "1", "", ""});
+        const double desde = p->tiempo();
+        Soltar(*p, 1, 3, c.tipo);
+        ASSERT_TRUE(traza.EsperarComprobacion(*p).has_value());
+        // Past the check and the turn change that follows it.
+        p->h.StepSeconds(2);
+        int sustos = 0;
+        for (const auto& s : p->h.Played()) sustos += s.clip == "scare" && s.time > desde;
+        EXPECT_EQ(sustos, c.sustos);
+        EsperarCaras(*p->caja, false);
+    }
+}
 
 }  // namespace
 }  // namespace vorlix

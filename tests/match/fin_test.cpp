@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -156,10 +157,14 @@ TEST_F(Final, ADrawByAFullBoardGreysEveryPieceMarksNoneAndLeavesTheLevel) {
 
 // Two players: either win celebrates, a draw too; nothing is reported and no level moves.
 struct DosJugadores {
+    const char* nombre;
     int ganador;
     const char* texto;
     bool win1, win2, corona;
 };
+void PrintTo(const DosJugadores& c, std::ostream* os) {
+    *os << c.nombre;
+}
 class FinalDosJugadores : public Final, public ::testing::WithParamInterface<DosJugadores> {};
 
 TEST_P(FinalDosJugadores, ShowsTheWinnerOrTheDrawAndPlaysTheVictorySound) {
@@ -188,10 +193,12 @@ TEST_P(FinalDosJugadores, ShowsTheWinnerOrTheDrawAndPlaysTheVictorySound) {
         EXPECT_EQ(e.find("resultado_vs_cpu"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, FinalDosJugadores,
-                         ::testing::Values(DosJugadores{2, "gana_player2", false, true, true},
-                                           DosJugadores{1, "gana_player1", true, false, true},
-                                           DosJugadores{3, "ttt_draw", false, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FinalDosJugadores,
+    ::testing::Values(DosJugadores{"PlayerTwoWins", 2, "gana_player2", false, true, true},
+                      DosJugadores{"PlayerOneWins", 1, "gana_player1", true, false, true},
+                      DosJugadores{"Draw", 3, "ttt_draw", false, false, false}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST_F(Final, TheRatingPromptComesWithEveryEndUntilItIsAnswered) {
     Empezar(1);

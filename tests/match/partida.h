@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/resources.h"
 #include "screens/juego_vorlix.h"
 
 namespace vorlix::prueba {
@@ -32,6 +33,8 @@ class Partida {
     explicit Partida(int jugadores, int sorteo = 0, bool loco = false,
                      const Preferencias& preferencias = {}) {
         vx::Prefs::UseMemory();
+        // The shipped texts and art, as `vorlix --assets` names them.
+        vx::Resources::SetRoot(VORLIX_SOURCE_DIR "/assets");
         for (const auto& [clave, valor] : preferencias) vx::Prefs::SetInt(clave, valor);
         vx::Random::ClearScript();
         vx::Random::Script({sorteo});

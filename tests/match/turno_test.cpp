@@ -226,7 +226,7 @@ class Tutorial : public ::testing::TestWithParam<CasoTutorial> {};
 TEST_P(Tutorial, OpensAtTheStartOfACrazyMatchUntilItHasBeenSeen) {
     const CasoTutorial c = GetParam();
     const prueba::Preferencias visto = {{"tutorial_visto", c.visto}};
-    Partida p(2, 50, c.loco, c.visto < 0 ? prueba::Preferencias{} : visto);
+    Partida p(2, 50, c.loco, c.visto == -1 ? prueba::Preferencias{} : visto);
     EXPECT_EQ(p.game->vTutorial->activeSelf(), c.abierto);
     p.h.StepSeconds(1);
     EXPECT_EQ(p.game->vTutorial->activeSelf(), c.abierto);
@@ -236,6 +236,10 @@ INSTANTIATE_TEST_SUITE_P(Casos, Tutorial,
                          ::testing::Values(CasoTutorial{"CrazyNeverSeen", true, -1, true},
                                            CasoTutorial{"CrazyStoredZero", true, 0, true},
                                            CasoTutorial{"CrazySeen", true, 1, false},
+                                           // Only 0 asks for it: any other stored value is
+                                           // taken as seen.
+                                           CasoTutorial{"CrazyStoredTwo", true, 2, false},
+                                           CasoTutorial{"CrazyStoredNegative", true, -5, false},
                                            CasoTutorial{"ClassicNeverSeen", false, -1, false},
                                            CasoTutorial{"ClassicStoredZero", false, 0, false}),
                          [](const auto& info) { return std::string(info.param.nombre); });

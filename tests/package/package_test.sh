@@ -78,16 +78,16 @@ snapshot "$work/after-install"
 step "vorlix --version, the menu headless and in a window, as a user"
 out=$(in_root runuser -l player -c 'vorlix --version' 2>&1) || fail "vorlix --version: $out"
 [ "$out" = "vorlix $version" ] || fail "vorlix --version printed '$out'"
-# The program does not yet look in <prefix>/share/vorlix by itself: the data folder is named.
+# The program finds /usr/share/vorlix from its own place, /usr/games.
 if ! out=$(in_root runuser -l player -c \
-  'VORLIX_ASSETS=/usr/share/vorlix vorlix --headless --screen Menu --frames 120' 2>&1); then
+  'vorlix --headless --screen Menu --frames 120' 2>&1); then
   fail "the headless run failed: $out"
 elif [ -n "$out" ]; then
   fail "the headless run complained: $out"
 fi
 # The window, with nothing to show it on: the art and the sound libraries, which the program
 # loads when its window opens, and the font must all be there.
-if ! out=$(in_root runuser -l player -c 'VORLIX_ASSETS=/usr/share/vorlix SDL_VIDEODRIVER=offscreen \
+if ! out=$(in_root runuser -l player -c 'SDL_VIDEODRIVER=offscreen \
   SDL_AUDIODRIVER=dummy vorlix --screen Menu --frames 30 --screenshot /tmp/menu.png' 2>&1); then
   fail "the window's run failed: $out"
 elif [ -n "$out" ]; then

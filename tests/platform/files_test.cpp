@@ -1,9 +1,13 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "scratch_folder.h"
@@ -79,6 +83,117 @@ TEST(ReadFileLimited, LimitsAreStatedInMegabytes) {
     EXPECT_EQ(vx::SizeText(vx::file_limits::kFont), "64 MB");
     EXPECT_EQ(vx::SizeText(vx::file_limits::kArt), "8 MB");
     EXPECT_EQ(vx::SizeText(1000), "1000 bytes");
+}
+
+// ---- OutputFile
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(OutputFile, OpensOnlyARegularFileOrANewOneAndSaysWhyNot) {
+    vx::test::ScratchFolder dir("output");
+    std::ofstream(dir / "old.txt") << "old\n";
+    fs::create_symlink(dir / "old.txt", dir / "link.txt");
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // nobody reads: no waiting either
+    ASSERT_EQ(::mkfifo((dir / "read_fifo").c_str(), 0600), 0);
+    const int reader = ::open((dir / "read_fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fs::create_symlink(dir / "fifo", dir / "link_to_fifo");
+    using Mode = vx::OutputFile::Mode;
+    struct Case {
+        fs::path path;
+        Mode mode;
+        const char* error;
+        std::optional<std::string> after;  // the file's bytes after writing "new\n"
+    };
+    const Case cases[] = {
+        {dir / "made.txt", Mode::Replace, "", "new\n"},
+        {dir / "old.txt", Mode::Append, "", "old\nnew\n"},
+        {dir / "link.txt", Mode::Append, "", "old\nnew\nnew\n"},
+        {dir / "old.txt", Mode::Replace, "", "new\n"},
+        {dir / "folder", Mode::Replace, "it is a folder", std::nullopt},
+        {dir / "fifo", Mode::Append, "it is not a regular file", std::nullopt},
+        {dir / "read_fifo", Mode::Replace, "it is not a regular file", std::nullopt},
+        {dir / "link_to_fifo", Mode::Replace, "it is not a regular file", std::nullopt},
+        {"/dev/full", Mode::Append, "it is not a regular file", std::nullopt},
+        {"/dev/null", Mode::Replace, "it is not a regular file", std::nullopt},
+        {dir / "missing" / "x.txt", Mode::Replace, "its folder does not exist", std::nullopt},
+        {dir / "old.txt" / "x.txt", Mode::Append, "a part of its path is not a folder",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        // Looking first changes nothing and says what opening would.
+        const bool existed = fs::exists(c.path);
+        const bool regular = fs::is_regular_file(c.path);
+        const std::string before = regular ? ReadAll(c.path) : "";
+        EXPECT_EQ(vx::OutputFile::CheckWritable(c.path), c.error);
+        EXPECT_EQ(fs::exists(c.path), existed);
+        if (regular) {
+            EXPECT_EQ(ReadAll(c.path), before);
+        }
+
+        vx::OutputFile f = vx::OutputFile::Open(c.path, c.mode);
+        EXPECT_EQ(f.isOpen(), c.after.has_value());
+        EXPECT_EQ(f.error(), c.error);
+        EXPECT_EQ(f.Write("new\n"), c.after.has_value());
+        EXPECT_EQ(f.Close(), c.after.has_value());
+        if (c.after) {
+            EXPECT_EQ(ReadAll(c.path), *c.after);
+        }
+    }
+    ::close(reader);
+    EXPECT_EQ(fs::status(dir / "fifo").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+// A write past the file size limit fails as on a full disk: the first failure is kept, what
+// follows is dropped, and closing says so.
+TEST(OutputFile, AWriteThatFailsIsKeptAsItsError) {
+    vx::test::ScratchFolder dir("output");
+    vx::OutputFile f = vx::OutputFile::Open(dir / "out.txt", vx::OutputFile::Mode::Replace);
+    ASSERT_TRUE(f.isOpen());
+    constexpr rlim_t kLimit = 64 << 10;
+    const std::string block(kLimit / 4, 'x');
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = kLimit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool wrote = true;
+    int blocks = 0;
+    for (; blocks < 12 && wrote; ++blocks) wrote = f.Write(block) && f.Flush();
+    const bool flushedAfter = f.Flush();
+    const bool wroteAfter = f.Write("more");
+    const bool closed = f.Close();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(wrote);
+    EXPECT_EQ(blocks, 5);  // four fit, the fifth goes past the limit
+    EXPECT_FALSE(flushedAfter);
+    EXPECT_FALSE(wroteAfter);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(f.error(), std::string("it could not be written: ") + std::strerror(EFBIG));
+    EXPECT_EQ(fs::file_size(dir / "out.txt"), kLimit);
+}
+
+// Lines are kept until a buffer's worth or a flush: a trace of many lines is not a write each.
+TEST(OutputFile, WritesWhatWasBufferedWhenFlushedOrClosed) {
+    vx::test::ScratchFolder dir("output");
+    vx::OutputFile f = vx::OutputFile::Open(dir / "out.txt", vx::OutputFile::Mode::Replace);
+    ASSERT_TRUE(f.Write("one\n"));
+    EXPECT_EQ(fs::file_size(dir / "out.txt"), 0u);
+    ASSERT_TRUE(f.Flush());
+    EXPECT_EQ(ReadAll(dir / "out.txt"), "one\n");
+    ASSERT_TRUE(f.Write("two\n"));
+    vx::OutputFile moved = std::move(f);
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_TRUE(moved.Close());
+    EXPECT_EQ(ReadAll(dir / "out.txt"), "one\ntwo\n");
 }
 
 }  // namespace

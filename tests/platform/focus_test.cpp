@@ -300,6 +300,43 @@ TEST_F(Focus, ADefaultFocusTakesTheFocusEachTimeItIsShownOnceNoWindowCoversIt) {
     EXPECT_EQ(Focused(), "Replay");
 }
 
+// A key pressed as a window comes up, before the window's first frame has run, reaches the
+// window's DefaultFocus and not its first button. On a panel without a shade, whose focus went
+// back to the screen, the first key shows the focus on its DefaultFocus too.
+TEST_F(Focus, AKeyAsAWindowComesUpReachesItsDefaultFocusNotItsFirstButton) {
+    struct Caso {
+        const char* what;
+        bool shade, shownBefore, focusBeneath;
+        Key key;
+        Names clicks;  // after the key
+    };
+    const Caso casos[] = {
+        {"window, no focus before", true, false, false, Key::Enter, {"Stay"}},
+        {"window over the focused button", true, false, true, Key::Enter, {"Stay"}},
+        {"panel without a shade, its focus given back", false, true, false, Key::Enter, {}},
+        {"the same, an arrow first", false, true, false, Key::Up, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.what);
+        clicks.clear();
+        vx::Object& beneath = Boton("Beneath", {0, 600, 0});
+        vx::Object& v = c.shade ? Ventana("Window") : h.engine().Create("Panel");
+        Boton("Leave", {-150, 0, 0}, &v);
+        Boton("Stay", {150, 0, 0}, &v).Add<vx::DefaultFocus>();
+        v.SetActive(c.shownBefore);
+        h.StepFrames(2);
+        h.engine().SetFocus(c.focusBeneath ? &beneath : nullptr);
+        if (!c.focusBeneath) beneath.SetActive(false);
+        v.SetActive(true);  // as a timed sequence would, after the frame's updates
+        Keys({c.key});
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(Focused(), "Stay");
+        h.engine().Remove(&beneath);
+        h.engine().Remove(&v);
+        h.Step();
+    }
+}
+
 TEST_F(Focus, EscapePressesTheBackButtonOnlyWhileTheKeyboardCouldReachIt) {
     vx::Object& choice = h.engine().Create("Choice");
     vx::Object& back = Boton("Back", {0, 0, 0}, &choice);

@@ -1,14 +1,21 @@
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+
+#include "platform/quote.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -68,6 +75,49 @@ TEST(LogTerminal, PlainLinesReachItOnlyWhenVerbose) {
               "Debug ->hola\nwarning: playing silently\nerror: no screen named 'X'\n"
               "Debug ->hola\nwarning: playing silently\nerror: no screen named 'X'\n");
     std::filesystem::remove(file);
+}
+
+// The log file is a regular file or a new one; what else is named gives its reason and no
+// file, at once. A line lost on the way (a full disk) is one error line, not one a line.
+TEST(LogFile, IsARegularFileAndALostLineIsOneErrorLine) {
+    vx::test::ScratchFolder dir("log");
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(vx::Log::SetFile(dir / "folder"), "it is a folder");
+    EXPECT_EQ(vx::Log::SetFile(dir / "fifo"), "it is not a regular file");
+    EXPECT_EQ(vx::Log::SetFile(dir / "no" / "log.txt"), "its folder does not exist");
+    EXPECT_FALSE(vx::Log::FileFailed());
+
+    ASSERT_EQ(vx::Log::SetFile(dir / "log.txt"), "");
+    vx::Log::Capture log;
+    vx::Log::Line("kept");
+    constexpr rlim_t kLimit = 4096;
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = kLimit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 10; ++i) vx::Log::Line(line);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldSignal);
+    EXPECT_TRUE(vx::Log::FileFailed());
+    vx::Log::SetFile({});
+    EXPECT_TRUE(vx::Log::FileFailed());  // still known once the file is closed
+    std::vector<std::string> errors;
+    for (const auto& l : log.lines())
+        if (l.level == vx::LogLevel::Error) errors.push_back(l.text);
+    EXPECT_EQ(errors, std::vector<std::string>{
+                          "cannot write the log file " + vx::Quote((dir / "log.txt").string()) +
+                          ": it could not be written: " + std::strerror(EFBIG)});
+    std::ifstream in(dir / "log.txt");
+    const std::string logged{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(logged.rfind("kept\n" + line + "\n", 0), 0u);
+    EXPECT_LE(logged.size(), kLimit);
+    ASSERT_EQ(vx::Log::SetFile(dir / "log.txt"), "");
+    EXPECT_FALSE(vx::Log::FileFailed());  // a new file starts afresh
+    vx::Log::SetFile({});
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "platform/prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -114,6 +119,12 @@ TEST(Prefs, ADamagedFileKeepsEveryLineThatReadsAndKeepsACopyOfItself) {
         {"cut inside the header", "vorlix-pr", 1, "cut short", header},
         {"CR LF line ends", "vorlix-prefs 1\r\ni IA_nivel 3\r\ns idioma ES \r\n\r\n", 0, "",
          header + "i IA_nivel 3\ns idioma ES \n"},
+        {"CR line ends (old Mac)", "vorlix-prefs 1\ri IA_nivel 3\rs idioma ES \r\r", 0, "",
+         header + "i IA_nivel 3\ns idioma ES \n"},
+        {"all three line ends", "vorlix-prefs 1\ri IA_nivel 3\r\ns idioma ES\ni a 1\r", 0, "",
+         header + "i IA_nivel 3\ni a 1\ns idioma ES\n"},
+        {"CR line ends, cut short", "vorlix-prefs 1\ri IA_nivel 3\ri a 1", 3, "cut short",
+         header + "i IA_nivel 3\n"},
         {"integer beyond 32 bits",
          header + "i IA_nivel 4294967296\ni GDPR_SHOWN 1\ni low -2147483648\ni lower -2147483649\n",
          2, "beyond 32 bits", header + "i GDPR_SHOWN 1\ni low -2147483648\n"},
@@ -178,17 +189,21 @@ TEST(Prefs, TheDamagedCopyIsMadeOnceAndBeforeTheFileIsReplaced) {
     const std::string damaged = "vorlix-prefs 1\ni IA_nivel 3\ni tutorial_visto 1x\n";
     vx::Log::Capture cap;
 
-    // The copy cannot be made (a folder holds its name): the damaged file stays.
+    // The copy cannot be made (a folder holds its name, earlier copies every other name it
+    // may take): the damaged file stays.
     WriteBytes(file, damaged);
     fs::create_directories(copy / "inside");
+    for (int n = 2; n <= 20; ++n) WriteBytes(copy.string() + "." + std::to_string(n), "earlier");
     vx::Prefs::UseFile(file);
     vx::Prefs::SetInt("IA_nivel", 4);
     EXPECT_FALSE(vx::Prefs::Save());
     EXPECT_EQ(ReadBytes(file), damaged);
     EXPECT_EQ(cap.Count("could not keep the damaged preferences file"), 1u) << Joined(cap.texts());
+    EXPECT_EQ(ReadBytes(copy.string() + ".20"), "earlier");
 
     // Once it can, the copy is made, and only once.
     fs::remove_all(copy);
+    for (int n = 2; n <= 20; ++n) fs::remove(copy.string() + "." + std::to_string(n));
     ASSERT_TRUE(vx::Prefs::Save());
     EXPECT_EQ(ReadBytes(copy), damaged);
     EXPECT_EQ(ReadBytes(file), "vorlix-prefs 1\ni IA_nivel 4\n");
@@ -310,18 +325,236 @@ TEST(Prefs, ASaveLeavesNoTemporaryFileAndClearsThoseOfDeadWriters) {
     vx::Prefs::SetInt("IA_nivel", 3);
     ASSERT_TRUE(vx::Prefs::Save());
     EXPECT_EQ(Listing(folder.path()), std::set<std::string>{"prefs.txt"});
-    // Writers killed in the middle of a write an hour ago, and files that only look alike.
-    for (const char* name : {"prefs.txt.4242.0.tmp", "prefs.txt.damaged.4242.1.tmp",
-                             "prefs.txt.bak", "other.4242.0.tmp", "prefs.txt.tmp.keep"}) {
+    // Writers killed in the middle of a write an hour ago, and files that only look alike:
+    // the user's, which stay.
+    const std::set<std::string> theUsers = {
+        "prefs.txt.bak",         "other.4242.0.tmp",          "prefs.txt.tmp.keep",
+        "prefs.txt.old.tmp",     "prefs.txt.backup-2024.tmp", "prefs.txt.2024.tmp",
+        "prefs.txt..0.tmp",      "prefs.txt.4242..tmp",       "prefs.txt.4242.0.tmp.tmp",
+        "prefs.txt.4242.0x.tmp", "prefs.txt.damaged.old.tmp", "prefs.txtx.4242.0.tmp",
+        "prefs.txt.-4242.0.tmp", "prefs.txt.4242.0.TMP",
+    };
+    std::set<std::string> all = theUsers;
+    all.insert({"prefs.txt.4242.0.tmp", "prefs.txt.damaged.4242.1.tmp", "prefs.txt.1.99.tmp"});
+    for (const std::string& name : all) {
         WriteBytes(folder / name, "vorlix-prefs 1\ni IA_ni");
         fs::last_write_time(folder / name,
                             fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
     vx::Prefs::SetInt("IA_nivel", 4);
     ASSERT_TRUE(vx::Prefs::Save());
-    EXPECT_EQ(Listing(folder.path()),
-              (std::set<std::string>{"prefs.txt", "prefs.txt.bak", "other.4242.0.tmp",
-                                     "prefs.txt.tmp.keep"}));
+    std::set<std::string> expected = theUsers;
+    expected.insert("prefs.txt");
+    EXPECT_EQ(Listing(folder.path()), expected);
+    vx::Prefs::UseMemory();
+}
+
+// What else may stand in the file's place, made at `f`; false when this machine does not let
+// the test make it (a device node needs the privilege to make one).
+using Maker = std::function<bool(const fs::path& f, const fs::path& outside)>;
+
+bool MakeSocket(const fs::path& f) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (f.string().size() >= sizeof address.sun_path) return false;
+    std::strcpy(address.sun_path, f.c_str());
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool made =
+        s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (s >= 0) ::close(s);
+    return made;
+}
+
+// Everything in `folder` and what it is, links with their targets.
+std::string Described(const fs::path& folder) {
+    std::string out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        out += entry.path().filename().string();
+        const fs::file_status st = entry.symlink_status();
+        if (fs::is_symlink(st))
+            out += " -> " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(st))
+            out += " (" + ReadBytes(entry.path()) + ")";
+        else
+            out += " (type " + std::to_string(int(st.type())) + ")";
+        out += "; ";
+    }
+    return out;
+}
+
+// A symbolic link to another file was followed: the game read it, wrote through it or copied
+// it beside itself (a file of someone else made readable by all). Now anything but a regular
+// file in the file's place is one warning, no value read, and left as it is, whether it was
+// there at the start or came while the game ran.
+TEST(Prefs, ALinkAFifoASocketOrADeviceInTheFilesPlaceIsOneWarningAndLeftAlone) {
+    const std::string valid = "vorlix-prefs 1\ni IA_nivel 4\n";
+    const std::string damaged = "vorlix-prefs 1\ni IA_nivel 4\ni broken\n";
+    struct Case {
+        const char* what;
+        Maker make;
+    };
+    const auto link = [](const fs::path& f, const fs::path& target) {
+        fs::create_symlink(target, f);
+        return true;
+    };
+    const Case cases[] = {
+        {"a link to a file outside the folder", link},
+        {"a link to a damaged file the user keeps to themselves",
+         [&](const fs::path& f, const fs::path& outside) {
+             WriteBytes(outside, damaged);
+             fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
+             return link(f, outside);
+         }},
+        {"a dangling link",
+         [](const fs::path& f, const fs::path& outside) {
+             fs::remove(outside);
+             fs::create_symlink(outside, f);
+             return true;
+         }},
+        {"a link to a folder",
+         [](const fs::path& f, const fs::path& outside) {
+             fs::remove(outside);
+             fs::create_directory(outside);
+             fs::create_symlink(outside, f);
+             return true;
+         }},
+        {"a FIFO",
+         [](const fs::path& f, const fs::path&) { return ::mkfifo(f.c_str(), 0600) == 0; }},
+        {"a socket", [](const fs::path& f, const fs::path&) { return MakeSocket(f); }},
+        {"a device (like /dev/null)",
+         [](const fs::path& f, const fs::path&) {
+             return ::mknod(f.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         }},
+    };
+    int tried = 0;
+    for (const bool whileRunning : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (whileRunning ? ", put there while running" : ""));
+            const TempFolder folder("prefs-foreign"), elsewhere("prefs-elsewhere");
+            const fs::path file = folder / "prefs.txt";
+            const fs::path outside = elsewhere / "someone-elses.txt";
+            WriteBytes(outside, valid);
+            vx::Log::Capture cap;
+            if (whileRunning) {
+                WriteBytes(file, valid);
+                vx::Prefs::UseFile(file);
+                fs::remove(file);
+            }
+            if (!c.make(file, outside)) continue;  // no privilege to make it here
+            ++tried;
+            const std::string before = Described(folder.path()) + Described(elsewhere.path());
+            const auto mode = fs::exists(outside) ? std::optional(fs::status(outside).permissions())
+                                                  : std::nullopt;
+            if (!whileRunning) {
+                vx::Prefs::UseFile(file);
+                EXPECT_FALSE(vx::Prefs::HasKey("IA_nivel"));
+            }
+            vx::Prefs::SetInt("IA_nivel", 5);
+            EXPECT_FALSE(vx::Prefs::Save());
+            EXPECT_FALSE(vx::Prefs::Save());
+            ASSERT_EQ(cap.lines().size(), 1u) << Joined(cap.texts());
+            EXPECT_EQ(cap.lines()[0].level, vx::LogLevel::Warning);
+            EXPECT_TRUE(cap.Contains("cannot be read") && cap.Contains(file.string()))
+                << cap.lines()[0].text;
+            EXPECT_EQ(Described(folder.path()) + Described(elsewhere.path()), before);
+            if (mode) {
+                EXPECT_EQ(fs::status(outside).permissions(), *mode);
+            }
+            vx::Prefs::UseMemory();
+        }
+    }
+    EXPECT_GE(tried, 12);
+}
+
+// The damaged copy of a file only its owner may read was readable by all (a new file's
+// permissions); a rewritten file lost its permissions the same way.
+TEST(Prefs, TheDamagedCopyAndTheRewrittenFileKeepTheFilesPermissions) {
+    using P = fs::perms;
+    for (const P mode : {P::owner_read | P::owner_write,
+                         P::owner_read | P::owner_write | P::group_read, P::owner_read}) {
+        SCOPED_TRACE(int(mode));
+        const TempFolder folder("prefs-mode");
+        const fs::path file = folder / "prefs.txt";
+        WriteBytes(file, "vorlix-prefs 1\ni IA_nivel 3\ni broken\n");
+        fs::permissions(file, mode);
+        {
+            vx::Log::Capture cap;
+            vx::Prefs::UseFile(file);
+        }
+        vx::Prefs::SetInt("IA_nivel", 4);
+        ASSERT_TRUE(vx::Prefs::Save());
+        EXPECT_EQ(fs::status(folder / "prefs.txt.damaged").permissions(), mode);
+        EXPECT_EQ(fs::status(file).permissions(), mode);
+        vx::Prefs::UseMemory();
+    }
+}
+
+// A second damaged file replaced the copy of the first.
+TEST(Prefs, EachDamagedFileGetsACopyOfItsOwnAndNothingElseIsTakenForOne) {
+    const TempFolder folder("prefs-copies"), elsewhere("prefs-elsewhere");
+    const fs::path file = folder / "prefs.txt";
+    const fs::path outside = elsewhere / "someone-elses.txt";
+    WriteBytes(outside, "not to be touched");
+    // A link where the third copy would go: passed over, with one warning.
+    fs::create_symlink(outside, folder / "prefs.txt.damaged.3");
+    const std::string copies[] = {"prefs.txt.damaged", "prefs.txt.damaged.2",
+                                  "prefs.txt.damaged.4"};
+    vx::Log::Capture cap;
+    for (int i = 0; i < 3; ++i) {
+        WriteBytes(file, "vorlix-prefs 1\ni damage " + std::to_string(i) + "x\n");
+        vx::Prefs::UseFile(file);
+        vx::Prefs::SetInt("IA_nivel", i);
+        ASSERT_TRUE(vx::Prefs::Save());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadBytes(folder / copies[i]),
+                  "vorlix-prefs 1\ni damage " + std::to_string(i) + "x\n");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "prefs.txt.damaged.3")));
+    EXPECT_EQ(ReadBytes(outside), "not to be touched");
+    EXPECT_EQ(cap.Count("prefs.txt.damaged.3"), 1u) << Joined(cap.texts());
+    EXPECT_EQ(Listing(folder.path()), (std::set<std::string>{"prefs.txt", copies[0], copies[1],
+                                                             "prefs.txt.damaged.3", copies[2]}));
+    vx::Prefs::UseMemory();
+}
+
+TEST(Prefs, AKeyNamedTwiceKeepsItsLastValueWithOneLineNamingIt) {
+    struct Case {
+        const char* what;
+        std::string entries;
+        const char* named;  // in the log line
+        std::string saved;  // the entries the next save writes
+    };
+    const Case cases[] = {
+        {"twice", "i IA_nivel 1\ni IA_nivel 5\n", "'IA_nivel'", "i IA_nivel 5\n"},
+        {"three times, others between", "i IA_nivel 1\ns idioma ES\ni IA_nivel 2\ni IA_nivel 3\n",
+         "'IA_nivel'", "i IA_nivel 3\ns idioma ES\n"},
+        {"an integer, then a text", "i k 1\ns k uno\n", "'k'", "s k uno\n"},
+        {"two keys", "i b 1\ni a 1\ni b 2\ni a 2\n", "'b' more than once (and 1 other key)",
+         "i a 2\ni b 2\n"},
+        {"a key with a line break", "s new\\nline 1\ns new\\nline 2\n", "'new\\nline'",
+         "s new\\nline 2\n"},
+    };
+    const TempFolder folder("prefs-twice");
+    const fs::path file = folder / "prefs.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(file, "vorlix-prefs 1\n" + c.entries);
+        {
+            vx::Log::Capture cap;
+            vx::Prefs::UseFile(file);
+            ASSERT_EQ(cap.lines().size(), 1u) << Joined(cap.texts());
+            EXPECT_EQ(cap.lines()[0].level, vx::LogLevel::Warning);
+            EXPECT_TRUE(cap.Contains(c.named) && cap.Contains(file.string()))
+                << cap.lines()[0].text;
+        }
+        vx::Prefs::SetInt("z", 1);
+        ASSERT_TRUE(vx::Prefs::Save());
+        EXPECT_EQ(ReadBytes(file), "vorlix-prefs 1\n" + c.saved + "i z 1\n");
+        EXPECT_FALSE(fs::exists(folder / "prefs.txt.damaged")) << "it was not damaged";
+        vx::Log::Capture again;
+        vx::Prefs::UseFile(file);
+        EXPECT_TRUE(again.lines().empty()) << Joined(again.texts());
+    }
     vx::Prefs::UseMemory();
 }
 

@@ -103,6 +103,12 @@ TEST(SettingsFile, KeepsKnownKeysAndLeavesOutUnknownAndCommandLineOnlyOnes) {
           "command line only",
           "settings file S, line 2: screenshot names a file to write; it is taken from the "
           "command line only"}},
+        {"data_dir = /elsewhere\ntrace = t.jsonl\n",
+         {},
+         {"settings file S, line 1: data_dir names a folder to write in; it is taken from "
+          "the command line only",
+          "settings file S, line 2: trace names a file to write; it is taken from the command "
+          "line only"}},
         {"bogus = 1\n\xC3\xA9t\xC3\xA9 = 2\nfont = f.ttf",
          {{"font", "f.ttf"}},
          {"settings file S, line 1: no setting is named 'bogus'; line ignored",
@@ -169,13 +175,14 @@ TEST(SettingsFile, AFileThatCannotBeReadIsOneLineAndAMissingOneNone) {
 }
 
 // Files the program writes are named on the command line only: the settings file cannot
-// make the game append its log to a file or save a screenshot over one.
+// make the game append its log to a file, save a screenshot over one or keep its data
+// folder elsewhere.
 TEST(SettingsFile, FilesToWriteComeFromTheCommandLineOnly) {
     vx::test::ScratchFolder dir("output");
     const fs::path fromFile = dir / "from_file.log", fromLine = dir / "from_line.log";
     std::ofstream(dir / "settings.ini")
         << "log_file = " << fromFile.string() << "\nscreenshot = " << (dir / "shot.png").string()
-        << "\nfirst_screen = Menu\n";
+        << "\ndata_dir = " << (dir / "elsewhere").string() << "\nfirst_screen = Menu\n";
     vx::Resources::SetRoot(dir.path());
     vx::Settings::Clear();
     vx::RunOptions options;
@@ -184,11 +191,12 @@ TEST(SettingsFile, FilesToWriteComeFromTheCommandLineOnly) {
     {
         vx::Log::Capture log;
         vx::StartPlatform(options);
-        EXPECT_EQ(log.Count("taken from the command line only"), 2u);
+        EXPECT_EQ(log.Count("taken from the command line only"), 3u);
     }
     EXPECT_EQ(vx::Settings::Get("first_screen"), "Menu");
     EXPECT_FALSE(vx::Settings::Has("log_file"));
     EXPECT_FALSE(vx::Settings::Has("screenshot"));
+    EXPECT_FALSE(vx::Settings::Has("data_dir"));
     vx::Log::Line("a line for no file");
     EXPECT_FALSE(fs::exists(fromFile));
 

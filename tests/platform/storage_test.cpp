@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "platform/local/local_analytics.h"
 #include "platform/log.h"
@@ -16,17 +18,21 @@ namespace {
 namespace fs = std::filesystem;
 using vx::test::TempFolder;
 
-// Counts the writes told while alive.
+using Write = vx::Storage::Write;
+
+// Records the writes told while alive.
 class Writes {
   public:
     Writes() {
-        vx::Storage::SetOnWritten([this] { ++count_; });
+        vx::Storage::SetOnWritten(
+            [this](const fs::path& file, Write how) { told_.emplace_back(file, how); });
     }
     ~Writes() { vx::Storage::SetOnWritten(nullptr); }
-    int count() const { return count_; }
+    int count() const { return int(told_.size()); }
+    const std::vector<std::pair<fs::path, Write>>& told() const { return told_; }
 
   private:
-    int count_ = 0;
+    std::vector<std::pair<fs::path, Write>> told_;
 };
 
 TEST(Storage, EachPreferencesSaveThatWritesIsToldOnce) {
@@ -38,6 +44,10 @@ TEST(Storage, EachPreferencesSaveThatWritesIsToldOnce) {
     EXPECT_EQ(writes.count(), 1);
     ASSERT_TRUE(vx::Prefs::Save());
     EXPECT_EQ(writes.count(), 2);
+    for (const auto& [file, how] : writes.told()) {
+        EXPECT_EQ(file, folder / "prefs.txt");
+        EXPECT_EQ(how, Write::Whole);
+    }
     vx::Prefs::UseMemory();
 }
 
@@ -65,6 +75,10 @@ TEST(Storage, EachAnalyticsLineAppendedIsTold) {
     analytics.LogEvent("vorlix", "resultado_vs_cpu", "ganar");
     analytics.LogEvent("tutorial");
     EXPECT_EQ(writes.count(), 2);
+    for (const auto& [file, how] : writes.told()) {
+        EXPECT_EQ(file, folder / "analytics.jsonl");
+        EXPECT_EQ(how, Write::Appended);  // another copy's lines may follow in storage
+    }
 }
 
 TEST(Storage, AnAnalyticsLineThatCannotBeAppendedIsNotTold) {

@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/sdl/sprite_cache.h"
+#include "platform/sdl/svg_art.h"
 #include "platform/sdl/window.h"
 #include "smoke_screen.h"
 
@@ -30,21 +31,96 @@ TEST(SpriteSvg, StretchesTheRootToTheDrawnSize) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.svg);
-        const std::string out = SpriteCache::Stretched(c.svg, 300, 120);
+        const std::string out = vx::sdl::art::Stretched(c.svg, 300, 120);
         EXPECT_NE(out.find(c.root), std::string::npos) << out;
         EXPECT_NE(out.find("<rect"), std::string::npos);
     }
     // A band of rows: the part of the picture's coordinates those rows show.
     const std::string band =
-        SpriteCache::Stretched(R"(<svg viewBox="10 20 100 200"><rect/></svg>)", 50, 400, 100, 50);
+        vx::sdl::art::Stretched(R"(<svg viewBox="10 20 100 200"><rect/></svg>)", 50, 400, 100, 50);
     EXPECT_NE(
         band.find(R"(width="50" height="50" viewBox="10.000000 70.000000 100.000000 25.000000")"),
         std::string::npos)
         << band;
-    EXPECT_EQ(SpriteCache::Stretched("<svg><rect/></svg>", 30, 20, 0, 10), "");
+    EXPECT_EQ(vx::sdl::art::Stretched("<svg><rect/></svg>", 30, 20, 0, 10), "");
     // Nothing to go by: unchanged.
-    EXPECT_EQ(SpriteCache::Stretched("<svg><rect/></svg>", 30, 20), "<svg><rect/></svg>");
-    EXPECT_EQ(SpriteCache::Stretched("not svg", 30, 20), "not svg");
+    EXPECT_EQ(vx::sdl::art::Stretched("<svg><rect/></svg>", 30, 20), "<svg><rect/></svg>");
+    EXPECT_EQ(vx::sdl::art::Stretched("not svg", 30, 20), "not svg");
+}
+
+// A root that cannot be read as attributes is drawn as it is, and never cut in bands: a band
+// of it would be the whole picture squeezed into a few rows.
+TEST(SpriteSvg, ARootThatCannotBeReadIsLeftWholeAndNotCut) {
+    const std::string roots[] = {
+        R"(<svg width=10 height="10"><rect/></svg>)",            // a value without quotes
+        R"(<svg width="10"height="10"><rect/></svg>)",           // no space between two
+        R"(<svgx width="10" height="10"><rect/></svg>)",         // another element
+        R"(<svg viewBox='0 0 "10 10' width="5"><rect/></svg>)",  // a quote the copy would end
+        R"(<svg width="10" height="10")",                        // no end to the tag
+    };
+    for (const std::string& svg : roots) {
+        SCOPED_TRACE(svg);
+        EXPECT_EQ(vx::sdl::art::Stretched(svg, 30, 20), svg);
+        EXPECT_EQ(vx::sdl::art::Stretched(svg, 30, 20, 0, 10), "");
+    }
+    // A self-closing root with its attributes in either quotes is read.
+    EXPECT_EQ(vx::sdl::art::Stretched("<svg viewBox='0 0 2 1' id='a'/>", 4, 2),
+              R"(<svg width="4" height="2" viewBox="0 0 2 1" preserveAspectRatio="none" id='a'/>)");
+}
+
+// The rasteriser's pixels on their way to a texture: SDL_image's RGBA bytes become ARGB
+// words row by row (the row padding skipped), a stretch stays within the raster's colours,
+// bands stack in order, and the bands of a big picture cover its rows.
+TEST(SpriteSvg, PixelsAreReorderedStretchedAndStackedExactly) {
+    namespace art = vx::sdl::art;
+    // Two rows of two pixels and 4 bytes of padding each: red, green / blue, half-clear white.
+    const uint8_t rgba[] = {255, 0, 0,   255, 0,   255, 0,   255, 9, 9, 9, 9,
+                            0,   0, 255, 255, 255, 255, 255, 128, 9, 9, 9, 9};
+    const art::Picture p = art::FromPixels(rgba, 2, 2, 12, art::Layout::RgbaBytes);
+    EXPECT_EQ(p.argb, (std::vector<uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFFFFu}));
+    EXPECT_FALSE(p.opaque);
+    const art::Picture top = art::FromPixels(rgba, 2, 1, 12, art::Layout::RgbaBytes);
+    EXPECT_TRUE(top.opaque);
+
+    // Red beside green, four times as wide: the ends keep their colours, the middle blends,
+    // and nothing leaves the two.
+    const art::Picture wide = art::Resized(top, 8, 3);
+    ASSERT_EQ(wide.argb.size(), 24u);
+    for (int y = 0; y < 3; ++y) {
+        EXPECT_EQ(wide.argb[size_t(y) * 8], 0xFFFF0000u);
+        EXPECT_EQ(wide.argb[size_t(y) * 8 + 7], 0xFF00FF00u);
+        for (int x = 0; x < 8; ++x) {
+            const uint32_t v = wide.argb[size_t(y) * 8 + size_t(x)];
+            EXPECT_EQ(v >> 24, 0xFFu);
+            EXPECT_EQ(v & 0xFF, 0u);  // no blue comes in
+            EXPECT_EQ(((v >> 16) & 0xFF) + ((v >> 8) & 0xFF), 255u) << x;
+        }
+    }
+    EXPECT_TRUE(wide.opaque);
+    EXPECT_EQ(art::Resized(p, 2, 2).argb, p.argb);
+
+    const art::Picture stacked = art::Stacked({top, art::Resized(p, 2, 3)});
+    EXPECT_EQ(stacked.h, 4);
+    EXPECT_EQ(stacked.argb[0], 0xFFFF0000u);
+    EXPECT_FALSE(stacked.opaque);
+    EXPECT_TRUE(art::Stacked({top, wide}).argb.empty());  // widths differ
+
+    struct Case {
+        int w, h;
+        size_t bands;
+    };
+    for (const Case c : {Case{256, 256, 1}, Case{300, 300, 1}, Case{1080, 1920, 31},
+                         Case{4096, 40, 1}, Case{1, 1, 1}}) {
+        const auto bands = art::Bands(c.w, c.h);
+        EXPECT_EQ(bands.size(), c.bands) << c.w << "x" << c.h;
+        int next = 0;
+        for (const auto& b : bands) {
+            EXPECT_EQ(b.top, next);
+            EXPECT_GE(b.rows, std::min(32, c.h));
+            next += b.rows;
+        }
+        EXPECT_EQ(next, c.h);
+    }
 }
 
 TEST(SpriteSvg, RasterIsTheDrawnSizeAndFillsIt) {

@@ -199,6 +199,7 @@ TEST(FirebaseConcurrency, QueuedEventsAreNeitherLostNorDoubledAndGoOutBeforeLate
     for (int r = 0; r < kRepeticiones; ++r) {
         auto local = std::make_unique<vx::LocalAnalytics>(datos / "analytics.jsonl");
         vx::LocalAnalytics& analitica = *local;
+        analitica.KeepEvents();
         vx::Services::Reset();
         vx::Services::SetAnalytics(std::move(local));
         int enviados = 0;
@@ -265,6 +266,7 @@ TEST(FirebaseConcurrency, EndingTheEngineWhileTheCheckRunsIsSafe) {
     for (int r = 0; r < 200; ++r) {
         auto local = std::make_unique<vx::LocalAnalytics>(datos / "analytics.jsonl");
         vx::LocalAnalytics& analitica = *local;
+        analitica.KeepEvents();
         vx::Services::Reset();
         vx::Services::SetAnalytics(std::move(local));
         {

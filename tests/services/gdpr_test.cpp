@@ -253,4 +253,70 @@ TEST_F(GdprTest, AnAddressUnfitForALinkLeavesTheLabelWithoutOne) {
     }
 }
 
+// ---------------------------------------------------------------- every language, word for word
+
+// The consent texts as the game writes them: the button, the body before the link and the
+// link's label. Only four languages have their own; the others read the English one.
+struct TextoConsentimiento {
+    const char* boton;
+    const char* antesDelEnlace;
+    const char* enlace;
+};
+const TextoConsentimiento kEspanol = {
+    "Aceptar",
+    "Nos tomamos muy en serio la protección de tus datos personales, por lo que no recopilamos "
+    "datos confidenciales. Puedes jugar y divertirte de forma segura.<br><br>Usamos "
+    "identificadores para proporcionar soporte técnico, analizar errores, ofrecer estadísticas "
+    "del juego y mostrar anuncios relevantes.<br><br>Para continuar, por favor acepta nuestra ",
+    "Política de Uso de datos."};
+const TextoConsentimiento kFrances = {
+    "Acceptez",
+    "Nous prenons très au sérieux la protection de vos données personnelles et ne collectons "
+    "pas de données sensibles. Vous pouvez jouer et vous amuser en toute sécurité.<br><br>Nous "
+    "utilisons des identifiants pour fournir un support technique, analyser les erreurs, "
+    "proposer des statistiques de jeu et diffuser des annonces pertinentes.<br><br>Pour "
+    "continuer, acceptez notre ",
+    "politique d'utilisation des données."};
+const TextoConsentimiento kPortugues = {
+    "Aceite",
+    "Nós levamos a proteção dos seus dados pessoais muito a sério, por isso, não coletamos "
+    "dados confidenciais. Você pode jogar e se divertir de uma maneira segura.<br><br>Usamos "
+    "identificadores para fornecer suporte técnico, analisar erros, oferecer estatísticas de "
+    "jogos e exibir anúncios relevantes.<br><br>Para continuar, aceite nossa ",
+    "Política de uso de dados."};
+const TextoConsentimiento kItaliano = {
+    "Accettare",
+    "Prendiamo molto sul serio la protezione dei dati personali, quindi non raccogliamo dati "
+    "riservati. Puoi giocare e divertirti in sicurezza.<br><br>Utilizziamo gli identificatori "
+    "per fornire supporto tecnico, analizzare errori, offrire statistiche sui giochi e "
+    "mostrare annunci pertinenti.<br><br>Per continuare, si prega di accettare la nostra ",
+    "politica di utilizzo dei dati."};
+// With the right single quotation mark, E2 80 99, in "don’t".
+const TextoConsentimiento kIngles = {
+    "Accept",
+    "We take the protection of your personal data very seriously so we don\xE2\x80\x99t collect "
+    "any "
+    "sensitive data. You can play and have fun in a safe way.<br><br>We use identifiers to "
+    "provide product support, analyze errors, offer game statistics and serve relevant "
+    "ads.<br><br>To continue, please accept our ",
+    "Usage Data Policy."};
+
+TEST_F(GdprTest, EveryLanguageShowsItsWholeTextAndButtonWordForWord) {
+    struct Caso {
+        const char* idioma;
+        const TextoConsentimiento& texto;
+    };
+    const Caso casos[] = {{"EN", kIngles}, {"ES", kEspanol}, {"FR", kFrances},  {"PT", kPortugues},
+                          {"RU", kIngles}, {"DE", kIngles},  {"IT", kItaliano}, {"ID", kIngles}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        vx::Prefs::DeleteAll();
+        AbrirEn("FR", c.idioma);
+        ASSERT_TRUE(Mostrada());
+        EXPECT_EQ(gdpr->acceptButtonText->text, c.texto.boton);
+        EXPECT_EQ(gdpr->GDPRText->text, std::string(c.texto.antesDelEnlace) + "<link=\"" + kEnlace +
+                                            "\"><color=blue>" + c.texto.enlace + "</color></link>");
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // one, and where Escape leads on every screen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/pantalla_shell.h"
@@ -10,6 +11,8 @@
 #include "board/ctrl_ficha_actual.h"
 #include "match/ctrl_game.h"
 #include "platform/random.h"
+#include "platform/services.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 #include "services/gdpr.h"
 
@@ -46,6 +49,24 @@ class Teclado : public prueba::PantallaShell {
             for (int y = 0; y < g->ctrlCaja->numPosicionesY; ++y)
                 n += g->ctrlCaja->mPosicionesEstado(x, y) != 0;
         return n;
+    }
+    // The human drops with the keyboard, into the leftmost column with room, until the end
+    // window comes up; returns on the frame it came up.
+    bool JugarHastaElFinal() {
+        Ctrl_Game* g = Partida();
+        return h->StepUntil(
+            [&] {
+                if (g->vFin->activeInHierarchy()) return true;
+                if (g->iniciado && g->turnoPlayerI == 1 && g->fichaAct->ready &&
+                    g->fichaAct->object().activeInHierarchy()) {
+                    int c = 0;
+                    while (g->ctrlCaja->BuscarPosLibreColumna(c) < 0) ++c;
+                    h->Press(Key(int(Key::Digit1) + c));
+                    h->Press(Key::Enter);
+                }
+                return false;
+            },
+            20000);
     }
     // From the menu to a classic match against the computer, with keys only.
     void AlaPartidaConTeclas() {
@@ -100,7 +121,7 @@ TEST_F(Teclado, AWholeClassicMatchAgainstTheComputerAndTheNextOneWithKeysOnly) {
 
     // The rating prompt came with the end window: Escape answers no.
     ASSERT_TRUE(GameManager::Instance->vRate->activeInHierarchy());
-    EXPECT_EQ(Foco(), "BotSi");  // the open prompt owns the focus
+    EXPECT_EQ(Foco(), "BotNo");  // the open prompt owns the focus, on the answer that stays
     Teclas({Key::Escape});
     EXPECT_FALSE(GameManager::Instance->vRate->activeInHierarchy());
     EXPECT_EQ(vx::Prefs::GetInt(PrefKeys::RateMostrado, 0), 1);
@@ -115,12 +136,14 @@ TEST_F(Teclado, AWholeClassicMatchAgainstTheComputerAndTheNextOneWithKeysOnly) {
     Teclas({Key::Left});
     EXPECT_EQ(Foco(), "BotReplay");
     const double cargada = h->engine().screenLoadedAt();
+    // A reference, not the address: the new controller may well be built where the old one was.
+    const vx::Ref<Ctrl_Game> primera = g;
     Teclas({Key::Enter});
     h->Step();
     EXPECT_GT(h->engine().screenLoadedAt(), cargada);
     Ctrl_Game* otra = Partida();
     ASSERT_NE(otra, nullptr);
-    EXPECT_NE(otra, g);
+    EXPECT_FALSE(primera) << "the first match's controller is gone";
     EXPECT_EQ(Fichas(), 0);
     EXPECT_EQ(otra->ObtGanador(), -1);
 
@@ -196,16 +219,18 @@ TEST_F(Teclado, TheConsentWindowStaysThroughEscapeAndTakesTheFocus) {
     Teclas({Key::Escape, Key::Escape});
     EXPECT_TRUE(gdpr->GDPRWindow->activeSelf());
     EXPECT_EQ(vx::Prefs::GetInt(PrefKeys::GdprShown, 0), 0);
-    // The window has the focus from the start, on its text's link; only the link and the
-    // button take it, and nothing beneath moved.
-    EXPECT_EQ(Foco(), "Texto");
-    Teclas({Key::Tab});
+    // The window has the focus from the start, on its button (the link would leave the game
+    // for the privacy page); only the button and the text's link take it, and nothing beneath
+    // moved.
     EXPECT_EQ(Foco(), "BotAceptar");
     Teclas({Key::Tab});
     EXPECT_EQ(Foco(), "Texto");
+    Teclas({Key::Tab});
+    EXPECT_EQ(Foco(), "BotAceptar");
     EXPECT_TRUE(Obj("Menu").Get<vx::Animator>()->fired.empty());
     EXPECT_FALSE(Visible("vSettings"));
-    Teclas({Key::Tab, Key::Enter});
+    EXPECT_TRUE(abiertas.empty());
+    Teclas({Key::Enter});
     EXPECT_FALSE(gdpr->GDPRWindow->activeSelf());
     EXPECT_EQ(vx::Prefs::GetInt(PrefKeys::GdprShown, 0), 1);
     EXPECT_EQ(Foco(), "BotClasico");  // the menu has the focus again
@@ -234,6 +259,103 @@ TEST_F(Teclado, EscapeLeavesAMatchForTheMenuOnceNoWindowIsOpen) {
     Teclas({Key::Escape});
     h->Step();
     EXPECT_EQ(h->engine().activeScreen(), kPantallaMenu);
+}
+
+// Each window comes up with the focus on the answer that keeps the player in the game, so
+// that an Enter pressed as it comes up (the one that dropped the last piece, say) neither
+// opens a page nor leaves the match. Windows with a backdrop have their focus from the frame
+// they come up in; the end window leaves the rest of the screen reachable, and its first key
+// shows the focus on replay.
+TEST_F(Teclado, EveryWindowOpensWithTheFocusOnTheAnswerThatKeepsThePlayerInTheGame) {
+    struct Caso {
+        const char* ventana;
+        std::function<void()> abrir;  // returns on the frame the window came up
+        const char* foco;
+        int enters;  // Enter presses until the focused answer is pressed
+        std::function<bool()> respondida;
+    };
+    const auto alFinal = [this](int rateMostrado) {
+        vx::Prefs::SetInt(PrefKeys::RateMostrado, rateMostrado);
+        Abrir(kPantallaMenu);
+        vx::Random::Script({0});  // the human begins
+        Cargar(kPantallaJuego);
+        ASSERT_TRUE(JugarHastaElFinal());
+    };
+    double cargada = 0;
+    const Caso casos[] = {
+        {"settings panel",
+         [&] {
+             Abrir(kPantallaMenu);
+             Teclas({Key::Tab});
+             for (int i = 0; i < 6 && Foco() != "BotSettings"; ++i) Teclas({Key::Tab});
+             ASSERT_EQ(Foco(), "BotSettings");
+             Teclas({Key::Enter});
+             ASSERT_TRUE(Visible("vSettings"));
+         },
+         "BotCerrar", 1, [&] { return !Visible("vSettings"); }},
+        {"consent window",
+         [&] {
+             vx::Settings::Set("country", "ES");
+             Abrir(kPantallaMenu);
+             vx::Settings::Set("country", "US");  // the next cases' menus ask nothing
+             ASSERT_TRUE(Visible("VentanaGDPR"));
+         },
+         "BotAceptar", 1,
+         [&] { return !Visible("VentanaGDPR") && vx::Prefs::GetInt(PrefKeys::GdprShown, 0) == 1; }},
+        {"tutorial",
+         [&] {
+             vx::Prefs::SetInt(PrefKeys::TutorialVisto, 0);
+             Abrir(kPantallaMenu);
+             GameManager::Instance->modoLoco = true;
+             Cargar(kPantallaJuego);
+             h->Step();  // the match sets itself up
+             ASSERT_TRUE(Visible("VentanaTutorial"));
+         },
+         "BotSig", 1, [&] { return Visible("Pagina1") && Visible("VentanaTutorial"); }},
+        {"advert",
+         [&] {
+             Abrir(kPantallaMenu);
+             ASSERT_TRUE(
+                 h->StepUntil([] { return vx::Services::Ads().IsInterstitialReady(); }, 600));
+             vx::Services::Ads().ShowInterstitial();
+             h->Step();
+             ASSERT_TRUE(Visible("AdInterstitial"));
+         },
+         "Close", 1, [&] { return !Visible("AdInterstitial"); }},
+        {"rating window, over the end window",
+         [&] {
+             alFinal(0);
+             ASSERT_TRUE(GameManager::Instance->vRate->activeInHierarchy());
+         },
+         "BotNo", 1,
+         [&] {
+             return !GameManager::Instance->vRate->activeInHierarchy() &&
+                    vx::Prefs::GetInt(PrefKeys::RateMostrado, 0) == 1 &&
+                    Partida()->vFin->activeInHierarchy();
+         }},
+        {"end window",
+         [&] {
+             alFinal(1);
+             ASSERT_FALSE(GameManager::Instance->vRate->activeInHierarchy());
+             cargada = h->engine().screenLoadedAt();
+         },
+         "BotReplay", 2, [&] { return h->engine().screenLoadedAt() > cargada; }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ventana);
+        abiertas.clear();
+        vx::Prefs::UseMemory();
+        c.abrir();
+        if (::testing::Test::HasFatalFailure()) return;
+        for (int i = 1; i < c.enters; ++i) Teclas({Key::Enter});
+        EXPECT_EQ(Foco(), c.foco);
+        EXPECT_FALSE(c.respondida());
+        Teclas({Key::Enter});
+        EXPECT_TRUE(c.respondida());
+        EXPECT_TRUE(abiertas.empty()) << abiertas.front();
+        EXPECT_TRUE(h->engine().activeScreen() == kPantallaMenu ||
+                    h->engine().activeScreen() == kPantallaJuego);
+    }
 }
 
 }  // namespace

@@ -17,39 +17,66 @@ namespace {
 
 class SplashTest : public prueba::PantallaShell {};
 
-// "Launched" and "SoundAndMusic" as stored (-1: absent) and whether the splash sound plays.
-TEST_F(SplashTest, TheSoundPlaysOnAFreshInstallationAndLaterOnlyWithSoundAndMusicOne) {
+// "audio_on", "Launched" and "SoundAndMusic" as stored (-1: absent) and whether the splash
+// sound plays. The sound switch decides once the player has used it; before, the older pair.
+TEST_F(SplashTest, TheSwitchOrOnAFreshInstallationTheOlderKeysDecideWhetherTheSoundPlays) {
     struct Caso {
-        int launched, soundAndMusic;
+        int audioOn, launched, soundAndMusic;
         bool suena;
     };
     const Caso casos[] = {
-        {-1, -1, true}, {0, -1, true}, {0, 0, true},  {0, 5, true}, {1, -1, false},
-        {1, 0, false},  {1, 1, true},  {1, 2, false}, {7, 1, true}, {-3, 0, false},
+        // Never switched: always on a fresh installation, later only with SoundAndMusic 1.
+        {-1, -1, -1, true},
+        {-1, 0, -1, true},
+        {-1, 0, 0, true},
+        {-1, 0, 5, true},
+        {-1, 1, -1, false},
+        {-1, 1, 0, false},
+        {-1, 1, 1, true},
+        {-1, 1, 2, false},
+        {-1, 7, 1, true},
+        {-1, -3, 0, false},
+        // Switched off: silent, whatever the older keys say.
+        {0, -1, -1, false},
+        {0, 0, 0, false},
+        {0, 1, 1, false},
+        // Switched on: heard, whatever the older keys say.
+        {1, -1, -1, true},
+        {1, 1, 0, true},
+        {1, 7, 2, true},
+        {3, 1, 0, true},  // not written by the game: anything but 0 is on
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(testing::Message()
-                     << "Launched " << c.launched << ", SoundAndMusic " << c.soundAndMusic);
+        SCOPED_TRACE(testing::Message() << "audio_on " << c.audioOn << ", Launched " << c.launched
+                                        << ", SoundAndMusic " << c.soundAndMusic);
         vx::Prefs::UseMemory();
+        if (c.audioOn != -1) vx::Prefs::SetInt(PrefKeys::AudioOn, c.audioOn);
         if (c.launched != -1) vx::Prefs::SetInt(PrefKeys::Launched, c.launched);
         if (c.soundAndMusic != -1) vx::Prefs::SetInt(PrefKeys::SoundAndMusic, c.soundAndMusic);
         Abrir(kPantallaSplash);
         h->StepSeconds(1.0);
         EXPECT_EQ(VecesSonado("splash"), c.suena ? 1 : 0);
         EXPECT_EQ(vx::Prefs::GetInt(PrefKeys::Launched, -1), c.launched) << "only read";
+        EXPECT_EQ(vx::Prefs::GetInt(PrefKeys::SoundAndMusic, -1), c.soundAndMusic) << "only read";
+        EXPECT_EQ(vx::Prefs::GetInt(PrefKeys::AudioOn, -1), c.audioOn) << "only read";
     }
 }
 
-// The sound switch of the settings does not reach the splash's own player.
-TEST_F(SplashTest, TheSoundSwitchDoesNotSilenceTheSplash) {
-    Abrir(kPantallaSplash);
-    vorlix::AudioManager::Instance->SetVolume(false);
-    h->StepSeconds(1.0);
-    ASSERT_EQ(VecesSonado("splash"), 1);
-    for (const auto& s : h->Played())
-        if (s.clip == "splash") {
-            EXPECT_FLOAT_EQ(s.volume, 1.0f);
-        }
+// The splash plays on a player of its own, which the switch's volumes do not reach: it asks
+// the switch when the jingle is due.
+TEST_F(SplashTest, WhileTheSoundIsSwitchedOffTheSplashIsSilent) {
+    for (bool encendido : {false, true}) {
+        SCOPED_TRACE(encendido ? "switched on" : "switched off");
+        vx::Prefs::UseMemory();
+        Abrir(kPantallaSplash);
+        vorlix::AudioManager::Instance->SetVolume(encendido);
+        h->StepSeconds(1.0);
+        ASSERT_EQ(VecesSonado("splash"), encendido ? 1 : 0);
+        for (const auto& s : h->Played())
+            if (s.clip == "splash") {
+                EXPECT_FLOAT_EQ(s.volume, 1.0f);
+            }
+    }
 }
 
 TEST_F(SplashTest, TheAnimationPlaysTheSoundThenLoadsTheMenu) {

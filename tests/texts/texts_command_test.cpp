@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "platform/files.h"
 #include "scratch_folder.h"
+#include "support/quoted.h"
 #include "texts/texts_json.h"
 
 namespace {
@@ -33,6 +34,13 @@ Result RunTexts(const std::vector<std::string>& args) {
     std::cout.rdbuf(oldOut);
     std::cerr.rdbuf(oldErr);
     return {code, out.str(), err.str()};
+}
+
+using vx::prueba::Quoted;
+
+// A path as a refusal quotes it: its first 40 characters (these paths are ASCII).
+std::string Refused(const std::string& path) {
+    return Quoted(path.substr(0, 40), path.size() > 40);
 }
 
 std::string WriteTemp(const std::string& content) {
@@ -62,17 +70,53 @@ TEST(TextsDump, ABrokenFileGivesOneLineAndExitCodeOne) {
     const Result r = RunTexts({"dump", path});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "texts file " + path + ", line 4: the code \"a\" appears twice (first on line 2)\n");
+    EXPECT_EQ(r.err, "texts file " + Quoted(path) +
+                         ", line 4: the code \"a\" appears twice (first on line 2)\n");
 }
 
 TEST(TextsDump, RefusesWrongUseAndMissingFiles) {
-    EXPECT_EQ(RunTexts({}).code, 2);
-    EXPECT_EQ(RunTexts({"dump"}).code, 2);
-    EXPECT_EQ(RunTexts({"show", "x.csv"}).code, 2);
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{}, "expected dump FILE"},
+        {{"dump"}, "dump needs a file name"},
+        {{"show", "x.csv"}, "unknown subcommand 'show'"},
+        {{"dump", "x.csv", "y.csv"}, "unexpected argument 'y.csv'"},
+        {{"dump", "--all", "x.csv"}, "unknown option '--all'"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunTexts(c.args);
+        EXPECT_EQ(r.code, 2) << c.line;
+        EXPECT_EQ(r.err, "vorlix texts: " + c.line + "\nusage: vorlix texts dump FILE\n");
+    }
     const Result missing = RunTexts({"dump", "/nonexistent/vorlix/Texts.csv"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+// The path is the command line's: refused, it is quoted as any refused argument is (at most
+// 40 characters, control bytes escaped); the path of a file that was read is shown whole,
+// still escaped.
+TEST(TextsDump, QuotesItsPathAsTheCommandLineQuotesArguments) {
+    std::string accents;
+    for (int i = 0; i < 60 * 1024; ++i) accents += "\xC3\xA9";
+    const Result big = RunTexts({"dump", accents});
+    EXPECT_EQ(big.code, 1);
+    EXPECT_EQ(
+        big.err.rfind("vorlix texts: cannot read " + Quoted(accents.substr(0, 80), true) + ": ", 0),
+        0u)
+        << big.err.substr(0, 200);
+    EXPECT_LT(big.err.size(), 200u);
+
+    vx::test::ScratchFolder dir("escapes");
+    const std::string named = (dir / "a\x1b]0;x\x07.csv").string();
+    std::ofstream(named, std::ios::binary) << "Code,EN\na,A\na,B\n";
+    const std::string shown = Quoted((dir / "a\\x1b]0;x\\x07.csv").string());
+    EXPECT_EQ(RunTexts({"dump", named}).err,
+              "texts file " + shown + ", line 3: the code \"a\" appears twice (first on line 2)\n");
+    EXPECT_EQ(RunTexts({"dump", named + "-"}).err.rfind("vorlix texts: cannot read '", 0), 0u);
+    EXPECT_EQ(RunTexts({"dump", named + "-"}).err.find('\x1b'), std::string::npos);
 }
 
 // Anything but a regular texts file of at most 16 MB is one line and exit code 1: no
@@ -95,7 +139,7 @@ TEST(TextsDump, WhatIsNoReadableFileIsOneLineAndExitCodeOne) {
         const Result r = RunTexts({"dump", path});
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "vorlix texts: cannot read " + path + ": " + why + "\n");
+        EXPECT_EQ(r.err, "vorlix texts: cannot read " + Refused(path) + ": " + why + "\n");
     }
 }
 
@@ -109,10 +153,22 @@ TEST(TextsDump, AFileWithoutALanguageColumnIsAnError) {
         const Result r = RunTexts({"dump", path});
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "texts file " + path +
+        EXPECT_EQ(r.err, "texts file " + Quoted(path) +
                              ", line 1: the header names no language column (EN, ES, FR, PT, "
                              "RU, DE, IT, ID)\n");
     }
+}
+
+// A quote left open on the first data line leaves it one cell, so no language would be
+// found: the fault is told where it is.
+TEST(TextsDump, AQuoteLeftOpenIsToldAtItsLine) {
+    const std::string path = WriteTemp("Code,EN,ES\r\nhello,\"Hi, you,Hola\r\n");
+    const Result r = RunTexts({"dump", path});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(
+        r.err.rfind("texts file " + Quoted(path) + ", line 2: a double quote is never closed (", 0),
+        0u)
+        << r.err;
 }
 
 TEST(TextsDump, DumpsTheShippedFile) {

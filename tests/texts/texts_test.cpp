@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/device.h"
 #include "platform/log.h"
 
@@ -36,6 +38,11 @@ struct BuildCase {
     int line;          // 0: the build succeeds
     const char* rule;  // a fragment of the rule broken
 };
+
+// Named, so that neither the test's name nor a failure shows the case's raw bytes.
+void PrintTo(const BuildCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TextsBuildFailure : public ::testing::TestWithParam<BuildCase> {};
 
@@ -77,6 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"ThousandsText", "Code,EN\nn,\"1,000\"", 2, "reads as a number (1000)"},
         BuildCase{"DuplicateCode", "Code,EN\n\na,A\na,B", 4,
                   "\"a\" appears twice (first on line 3)"},
+        // A quote left open is told at its line, before what it leads to: the first line
+        // then reaches no language, a later one lacks a cell or takes a comma into its code.
+        BuildCase{"UnclosedQuoteOnTheFirstLine", "Code,EN\na,\"Hi\nb,B", 2,
+                  "a double quote is never closed"},
+        BuildCase{"UnclosedQuoteLater", "Code,EN,ES\na,A,B\nb,\"Hi there,Hola\n", 3,
+                  "a double quote is never closed"},
+        BuildCase{"UnclosedQuoteMovingACommaIntoTheCode", "Code,EN\na,A\nb,\"Hi, there\n", 3,
+                  "a double quote is never closed"},
+        BuildCase{"UnclosedQuoteAfterAHeaderFault", "Code,XX\na\"b,A", 1,
+                  "\"XX\" is not a language code"},
+        BuildCase{"QuotesThatPairUp", "Code,EN\na,\"x\"\"y\"\nb,say \"hi\" now", 0, ""},
         BuildCase{"CodesDifferInCase", "Code,EN\na,A\nA,B", 0, ""},
         BuildCase{"FirstLineReachesOnlyEN", "Code,EN,ES\na,A\nb,B,Bb", 0, ""},
         BuildCase{"CellsBeyondHeader", "Code,EN\na,A,extra", 0, ""},

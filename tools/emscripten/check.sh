@@ -13,7 +13,7 @@ em++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Wno-deprecated-experimenta
   "$src"/platform/{engine,audio,ui,device,settings,files,quote,log}.cpp "$src"/platform/headless/headless.cpp \
   -o "$out/check.js"
 em++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -I"$src" "$here/texts_check.cpp" \
-  "$src"/texts/{csv_reader,texts}.cpp "$src"/platform/{device,log,settings}.cpp \
+  "$src"/texts/{csv_reader,texts}.cpp "$src"/platform/{device,log,settings,files,quote}.cpp \
   -o "$out/texts.js"
 # Node 18+ has fetch, which this Emscripten's loader mistakes for a browser.
 NODE_PATH=/usr/share/nodejs node --no-experimental-fetch "$out/check.js"

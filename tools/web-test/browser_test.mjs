@@ -1,16 +1,15 @@
 // The browser test of the web build: the page served over http on 127.0.0.1, headless
 // Chromium with a phone's screen and touch (390 x 844 CSS pixels, device scale factor 3),
-// a match against the computer played with taps, and a reload that must find the
-// preferences the match left.
+// a match against the computer played with taps, a reload that must find the preferences
+// the match left, and a second tab whose saves must keep what the first stored.
 //
 //   node tools/web-test/browser_test.mjs [--page DIR] [--screenshot FILE.png] [--log FILE]
 //
 // The page is build/web/page unless --page names another folder; Chromium is the `chromium`
 // on PATH unless $CHROMIUM names one. The test reads the game's timeline from the page's
-// console (the page is opened with ?trace=-) and its frame counts through the page. It fails
-// on any error in the page's console, which --log copies to a file. It ends with the figures
-// and one line
-// "N passed, N failed".
+// console (the page is opened with ?trace=-; an address can send it nowhere else) and its
+// frame counts through the page. It fails on any error in the page's console, which --log
+// copies to a file. It ends with the figures and one line "N passed, N failed".
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -46,7 +45,9 @@ const DROP = (c) => ({ x: COLUMN_X(c), y: ROW_Y(3), anchor: 'center' });
 // A spot that is no button and lies above the touch band (the header's empty middle).
 const NOWHERE = { x: 540, y: 230, anchor: 'top' };
 // The rating window's yes button (src/screens/persistent.cpp), shown after a match.
-const RATE_YES = { x: 540 - 200, y: 960 + 200, anchor: 'center' };
+// It stands 200 units left of the centre and 150 below its panel's centre, at 675 above the
+// canvas's centre.
+const RATE_YES = { x: 540 - 200, y: 960 - (675 - 150), anchor: 'center' };
 // Where it leads: the store page of settings.ini followed by the package identifier.
 const STORE_PAGE = 'https://vorlix.example/store/apps/details?id=com.vorlix.game';
 
@@ -54,6 +55,16 @@ const STORE_PAGE = 'https://vorlix.example/store/apps/details?id=com.vorlix.game
 // both stand at the same place of their choice, 40 units above the centre.
 const MENU_CLASSIC = { x: 540, y: 960 - 40, anchor: 'center' };
 const MENU_VS_COMPUTER = { x: 540, y: 960 - 40, anchor: 'center' };
+
+// The menu's settings button (its footer is anchored to the bottom edge) and, in the settings
+// panel (centred), the language buttons (two a row: English, Español, Français, ...) and the
+// sound-off button.
+const MENU_SETTINGS = { x: 540 - 390, y: REF.height - 175, anchor: 'bottom' };
+const SETTINGS_LANGUAGE = (i) => ({ x: 540 + (i % 2 === 0 ? -218 : 218), y: 960 - (390 - 128 * Math.floor(i / 2)),
+  anchor: 'center' });
+const SPANISH = SETTINGS_LANGUAGE(1);
+const FRENCH = SETTINGS_LANGUAGE(2);
+const SETTINGS_SOUND_OFF = { x: 540 - 218, y: 960 + 245, anchor: 'center' };
 
 // The screens before the match, tapped through in order. Each step waits for `screen` to be
 // loaded (when given), then taps `tap` (when given): splash -> menu -> classic -> vs computer.
@@ -304,6 +315,23 @@ async function main() {
     check(figures.idleFrames >= 10 && figures.idleDrawn === 0, 'frames while the match waits for a tap draw nothing',
       `${figures.idleFrames} frames, ${figures.idleDrawn} drawn`);
 
+    // ------------------------------------------------ a second tab, opened while the match waits
+    // Its copy of the data folder is older than anything the match stores; it is used at the
+    // end, when both tabs have saved.
+    const second = await context.newPage();
+    const secondTimeline = new Timeline();
+    second.on('console', (m) => {
+      output.push(`[second tab] ${m.text()}`);
+      if (m.type() === 'error') consoleErrors.push(`[second tab] ${m.text()}`);
+      secondTimeline.add(m.text());
+    });
+    second.on('pageerror', (e) => consoleErrors.push(`[second tab] page error: ${e.message}`));
+    await second.goto(`${url}?screen=Menu&trace=-`);
+    await second.waitForFunction(firstFrameDrawn, null, { timeout: 60000 });
+    // Headless Chromium runs the frames of the page in front only (a page behind gets about
+    // one a second), so the page that plays is brought to the front.
+    await page.bringToFront();
+
     // ------------------------------------------------ the first drop and the computer's answer
     const tapColumn = async (column) => {
       const p = toViewport(DROP(column));
@@ -363,11 +391,12 @@ async function main() {
     // ------------------------------------------------ hidden: no frames, preferences written
     // As a browser hides a page: no more animation frames, then the visibilitychange event;
     // whatever must last has to be written from the event itself.
-    const setVisibility = (state) => page.evaluate((hidden) => {
+    const setVisibilityOf = (pg, state) => pg.evaluate((hidden) => {
       Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
       Object.defineProperty(document, 'hidden', { value: hidden, configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));
     }, state === 'hidden');
+    const setVisibility = (state) => setVisibilityOf(page, state);
     await page.evaluate(() => new Promise((ok) => {
       window.vorlixTestFrames = { held: [], real: window.requestAnimationFrame.bind(window) };
       window.requestAnimationFrame = (callback) => {
@@ -424,6 +453,81 @@ async function main() {
           () => check(false, `the canvas follows the screen to ${w} x ${h} and the game draws anew`));
     }
 
+    // ------------------------------------------------ two tabs lose nothing of each other
+    // This tab picks Spanish; then the second tab, whose copy of the data folder predates the
+    // match, makes a menu choice (an analytics line), turns the sound off (saved at once) and
+    // picks French. Every tab stores its own changes over what the others stored: the level,
+    // the answer and the sound stay, the later language wins, both tabs' analytics lines stay.
+    const tapOn = async (pg, point) => {
+      const p = toViewport(point);
+      await pg.touchscreen.tap(p.x, p.y);
+    };
+    const storedOf = (pg) => pg.evaluate(() => Module.vorlixStorage.stored);
+    const untilStored = (pg, n) => pg.waitForFunction((m) => Module.vorlixStorage.stored > m && !Module.vorlixStorage.busy,
+      n, { timeout: 10000 }).then(() => true, () => false);
+    const saveByHiding = async (pg) => {
+      const n = await storedOf(pg);
+      await setVisibilityOf(pg, 'hidden');
+      const ok = await untilStored(pg, n);
+      await setVisibilityOf(pg, 'visible');
+      return ok;
+    };
+    const readPrefs = (pg) => pg.evaluate(() => Module.vorlixReadData('prefs.txt'));
+    const holdsAll = (prefs, language) => prefs !== null && [`i IA_nivel ${level.to}\n`, 'i rate_mostrado 1\n', 'i audio_on 0\n',
+      `s idioma ${language}\n`].every((entry) => prefs.includes(entry));
+
+    await timeline.next((e) => e.ev === 'screen' && e.name === 'Menu', 0, 20000, 'the menu after the reload');
+    await page.waitForTimeout(800); // the menu's choices slide in
+    await tapOn(page, MENU_SETTINGS);
+    await page.waitForTimeout(600);
+    await tapOn(page, SPANISH);
+    await page.waitForTimeout(300);
+    const firstSaved = await saveByHiding(page);
+    const spanish = await readPrefs(page);
+    check(firstSaved && spanish !== null && spanish.includes('s idioma ES\n'), 'this tab stores its language',
+      JSON.stringify(spanish));
+
+    await second.bringToFront();
+    await tapOn(second, MENU_CLASSIC);
+    await second.waitForTimeout(800);
+    await tapOn(second, MENU_SETTINGS);
+    await second.waitForTimeout(600);
+    const beforeSound = await storedOf(second);
+    await tapOn(second, SETTINGS_SOUND_OFF);
+    const soundStored = await untilStored(second, beforeSound);
+    await tapOn(second, FRENCH);
+    await second.waitForTimeout(300);
+    const secondSaved = await saveByHiding(second);
+    const secondPrefs = await readPrefs(second);
+    check(soundStored && secondSaved && holdsAll(secondPrefs, 'FR'),
+      'a second tab with an older copy keeps what the first stored, and its own language', JSON.stringify(secondPrefs));
+
+    await page.bringToFront();
+    const againSaved = await saveByHiding(page); // nothing changed in this tab since its last save
+    const firstPrefs = await readPrefs(page);
+    check(againSaved && holdsAll(firstPrefs, 'FR'),
+      'a tab saving again with no change of its own leaves the other tab\'s later language', JSON.stringify(firstPrefs));
+
+    const third = await context.newPage();
+    third.on('console', (m) => {
+      if (m.type() === 'error') consoleErrors.push(`[third tab] ${m.text()}`);
+    });
+    await third.goto(`${url}?screen=Menu`);
+    await third.waitForFunction(firstFrameDrawn, null, { timeout: 60000 });
+    const thirdPrefs = await readPrefs(third);
+    check(holdsAll(thirdPrefs, 'FR'), 'a new tab finds what both tabs stored', JSON.stringify(thirdPrefs));
+    const lines = (text) => (text || '').split('\n').filter(Boolean);
+    const [firstLog, secondLog, thirdLog] = await Promise.all([page, second, third].map((pg) =>
+      pg.evaluate(() => Module.vorlixReadData('analytics.jsonl'))));
+    const keptLines = new Set(lines(thirdLog));
+    const firstOnly = new Set(lines(firstLog));
+    const secondOwn = lines(secondLog).filter((l) => !firstOnly.has(l));
+    const missing = [...lines(firstLog), ...lines(secondLog)].filter((l) => !keptLines.has(l));
+    check(firstOnly.size > 0 && secondOwn.length > 0 && missing.length === 0,
+      'a new tab finds the analytics lines of both tabs',
+      `${firstOnly.size} of this tab, ${secondOwn.length} of the second's own, ${missing.length} missing`);
+    await Promise.all([second.close(), third.close()]);
+
     // ------------------------------------------------ what an address may set
     // Only the settings for trying the game out: first_screen is not one of them.
     const other = await context.newPage();
@@ -436,6 +540,26 @@ async function main() {
     await other.goto(`${url}?first_screen=Nowhere`);
     const started = await other.waitForFunction(firstFrameDrawn, null, { timeout: 30000 }).then(() => true, () => false);
     check(started && otherErrors.length === 0, 'an address cannot set the other settings', otherErrors.join(' | '));
+    // An address switches the trace on, to the console only: never to a file, neither one of
+    // the data folder (which it would empty) nor a new one (which would last).
+    const dataFolder = () => other.evaluate(() => ({ names: Module.vorlixListData(),
+      analytics: Module.vorlixReadData('analytics.jsonl') }));
+    const inStorage = await dataFolder();
+    for (const target of ['/vorlix/analytics.jsonl', '/vorlix/trace.jsonl']) {
+      otherTimeline.clear();
+      await other.goto(`${url}?trace=${encodeURIComponent(target)}&log_file=/vorlix/prefs.txt` +
+        '&screenshot=/vorlix/shot.png&data_dir=/tmp');
+      const ran = await other.waitForFunction(firstFrameDrawn, null, { timeout: 30000 }).then(() => true, () => false);
+      const traced = await otherTimeline.next((e) => e.ev === 'screen', 0, 10000, 'a trace line in the console')
+        .then(() => true, () => false);
+      const after = await dataFolder();
+      const lines = (after.analytics || '').split('\n').filter(Boolean);
+      const newNames = (after.names || []).filter((n) => !inStorage.names.includes(n));
+      check(ran && traced && lines.length > 0 && !lines.some((l) => l.includes('"ev":')) && after.names &&
+        newNames.length === 0, `?trace=${target} traces to the console and writes no file`,
+        `started ${ran}, console trace ${traced}, analytics log ${lines.length} lines` +
+        `${lines.some((l) => l.includes('"ev":')) ? ' with trace lines' : ''}, new files [${newNames}]`);
+    }
     // The mouse is the pointer too (straight to the match, which an address may ask for).
     await other.goto(`${url}?screen=${MATCH_SCREEN}&seed=${SEED}&trace=-`);
     const open = await otherTimeline.humanOrEnd(0);

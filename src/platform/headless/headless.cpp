@@ -6,7 +6,20 @@ int RecordedAudio::Play(const Clip& clip, float volume, bool loop) {
     const int voice = SilentAudio::Play(clip, volume, loop);
     const double now = Engine::Current() ? Engine::Current()->time() : 0.0;
     played_.push_back({clip ? clip->name : std::string(), volume, loop, now, voice});
+    Trim();
     return voice;
+}
+
+void RecordedAudio::SetLimit(std::size_t limit) {
+    limit_ = limit;
+    Trim();
+}
+
+void RecordedAudio::Trim() {
+    while (played_.size() > limit_) {
+        played_.pop_front();
+        ++dropped_;
+    }
 }
 
 Headless::Headless(float frameTime) : frameTime_(frameTime) {

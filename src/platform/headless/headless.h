@@ -1,9 +1,11 @@
 #pragma once
 // The headless backend: an engine stepped at a fixed frame time, with scripted pointer and key
-// input, silent audio that still reports playing and keeps a record of what was played, and
-// in-memory preferences. Every game test runs on it, and `vorlix --headless` uses it.
+// input, silent audio that still reports playing and keeps a record of the latest voices it
+// played, and in-memory preferences. Every game test runs on it, and `vorlix --headless` and
+// `vorlix simulate` use it.
+#include <cstddef>
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -19,15 +21,29 @@ struct PlayedSound {
     int voice = 0;
 };
 
-// Silent audio that remembers every voice it was asked to start, in order.
+// Silent audio that remembers the voices it was asked to start, in order: the latest
+// `limit()` of them, so that a long run (a simulation of thousands of matches) does not grow
+// with every sound it plays. A limit of 0 keeps no record.
 class RecordedAudio : public SilentAudio {
   public:
+    // More than any one test's timeline plays (a whole match plays about a hundred).
+    static constexpr std::size_t kDefaultLimit = 1024;
+
     int Play(const Clip& clip, float volume, bool loop) override;
-    const std::vector<PlayedSound>& played() const { return played_; }
+    const std::deque<PlayedSound>& played() const { return played_; }
+    // How many older voices have been let go to keep within the limit.
+    std::size_t dropped() const { return dropped_; }
+    std::size_t limit() const { return limit_; }
+    // Lets go of the oldest voices beyond the new limit at once.
+    void SetLimit(std::size_t limit);
     void ClearRecord() { played_.clear(); }
 
   private:
-    std::vector<PlayedSound> played_;
+    void Trim();
+
+    std::deque<PlayedSound> played_;
+    std::size_t limit_ = kDefaultLimit;
+    std::size_t dropped_ = 0;
 };
 
 class Headless {
@@ -36,9 +52,9 @@ class Headless {
 
     Engine& engine() { return engine_; }
     float frameTime() const { return frameTime_; }
-    // The engine's audio unless another backend was set; what it played.
+    // The engine's audio unless another backend was set; the latest voices it played.
     RecordedAudio& audio() { return audio_; }
-    const std::vector<PlayedSound>& Played() const { return audio_.played(); }
+    const std::deque<PlayedSound>& Played() const { return audio_.played(); }
 
     // One frame of the fixed frame time, or of `dt`.
     void Step() { engine_.Step(frameTime_); }

@@ -103,7 +103,8 @@ void HouseAds::Initialize() {
             close.size = {140, 140};
             close.Add<Image>().sprite = "button_close";
             close.Add<Button>().onClick = [this, k] { Close(k); };
-            ov.Add<BackButton>().button = &close;  // Escape closes the advert
+            close.Add<DefaultFocus>();
+            ov.Add<BackButton>().button = &close;  // Escape and Enter close the advert
             ov.SetActive(false);
             e->MakePersistent(&ov);
             slot(k).object = &ov;

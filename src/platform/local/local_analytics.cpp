@@ -1,10 +1,16 @@
 #include "platform/local/local_analytics.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -41,6 +47,7 @@ LocalAnalytics::LocalAnalytics(std::filesystem::path file)
 
 LocalAnalytics::~LocalAnalytics() {
     Join();
+    if (out_ >= 0) ::close(out_);
 }
 
 void LocalAnalytics::Join() {
@@ -99,21 +106,48 @@ void LocalAnalytics::LogEvent(const std::string& name, const std::string& parame
 void LocalAnalytics::LogEvent(const std::string& name,
                               const std::vector<AnalyticsParameter>& parameters) {
     Event event{name, parameters};
-    const std::string line = JsonLine(UtcNow(), event);
+    const std::string line = JsonLine(UtcNow(), event) + "\n";
     {
         std::lock_guard lock(mutex_);
-        events_.push_back(std::move(event));
-        if (!out_.is_open()) out_.open(file_, std::ios::app | std::ios::binary);
-        out_ << line << '\n';
-        out_.flush();
-        if (!out_) {
-            Log::Error("could not append to " + file_.string());
-            out_.close();
-            out_.clear();
+        if (keepEvents_) events_.push_back(std::move(event));
+        if (refused_) return;
+        std::string why;
+        if (out_ < 0) {
+            DataFile f = OpenDataFile(file_, O_WRONLY | O_APPEND | O_CREAT);
+            out_ = f.fd;
+            if (f.foreign) {
+                refused_ = true;
+                Log::Warning("could not append to " + file_.string() + " (" + f.why +
+                             "); it is left as it is and the events are not written");
+                return;
+            }
+            why = f.why;
+        }
+        // One write a line, so that lines of two copies of the game appending at once do not
+        // mix.
+        bool ok = out_ >= 0;
+        for (std::string_view rest = line; ok && !rest.empty();) {
+            const ssize_t n = ::write(out_, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok)
+                rest.remove_prefix(size_t(n));
+            else
+                why = n < 0 ? std::strerror(errno) : "nothing written";
+        }
+        if (!ok) {
+            Log::Error("could not append to " + file_.string() + " (" + why + ")");
+            if (out_ >= 0) ::close(out_);
+            out_ = -1;
             return;
         }
     }
-    Storage::Written();
+    Storage::Written(file_, Storage::Write::Appended);
+}
+
+void LocalAnalytics::KeepEvents() {
+    std::lock_guard lock(mutex_);
+    keepEvents_ = true;
 }
 
 std::vector<LocalAnalytics::Event> LocalAnalytics::Events() const {

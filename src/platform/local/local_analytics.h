@@ -2,9 +2,10 @@
 // The local stand-in for the analytics service: a dependency check that completes on a worker
 // thread, or from the page's event loop in a browser build without threads (setting
 // "analytics_fail" = 1 makes it fail), and a log in which each event is appended as one JSON
-// line to analytics.jsonl in the data folder.
+// line to analytics.jsonl in the data folder. Only a regular file is appended to: a symbolic
+// link there is not followed, a FIFO not waited on, a device not written; anything such is one
+// warning and left alone, and the events are then kept in memory only.
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -37,7 +38,10 @@ class LocalAnalytics : public AnalyticsService {
         std::string name;
         std::vector<AnalyticsParameter> parameters;
     };
-    // Every event logged by this client, in the order logged.
+    // From now on, keep the events in memory too, for a test to read with Events(). Off by
+    // default: a long run logs without end, and the file is the record.
+    void KeepEvents();
+    // Every event logged since KeepEvents, in the order logged.
     std::vector<Event> Events() const;
 
     // One event as its JSON line (without the line break).
@@ -46,8 +50,10 @@ class LocalAnalytics : public AnalyticsService {
   private:
     std::filesystem::path file_;
     mutable std::mutex mutex_;
+    bool keepEvents_ = false;
     std::vector<Event> events_;
-    std::ofstream out_;
+    int out_ = -1;          // the file, open for appending
+    bool refused_ = false;  // something that is no regular file is in its place
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
 };

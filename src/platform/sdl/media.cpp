@@ -51,7 +51,7 @@ void Load() {
         "Mix_HaltChannel",     "Mix_Playing",       "Mix_GetChunk",  "Mix_Volume",
         "Mix_Pause",           "Mix_Resume"};
     static const char* const imageNames[] = {"IMG_Init", "IMG_Quit", "IMG_LoadSizedSVG_RW",
-                                             "IMG_SavePNG"};
+                                             "IMG_SavePNG_RW"};
     l.mixerLoaded = Resolve("libSDL2_mixer-2.0.so.0", l.mixer, mixerNames, l.mixerError);
     l.imageLoaded = Resolve("libSDL2_image-2.0.so.0", l.image, imageNames, l.imageError);
 #else
@@ -59,7 +59,7 @@ void Load() {
                &Mix_ChannelFinished, &Mix_QuickLoad_RAW, &Mix_FreeChunk, &Mix_PlayChannelTimed,
                &Mix_HaltChannel,     &Mix_Playing,       &Mix_GetChunk,  &Mix_Volume,
                &Mix_Pause,           &Mix_Resume};
-    l.image = {&IMG_Init, &IMG_Quit, &IMG_LoadSizedSVG_RW, &IMG_SavePNG};
+    l.image = {&IMG_Init, &IMG_Quit, &IMG_LoadSizedSVG_RW, &IMG_SavePNG_RW};
     l.mixerLoaded = l.imageLoaded = true;
 #endif
 }

@@ -31,7 +31,7 @@ struct Image {
     decltype(&IMG_Init) Init;
     decltype(&IMG_Quit) Quit;
     decltype(&IMG_LoadSizedSVG_RW) LoadSizedSVG_RW;
-    decltype(&IMG_SavePNG) SavePNG;
+    decltype(&IMG_SavePNG_RW) SavePNG_RW;
 };
 
 // Starts loading both libraries on a thread; later calls do nothing.

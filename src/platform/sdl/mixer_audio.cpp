@@ -1,7 +1,16 @@
 #include "platform/sdl/mixer_audio.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#define VORLIX_QUIET_AUDIO_OPEN 1
+#endif
 
 #include "platform/log.h"
 #include "platform/sdl/media.h"
@@ -32,11 +41,99 @@ void ChannelStopped(int) {
     SDL_PushEvent(&e);
 }
 
+// The libraries under SDL's audio write their own failures straight to standard error: with
+// no sound card, ALSA writes eight lines for the one failed open whose reason SDL then hands
+// the game, which says it in one warning. So while SDL starts its audio and the mixer opens
+// the device, standard error is a file in memory, and what was written there becomes plain
+// lines of the game's log (seen with --verbose and in --log_file): kept, not on the terminal.
+//
+// Why this and not the other ways. ALSA's own error handler (snd_lib_error_set_handler)
+// reaches ALSA alone and would tie the game to libasound, while SDL may as well pick sndio,
+// JACK or PipeWire, which print by themselves (with no sound card sndio prints a line of its
+// own besides ALSA's). No environment variable silences ALSA. And borrowing standard error is
+// safe at this moment: the window is opening, no screen has started the game's other threads,
+// and the game writes no line of its own until standard error is back.
+#ifdef VORLIX_QUIET_AUDIO_OPEN
+class QuietStandardError {
+  public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        file_ = ::memfd_create("vorlix-audio-messages", MFD_CLOEXEC);
+        if (saved_ < 0 || file_ < 0 || ::dup2(file_, 2) < 0) Forget();
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        const off_t written = ::lseek(file_, 0, SEEK_END);
+        std::string text(size_t(std::clamp<off_t>(written, 0, kMaxKept)), '\0');
+        const ssize_t n = ::pread(file_, text.data(), text.size(), 0);
+        text.resize(n > 0 ? size_t(n) : 0);
+        Forget();
+        for (size_t pos = 0; pos < text.size();) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            if (end > pos) Log::Line("sound library: " + text.substr(pos, end - pos));
+            pos = end + 1;
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    static constexpr off_t kMaxKept = 64 * 1024;
+    void Forget() {
+        if (saved_ >= 0) ::close(saved_);
+        if (file_ >= 0) ::close(file_);
+        saved_ = file_ = -1;
+    }
+    int saved_ = -1, file_ = -1;
+};
+#else
+struct QuietStandardError {
+    QuietStandardError() {}  // nothing of the kind to hide here
+};
+#endif
+
 std::vector<bool> OpenDevices() {
     std::vector<bool> open(kLastDevice + 1, false);
     for (SDL_AudioDeviceID id = kFirstDevice; id <= kLastDevice; ++id)
         open[id] = SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED;
     return open;
+}
+
+struct OpenedDevice {
+    const media::Mixer* mix = nullptr;  // none: no device, and SDL's audio is shut again
+    SDL_AudioDeviceID device = 0;
+    std::string failure;
+};
+
+OpenedDevice OpenDevice() {
+    OpenedDevice o;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        o.failure = std::string("no sound device (") + SDL_GetError() + ")";
+        return o;
+    }
+    const char* why = "";
+    const media::Mixer* mix = media::mixer(&why);
+    if (!mix) {
+        o.failure = std::string("SDL2_mixer could not be loaded (") + why + ")";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return o;
+    }
+    // SDL_mixer does not say which device it opened: it is the one that was not open before.
+    const std::vector<bool> before = OpenDevices();
+    if (mix->OpenAudio(kDeviceRate, MIX_DEFAULT_FORMAT, 2, kDeviceSamples) != 0) {
+        o.failure = std::string("no sound device (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return o;
+    }
+    const std::vector<bool> after = OpenDevices();
+    for (SDL_AudioDeviceID id = kFirstDevice; id <= kLastDevice && !o.device; ++id)
+        if (after[id] && !before[id]) o.device = id;
+    o.mix = mix;
+    return o;
 }
 }  // namespace
 
@@ -50,31 +147,17 @@ Uint32 MixerAudio::SoundEndedEvent() {
 }
 
 std::unique_ptr<MixerAudio> MixerAudio::Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("audio: no sound device (") + SDL_GetError() +
-                     "); playing silently");
+    OpenedDevice opened;
+    {
+        QuietStandardError quiet;
+        opened = OpenDevice();
+    }
+    if (!opened.mix) {
+        Log::Warning("audio: " + opened.failure + "; playing silently");
         return nullptr;
     }
-    const char* why = "";
-    const media::Mixer* mix = media::mixer(&why);
-    if (!mix) {
-        Log::Warning(std::string("audio: SDL2_mixer could not be loaded (") + why +
-                     "); playing silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    // SDL_mixer does not say which device it opened: it is the one that was not open before.
-    const std::vector<bool> before = OpenDevices();
-    if (mix->OpenAudio(kDeviceRate, MIX_DEFAULT_FORMAT, 2, kDeviceSamples) != 0) {
-        Log::Warning(std::string("audio: no sound device (") + SDL_GetError() +
-                     "); playing silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    const std::vector<bool> after = OpenDevices();
-    SDL_AudioDeviceID device = 0;
-    for (SDL_AudioDeviceID id = kFirstDevice; id <= kLastDevice && !device; ++id)
-        if (after[id] && !before[id]) device = id;
+    const media::Mixer* mix = opened.mix;
+    const SDL_AudioDeviceID device = opened.device;
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     mix->QuerySpec(&frequency, &format, &channels);

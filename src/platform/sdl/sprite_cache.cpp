@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cmath>
-
-#include "platform/files.h"
+#include <cstring>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -24,11 +22,22 @@ namespace {
 // current frame is.
 constexpr long long kKeepFrames = 120;
 constexpr size_t kBudgetBytes = size_t(24) << 20;
-// A picture of more pixels than this is rasterised in bands, on several threads.
-constexpr size_t kBandPixels = 65536;
+
+// A surface of the picture's pixels, in the textures' order; for the renderer's thread.
+SDL_Surface* SurfaceOf(const art::Picture& p) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < p.h; ++y)
+        std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch),
+                    p.argb.data() + size_t(y) * size_t(p.w), size_t(p.w) * 4);
+    return s;
+}
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {
+    // SDL_image rasterises SVG in RGBA32; ARGB8888 is the textures' order.
+    heldFormats_[0] = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
+    heldFormats_[1] = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
         maxSize_ = std::min({maxSize_, info.max_texture_width, info.max_texture_height});
@@ -37,70 +46,13 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {
     white_ = Texture::FromSurface(renderer_, s);
 }
 
-int SpriteCache::RasterSize(float pixels) {
-    return std::max(1, int(std::lround(pixels)));
+SpriteCache::~SpriteCache() {
+    for (SDL_PixelFormat* f : heldFormats_)
+        if (f) SDL_FreeFormat(f);
 }
 
-std::string SpriteCache::Stretched(const std::string& svg, int w, int h, int top, int rows) {
-    const size_t open = svg.find("<svg");
-    const size_t close = open == std::string::npos ? open : svg.find('>', open);
-    if (close == std::string::npos) return svg;
-    // The root's attributes: name="value" or name='value', kept as they are but for the size.
-    const std::string tag = svg.substr(open + 4, close - open - 4);
-    std::string others, width, height, viewBox;
-    size_t i = 0;
-    auto space = [&](size_t k) {
-        return k < tag.size() && std::isspace(static_cast<unsigned char>(tag[k]));
-    };
-    while (i < tag.size()) {
-        const size_t from = i;
-        while (space(i)) ++i;
-        const size_t nameStart = i;
-        while (i < tag.size() && tag[i] != '=' && !space(i) && tag[i] != '/') ++i;
-        const std::string name = tag.substr(nameStart, i - nameStart);
-        while (space(i)) ++i;
-        if (name.empty() || i >= tag.size() || tag[i] != '=') {
-            others += tag.substr(from, std::max(i, from + 1) - from);
-            i = std::max(i, from + 1);
-            continue;
-        }
-        ++i;
-        while (space(i)) ++i;
-        const char quote = i < tag.size() ? tag[i] : '\0';
-        const size_t end =
-            quote == '"' || quote == '\'' ? tag.find(quote, i + 1) : std::string::npos;
-        if (end == std::string::npos) return svg;  // not an attribute list this can read
-        const std::string value = tag.substr(i + 1, end - i - 1);
-        i = end + 1;
-        if (name == "width")
-            width = value;
-        else if (name == "height")
-            height = value;
-        else if (name == "viewBox")
-            viewBox = value;
-        else if (name != "preserveAspectRatio")
-            others += tag.substr(from, i - from);
-    }
-    if (viewBox.empty()) {  // the picture's own size is its coordinate system
-        const float fw = std::strtof(width.c_str(), nullptr),
-                    fh = std::strtof(height.c_str(), nullptr);
-        if (!(fw > 0) || !(fh > 0)) return rows > 0 ? "" : svg;
-        viewBox = "0 0 " + std::to_string(fw) + " " + std::to_string(fh);
-    }
-    if (rows > 0) {  // only rows top .. top + rows of the picture
-        float box[4];
-        std::string numbers = viewBox;
-        std::replace(numbers.begin(), numbers.end(), ',', ' ');
-        if (std::sscanf(numbers.c_str(), "%f %f %f %f", &box[0], &box[1], &box[2], &box[3]) != 4)
-            return "";
-        const float unit = box[3] / float(h);
-        viewBox = std::to_string(box[0]) + " " + std::to_string(box[1] + unit * float(top)) + " " +
-                  std::to_string(box[2]) + " " + std::to_string(unit * float(rows));
-        h = rows;
-    }
-    return svg.substr(0, open) + "<svg width=\"" + std::to_string(w) + "\" height=\"" +
-           std::to_string(h) + "\" viewBox=\"" + viewBox + "\" preserveAspectRatio=\"none\"" +
-           others + svg.substr(close);
+int SpriteCache::RasterSize(float pixels) {
+    return std::max(1, int(std::lround(pixels)));
 }
 
 std::string SpriteCache::ReadArt(const std::string& name) {
@@ -112,7 +64,7 @@ std::string SpriteCache::ReadArt(const std::string& name) {
                    " not read: " + content.error);
     } else if (svg.empty()) {
         Log::Error("sprite '" + name + "' not found: no art file " + path.string());
-    } else if (svg.find("<svg") == std::string::npos) {
+    } else if (!art::LooksLikeSvg(svg)) {
         // Told apart here: SDL_image keeps a little memory of text it cannot draw.
         Log::Error("sprite '" + name + "': art file " + path.string() +
                    " is not readable SVG (no <svg> element)");
@@ -134,7 +86,7 @@ SDL_Surface* SpriteCache::Rasterised(const std::string& name, int w, int h) {
     if (w <= 0 || h <= 0) return nullptr;
     const std::string svg = ReadArt(name);
     if (svg.empty()) return nullptr;
-    Band band{Stretched(svg, w, h), 0, h, {}};
+    Band band{art::Stretched(svg, w, h), 0, h, {}};
     std::string error;
     const char* why = "";
     const media::Image* img = media::image(&why);
@@ -143,8 +95,8 @@ SDL_Surface* SpriteCache::Rasterised(const std::string& name, int w, int h) {
         return nullptr;
     }
     Rasterise(*img, band, w, error);
-    if (error.empty() && band.pixels.surface) return band.pixels.surface;
-    if (band.pixels.surface) SDL_FreeSurface(band.pixels.surface);
+    if (error.empty())
+        if (SDL_Surface* s = SurfaceOf(band.picture)) return s;
     Log::Error("sprite '" + name + "': art file " +
                Resources::PathOf("art/" + name + ".svg").string() + " is not readable SVG (" +
                error + ")");
@@ -168,18 +120,16 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
     e.queued = true;
     Job job{&e, name, rw, rh, {}, {}};
     // A big picture is cut in bands of rows, rasterised side by side.
-    const int bands =
-        std::clamp(int(size_t(rw) * size_t(rh) / kBandPixels), 1, std::max(1, rh / 32));
-    for (int b = 0; b < bands && bands > 1; ++b) {
-        const int top = rh * b / bands, rows = rh * (b + 1) / bands - top;
-        std::string part = Stretched(src.svg, rw, rh, top, rows);
+    const std::vector<art::Rows> bands = art::Bands(rw, rh);
+    for (size_t b = 0; b < bands.size() && bands.size() > 1; ++b) {
+        std::string part = art::Stretched(src.svg, rw, rh, bands[b].top, bands[b].rows);
         if (part.empty()) {
             job.bands.clear();
             break;
         }
-        job.bands.push_back({std::move(part), top, rows, {}});
+        job.bands.push_back({std::move(part), bands[b].top, bands[b].rows, {}});
     }
-    if (job.bands.empty()) job.bands.push_back({Stretched(src.svg, rw, rh), 0, rh, {}});
+    if (job.bands.empty()) job.bands.push_back({art::Stretched(src.svg, rw, rh), 0, rh, {}});
     queue_.push_back(std::move(job));
     return nullptr;
 }
@@ -192,30 +142,19 @@ void SpriteCache::Rasterise(const media::Image& img, Band& band, int w, std::str
         error = SDL_GetError();
         return;
     }
-    if (s->w != w || s->h != band.rows) {
-        // Art the stretch could not reach (odd units): stretch the pixels, once.
-        SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w, band.rows, 32, s->format->format);
-        if (exact && SDL_SoftStretchLinear(s, nullptr, exact, nullptr) == 0) std::swap(s, exact);
-        if (exact) SDL_FreeSurface(exact);
-    }
-    band.pixels = Texture::Prepare(s);
-}
-
-Texture::Pixels SpriteCache::Join(Job& job) {
-    if (job.bands.size() == 1) return std::exchange(job.bands[0].pixels, {});
-    Texture::Pixels whole{
-        SDL_CreateRGBSurfaceWithFormat(0, job.w, job.h, 32, SDL_PIXELFORMAT_ARGB8888), true};
-    for (auto& band : job.bands) {
-        if (whole.surface && band.pixels.surface) {
-            SDL_SetSurfaceBlendMode(band.pixels.surface, SDL_BLENDMODE_NONE);
-            SDL_Rect at{0, band.top, job.w, band.rows};
-            SDL_BlitSurface(band.pixels.surface, nullptr, whole.surface, &at);
-        }
-        whole.opaque = whole.opaque && band.pixels.opaque;
-        if (band.pixels.surface) SDL_FreeSurface(band.pixels.surface);
-        band.pixels = {};
-    }
-    return whole;
+    // The format is one of those held: reading it races with no one.
+    const Uint32 format = s->format->format;
+    if (format == SDL_PIXELFORMAT_RGBA32 || format == SDL_PIXELFORMAT_ARGB8888)
+        band.picture = art::FromPixels(
+            s->pixels, s->w, s->h, s->pitch,
+            format == SDL_PIXELFORMAT_RGBA32 ? art::Layout::RgbaBytes : art::Layout::ArgbWords);
+    else
+        error = std::string("SDL_image rasterised it in pixel format ") +
+                SDL_GetPixelFormatName(format);
+    SDL_FreeSurface(s);
+    // Art the stretch could not reach (odd units): stretch the pixels, once.
+    if (error.empty() && (band.picture.w != w || band.picture.h != band.rows))
+        band.picture = art::Resized(band.picture, w, band.rows);
 }
 
 bool SpriteCache::RasteriseQueued() {
@@ -261,16 +200,19 @@ bool SpriteCache::RasteriseQueued() {
     for (auto& job : jobs) {
         Entry& e = *job.entry;
         e.queued = false;
-        Texture::Pixels pixels = Join(job);
-        if (!job.error.empty() || !pixels.surface) {
-            if (pixels.surface) SDL_FreeSurface(pixels.surface);
+        std::vector<art::Picture> pictures;
+        for (auto& band : job.bands) pictures.push_back(std::move(band.picture));
+        const art::Picture whole = art::Stacked(pictures);
+        SDL_Surface* surface = job.error.empty() ? SurfaceOf(whole) : nullptr;
+        if (!surface) {
+            if (job.error.empty()) job.error = SDL_GetError();
             Log::Error("sprite '" + job.name + "': art file " +
                        Resources::PathOf("art/" + job.name + ".svg").string() +
                        " is not readable SVG (" + job.error + ")");
             sources_[job.name].missing = true;
             continue;
         }
-        e.texture = Texture::Upload(renderer_, pixels);
+        e.texture = Texture::Upload(renderer_, {surface, whole.opaque});
         ++rasterised_;
         bytes_ += e.texture.bytes();
     }

@@ -2,7 +2,12 @@
 // SVG sprites rasterised at the size they are drawn. A sprite's file (assets/art/<name>.svg)
 // is read once; each drawn size (in whole pixels) is rasterised once and kept while it is
 // being drawn. The art is stretched to the object's rectangle, as an image element does, but
-// in the vector data, so the raster is sharp and draws pixel for pixel.
+// in the vector data, so the raster is sharp and draws pixel for pixel (svg_art.h).
+//
+// Rasterising runs on worker threads, which call SDL_image alone and put its pixels in order
+// themselves; surfaces and textures are made on the renderer's thread. The pixel formats
+// SDL_image's rasters share are held from construction, so that no worker is the one that
+// makes or frees them (SDL keeps them in one list for every thread).
 #include <SDL.h>
 
 #include <memory>
@@ -10,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/svg_art.h"
 #include "platform/sdl/texture.h"
 
 namespace vx::sdl {
@@ -21,6 +27,9 @@ struct Image;
 class SpriteCache {
   public:
     explicit SpriteCache(SDL_Renderer* renderer);
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
 
     // The sprite rasterised for drawing at about `w` × `h` pixels; null when its file is
     // missing or not readable SVG (logged once, naming the path), and null for a size not
@@ -40,10 +49,6 @@ class SpriteCache {
 
     // The raster size used for a drawn size of `pixels`.
     static int RasterSize(float pixels);
-    // The SVG with its root sized `w` × `h` and its picture stretched to fill that exactly;
-    // with `rows`, only the band of the picture from row `top` that high (empty when the
-    // picture's coordinates cannot be read).
-    static std::string Stretched(const std::string& svg, int w, int h, int top = 0, int rows = 0);
     // The art of sprite `name` rasterised at once to exactly `w` × `h` pixels (ARGB8888), for
     // the caller to free; null when its file is missing or not readable SVG (logged, naming
     // the path). For pictures wanted outside the renderer, such as the window's icon.
@@ -69,7 +74,7 @@ class SpriteCache {
     struct Band {
         std::string svg;
         int top = 0, rows = 0;
-        Texture::Pixels pixels;
+        art::Picture picture;
     };
     struct Job {
         Entry* entry;
@@ -81,10 +86,11 @@ class SpriteCache {
     Source& SourceOf(const std::string& name);
     // The text of the art file of `name`; empty (logged) when missing or not SVG.
     static std::string ReadArt(const std::string& name);
+    // One band rasterised to `w` × its rows; safe on a worker thread.
     static void Rasterise(const media::Image& img, Band& band, int w, std::string& error);
-    static Texture::Pixels Join(Job& job);
 
     SDL_Renderer* renderer_;
+    SDL_PixelFormat* heldFormats_[2] = {};
     int maxSize_ = 4096;
     Texture white_;
     std::unordered_map<std::string, Source> sources_;

@@ -8,8 +8,12 @@
 //   - sound begins at the visitor's first tap, click or key (browsers allow no sound before
 //     one); until then the game plays on silent audio;
 //   - the data folder lives in the browser's storage: IndexedDB, through Emscripten's IDBFS,
-//     mounted and read by the page before main() starts, and copied back after every write;
-//   - addresses open in a new tab.
+//     mounted and read by the page before main() starts; each file written is copied back
+//     on its own, and the preferences are merged with what the page's other tabs stored
+//     (Storage::SetPrefsKeeper);
+//   - addresses open in a new tab;
+//   - the page's address gives the arguments, so a run writes no file that they name: the
+//     trace goes to the console (see SetOutputToConsoleOnly).
 //
 // The page's side is web/shell.html (the page) and web/pre.js (storage, gestures, console);
 // the browser test reads the frame counts below through the page.
@@ -23,6 +27,7 @@
 #include "platform/deferred_audio.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/sdl/window.h"
 #include "platform/storage.h"
 
@@ -44,8 +49,9 @@ struct WebRun {
 // Made once and kept for the page's life (in a page main() never returns).
 WebRun* g_run = nullptr;
 
-EM_JS(void, StoreDataFolder, (), {
-    if (Module['vorlixStore']) Module['vorlixStore']();
+// How pre.js stores a file: replaced whole, its new lines appended, or the preferences merged.
+EM_JS(void, StoreDataFile, (const char* path, const char* how), {
+    if (Module['vorlixStore']) Module['vorlixStore'](UTF8ToString(path), UTF8ToString(how));
 });
 EM_JS(void, FirstFrameShown, (), {
     if (Module['vorlixFirstFrame']) Module['vorlixFirstFrame']();
@@ -90,8 +96,6 @@ int RunWebWindow(Engine& engine, const HostConfig& config) {
         Log::Error(error);
         return 1;
     }
-    if (!config.screenshot.empty())
-        Log::Line("screenshot: a page saves none (the browser test takes its own)");
     g_run = new WebRun;
     g_run->engine = &engine;
     g_run->window = std::move(window);
@@ -109,13 +113,20 @@ int RunWebWindow(Engine& engine, const HostConfig& config) {
 std::filesystem::path StartWebPlatform() {
     StartSdlPlatform();  // the visitor's preferred languages, through SDL
     Device::SetOpener([](const std::string& url) { OpenInNewTab(url.c_str()); });
-    Storage::SetOnWritten([] { StoreDataFolder(); });
+    Storage::SetOnWritten([](const std::filesystem::path& file, Storage::Write how) {
+        StoreDataFile(file.c_str(), how == Storage::Write::Appended ? "append" : "whole");
+    });
+    Storage::SetPrefsKeeper(
+        [](const std::filesystem::path& file) { StoreDataFile(file.c_str(), "prefs"); });
     return kDataDir;
 }
 
 [[maybe_unused]] const bool g_registered = [] {
     SetWindowLoop(RunWebWindow);
     SetWindowStart(StartWebPlatform);
+    // The arguments come from the page's address, which anybody can send: they may name no
+    // file to write (the data folder holds the visitor's preferences), only the console.
+    SetOutputToConsoleOnly();
     return true;
 }();
 }  // namespace
@@ -136,6 +147,17 @@ EMSCRIPTEN_KEEPALIVE int vorlix_web_gesture() {
         }
     }
     return 1;
+}
+
+// The page has put what the browser's storage holds into the preferences file, inside the
+// step that stores the result: this tab's changes are merged into it and written. 1 when
+// written.
+EMSCRIPTEN_KEEPALIVE int vorlix_web_save_prefs() {
+    return vx::Prefs::SaveToFile() ? 1 : 0;
+}
+// What that wrote did not reach the browser's storage: it is written again with the next save.
+EMSCRIPTEN_KEEPALIVE void vorlix_web_prefs_lost() {
+    vx::Prefs::SaveLost();
 }
 
 // The page is being hidden or left: it goes to the background now, while it still can.

@@ -8,10 +8,13 @@
 #include <thread>
 
 #include "platform/device.h"
+#include "platform/files.h"
 #include "platform/frame_pacing.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/quote.h"
 #include "platform/sdl/app_icon.h"
+#include "platform/sdl/link_opener.h"
 #include "platform/sdl/media.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/settings.h"
@@ -46,6 +49,28 @@ bool Given(const char* value) {
 void KeepGlAway() {
     if (!Given(SDL_getenv("SDL_FRAMEBUFFER_ACCELERATION")))
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// An SDL stream that writes into `file` (all a PNG writer needs); closing it frees it only.
+SDL_RWops* WriterInto(OutputFile& file) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &file;
+    rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return SDL_SetError("no seeking"); };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* bytes, size_t size, size_t count) -> size_t {
+        auto* out = static_cast<OutputFile*>(self->hidden.unknown.data1);
+        const bool written = out->Write({static_cast<const char*>(bytes), size * count});
+        if (!written) SDL_SetError("%s", out->error().c_str());
+        return written ? count : 0;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return rw;
 }
 
 // The game's key for an SDL key; false for keys the game does not use.
@@ -123,10 +148,14 @@ std::filesystem::path StartSdlPlatform() {
         }
         SDL_free(locales);
     }
+#ifdef VORLIX_XDG_OPEN
+    Device::SetOpener(OpenLink);  // quietly, and its failure heard (link_opener.h)
+#else
     Device::SetOpener([](const std::string& url) {
         if (SDL_OpenURL(url.c_str()) != 0)
-            Log::Error("could not open " + url + ": " + SDL_GetError());
+            Log::Warning("could not open " + url + ": " + SDL_GetError());
     });
+#endif
     std::filesystem::path dir;
     if (char* p = SDL_GetPrefPath("", "vorlix")) {
         dir = p;
@@ -507,10 +536,10 @@ void GameWindow::Present() {
     if (renderer_->drewLastFrame()) SDL_RenderPresent(sdlRenderer_);
 }
 
-bool GameWindow::SaveScreenshot(const std::filesystem::path& file) {
+int GameWindow::SaveScreenshot(const std::filesystem::path& file) {
     if (!renderer_->drewLastFrame()) {
         Log::Error("screenshot " + file.string() + ": the last frame was not drawn");
-        return false;
+        return 1;
     }
     int pw = 0, ph = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
@@ -525,13 +554,27 @@ bool GameWindow::SaveScreenshot(const std::filesystem::path& file) {
         img->Init(IMG_INIT_PNG);
         imageStarted_ = true;
     }
-    ok = ok && img->SavePNG(s, file.string().c_str()) == 0;
+    OutputFile out;
+    if (ok) {
+        out = OutputFile::Open(file, OutputFile::Mode::Replace);
+        if (!out.isOpen()) {
+            SDL_FreeSurface(s);
+            Log::Error("cannot write the screenshot " + Quote(file.string()) + ": " + out.error());
+            return 2;
+        }
+    }
+    ok = ok && img->SavePNG_RW(s, WriterInto(out), 1) == 0;
     if (s) SDL_FreeSurface(s);
-    if (ok)
-        Log::Line("screenshot saved: " + file.string());
-    else
+    if (!out.Close()) {
+        Log::Error("cannot write the screenshot " + Quote(file.string()) + ": " + out.error());
+        return 2;
+    }
+    if (!ok) {
         Log::Error("could not save the screenshot " + file.string() + ": " + SDL_GetError());
-    return ok;
+        return 1;
+    }
+    Log::Line("screenshot saved: " + file.string());
+    return 0;
 }
 
 int RunWindow(Engine& engine, const HostConfig& config) {
@@ -572,7 +615,8 @@ int RunWindow(Engine& engine, const HostConfig& config) {
         if (lastFrame && options.screenshot) window->renderer().Invalidate();
         window->Frame(engine, dt);
         ++frames;
-        if (lastFrame && options.screenshot && !window->SaveScreenshot(config.screenshot)) rc = 1;
+        if (lastFrame && options.screenshot)
+            if (const int saved = window->SaveScreenshot(config.screenshot); saved != 0) rc = saved;
         window->Present();
         if (!shown && window->renderer().drewLastFrame()) {
             shown = true;

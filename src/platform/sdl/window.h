@@ -76,8 +76,11 @@ class GameWindow {
     void Frame(Engine& engine, float dt);
     // Shows what the last frame drew (nothing to do when it drew nothing).
     void Present();
-    // Saves the frame just drawn, before Present, as PNG.
-    bool SaveScreenshot(const std::filesystem::path& file);
+    // Saves the frame just drawn, before Present, as PNG; the file is opened as every file
+    // the program writes (platform/files.h: a regular file or a new one). Returns the exit
+    // code of a run that ends so: 0 saved, 1 no picture (nothing drawn, no PNG writer), 2
+    // the file could not be written. Each failure is one error line.
+    int SaveScreenshot(const std::filesystem::path& file);
     // Opens the sound device when it is not open yet; null when there is none.
     MixerAudio* OpenAudio();
     // Fullscreen is a borderless window the size of its display; leaving it returns the

@@ -1,14 +1,24 @@
 #include "platform/local/local_analytics.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <thread>
 
+#include "platform/log.h"
 #include "platform/settings.h"
+#include "platform/storage.h"
 #include "scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +97,112 @@ TEST(LocalAnalytics, EachEventIsOneJsonLineAppendedToTheFile) {
     size_t n = 0;
     for (std::string l; std::getline(again, l);) ++n;
     EXPECT_EQ(n, 5u);
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A link in the log's place was followed (a file outside the data folder appended to, or
+// created), a FIFO waited on or written into, a device written to. Now only a regular file is
+// appended to; anything else is one warning for the client's life, and left as it is.
+TEST(LocalAnalytics, OnlyARegularFileIsAppendedToAndAnythingElseIsOneWarning) {
+    int reader = -1;  // the reading end of the FIFO with a reader
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path& f, const fs::path& outside)> make;
+    };
+    const Case cases[] = {
+        {"a link to a file outside the folder",
+         [](const fs::path& f, const fs::path& outside) {
+             std::ofstream(outside) << "someone else's\n";
+             fs::create_symlink(outside, f);
+             return true;
+         }},
+        {"a dangling link to a place outside the folder",
+         [](const fs::path& f, const fs::path& outside) {
+             fs::create_symlink(outside, f);
+             return true;
+         }},
+        {"a FIFO nobody reads",
+         [](const fs::path& f, const fs::path&) { return ::mkfifo(f.c_str(), 0600) == 0; }},
+        {"a FIFO with a reader",
+         [&](const fs::path& f, const fs::path&) {
+             if (::mkfifo(f.c_str(), 0600) != 0) return false;
+             reader = ::open(f.c_str(), O_RDONLY | O_NONBLOCK);
+             return reader >= 0;
+         }},
+        {"a socket",
+         [](const fs::path& f, const fs::path&) {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (f.string().size() >= sizeof address.sun_path) return false;
+             std::strcpy(address.sun_path, f.c_str());
+             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             const bool made =
+                 s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             if (s >= 0) ::close(s);
+             return made;
+         }},
+        {"a device (like /dev/null)",
+         [](const fs::path& f, const fs::path&) {
+             return ::mknod(f.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         }},
+        {"a folder", [](const fs::path& f, const fs::path&) { return fs::create_directory(f); }},
+    };
+    int told = 0;
+    vx::Storage::SetOnWritten([&](const fs::path&, vx::Storage::Write) { ++told; });
+    int tried = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const vx::test::ScratchFolder folder("analytics-foreign"), elsewhere("analytics-outside");
+        const fs::path file = folder / "analytics.jsonl";
+        const fs::path outside = elsewhere / "someone-elses.txt";
+        if (!c.make(file, outside)) continue;  // no privilege to make it here
+        ++tried;
+        const bool outsideThere = fs::exists(outside);
+        const std::string outsideBytes = outsideThere ? Bytes(outside) : "";
+        const fs::file_type type = fs::symlink_status(file).type();
+        vx::Log::Capture cap;
+        {
+            vx::LocalAnalytics a(file);
+            a.KeepEvents();
+            a.LogEvent("vorlix", "jugar_vs", "vscpu");
+            a.LogEvent("tutorial");
+            EXPECT_EQ(a.Events().size(), 2u);
+        }
+        ASSERT_EQ(cap.lines().size(), 1u);
+        EXPECT_EQ(cap.lines()[0].level, vx::LogLevel::Warning);
+        EXPECT_TRUE(cap.Contains("could not append") && cap.Contains(file.string()))
+            << cap.lines()[0].text;
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        EXPECT_EQ(fs::exists(outside), outsideThere);
+        if (outsideThere) {
+            EXPECT_EQ(Bytes(outside), outsideBytes);
+        }
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LT(::read(reader, &byte, 1), 1) << "a line went into the FIFO";
+            ::close(reader);
+            reader = -1;
+        }
+    }
+    vx::Storage::SetOnWritten(nullptr);
+    EXPECT_EQ(told, 0);
+    EXPECT_GE(tried, 6);
+}
+
+// The file is the record of a run; in memory the client keeps events only for a test that
+// asks, or a long run would grow with every event.
+TEST(LocalAnalytics, KeepsEventsInMemoryOnlyWhenAsked) {
+    vx::LocalAnalytics a(Temp("kept") / "analytics.jsonl");
+    for (int i = 0; i < 100; ++i) a.LogEvent("antes", "n", std::to_string(i));
+    EXPECT_TRUE(a.Events().empty());
+    a.KeepEvents();
+    a.LogEvent("despues", "n", "1");
+    ASSERT_EQ(a.Events().size(), 1u);
+    EXPECT_EQ(a.Events()[0].name, "despues");
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// Memory of a long simulation. `vorlix simulate` plays match after match on one engine, so
+// anything kept per match (a record of every sound played, of every analytics event) shows
+// as resident memory that grows with the count. Reports the resident set after 1,000
+// matches and after the whole run, and the growth between them. One iteration each: the
+// 100,000 matches take some eight minutes, 10,000 under one.
+//
+//   build/release/bench/vorlix_bench --benchmark_filter='SimulateMemory/10000/'
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "cli/simulate.h"
+#include "platform/host.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+
+namespace {
+
+// The resident set of this process in MB (Linux; 0 elsewhere).
+double ResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void BM_SimulateMemory(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    // The analytics log goes to a data folder of the run's own.
+    const fs::path data =
+        fs::temp_directory_path() / ("vorlix-bench-" + std::to_string(std::random_device{}()));
+    fs::create_directories(data);
+    vx::Log::SetEcho(false);
+    vx::Settings::Clear();
+    vx::Prefs::UseMemory();
+    vx::SetDataDir(data);
+    vx::Services::Reset();
+    double early = 0, late = 0;
+    for (auto _ : state) {
+        vx::cli::SimulateConfig config;
+        config.matches = int(state.range(0));
+        config.afterMatch = [&](int played) {
+            if (played == 1000) early = ResidentMegabytes();
+        };
+        const vx::cli::SimulateReport report = vx::cli::Simulate(config, 1);
+        late = ResidentMegabytes();
+        if (report.violations > 0) state.SkipWithError("the simulation broke an invariant");
+    }
+    vx::Services::Reset();
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    state.counters["rss_after_1000_MB"] = early;
+    state.counters["rss_at_end_MB"] = late;
+    state.counters["growth_MB"] = late - early;
+}
+BENCHMARK(BM_SimulateMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
