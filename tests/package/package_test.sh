@@ -33,7 +33,12 @@ snapshot() {
     -o -path ./tmp -o -path ./home -o -path ./root -o -path ./var/cache -o -path ./var/log \
     -o -path ./var/lib/apt -o -path ./var/lib/dpkg \) -prune -o -print | sort) >"$1"
 }
-cleanup() { if [ -d "$root" ]; then rm -rf --one-file-system "$root"; fi; }
+cleanup() {
+  if [ -d "$root" ]; then
+    if mountpoint -q "$root/proc"; then umount "$root/proc"; fi
+    rm -rf --one-file-system "$root"
+  fi
+}
 trap cleanup EXIT
 cleanup
 
@@ -57,6 +62,8 @@ step "a fresh root"
 cp -a "$base" "$root"
 rm "$root/.complete"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# As on a real system: the program finds its data from its own place, read in /proc.
+mount -t proc proc "$root/proc"
 # What this machine's apt needs to read its mirror (a proxy, an archive's old dates).
 apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ' \
   >"$root/etc/apt/apt.conf.d/99from-host" || true
