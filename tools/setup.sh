@@ -4,19 +4,24 @@
 VORLIX_PACKAGES=(build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core)
-# Only the test command needs these: the source checks, and clang with its libFuzzer and
-# sanitizer runtimes for the fuzz targets (tests/fuzz).
-VORLIX_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev)
+# Only the test command needs these: the source checks, clang with its libFuzzer and
+# sanitizer runtimes for the fuzz targets (tests/fuzz), and the validators of the desktop entry
+# and the AppStream metadata with groff for the man page (tests/install).
+VORLIX_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev desktop-file-utils appstream groff-base)
+# The Debian package (./package) and its test (./test --package): dpkg-shlibdeps, lintian, and
+# debootstrap for the clean Debian root the package is installed into.
+VORLIX_PACKAGE_PACKAGES=(dpkg-dev lintian debootstrap)
 # The browser build and its test (./test --web), each as "command package": a command that is
 # there already (a Node.js from elsewhere, say) needs no package.
 VORLIX_WEB_COMMANDS=("em++ emscripten" "chromium chromium" "node nodejs" "npm npm"
   "dpkg-source dpkg-dev" "xz xz-utils")
 
-# vorlix_missing_packages [test|web]: the missing packages, with those of the tests or of the
-# browser build when asked.
+# vorlix_missing_packages [test|package|web]: the missing packages, with those of the tests,
+# of the Debian package or of the browser build when asked.
 vorlix_missing_packages() {
   local p c all=("${VORLIX_PACKAGES[@]}")
   [ "${1:-}" = test ] && all+=("${VORLIX_TEST_PACKAGES[@]}")
+  [ "${1:-}" = package ] && all+=("${VORLIX_TEST_PACKAGES[@]}" "${VORLIX_PACKAGE_PACKAGES[@]}")
   for p in "${all[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
   done
@@ -27,8 +32,8 @@ vorlix_missing_packages() {
   fi
 }
 
-# vorlix_setup [test|web]: installs what is missing (for the tests or the browser build too
-# when asked).
+# vorlix_setup [test|package|web]: installs what is missing (for the tests, the Debian package
+# or the browser build too when asked).
 vorlix_setup() {
   local missing
   missing=$(vorlix_missing_packages "${1:-}" | tr '\n' ' ')

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/host.h"
 #include "platform/log.h"
@@ -101,7 +102,8 @@ void PrintHelp() {
         "  --headless       run without a window\n"
         "  --verbose        the game's debug lines on the terminal too\n"
         "  --country XX     the device's country for this run (who is asked for consent)\n"
-        "  --help           this text\n\n"
+        "  --help           this text\n"
+        "  --version        the version (as the settings panel shows it)\n\n"
         "settings, --key value for one run (a key may be spelt with hyphens, --analytics-fail);\n"
         "all but those marked * can also be set in settings.ini of the assets folder:\n");
     for (const auto& s : Settings::kKnown)
@@ -210,6 +212,10 @@ int Main(int argc, char** argv) {
     for (const auto& a : all) {
         if (a == "--help" || a == "-h") {
             PrintHelp();
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("vorlix %s\n", Device::Version().c_str());
             return 0;
         }
     }

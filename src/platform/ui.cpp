@@ -335,6 +335,12 @@ std::vector<Object*> FocusOrder(Engine& engine) {
     return std::move(walk.order);
 }
 
+bool WindowOpen(Engine& engine) {
+    FocusWalk walk(engine.camera());
+    walk.VisitAll(engine);
+    return walk.shaded;
+}
+
 bool Reachable(const Object& object) {
     if (!object.activeInHierarchy()) return false;
     FocusWalk walk(object.engine().camera(), &object);

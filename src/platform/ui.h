@@ -112,6 +112,8 @@ struct Button : Component {
 
 // The objects the keyboard can reach now, in drawing order.
 std::vector<Object*> FocusOrder(Engine& engine);
+// A window of the game is open: a shade, the backdrop of a window, is shown.
+bool WindowOpen(Engine& engine);
 // No shade is drawn above the object (itself and its own components aside), and it is shown:
 // no open window covers it.
 bool Reachable(const Object& object);

@@ -247,4 +247,23 @@ TEST(CommandLine, HelpListsEverySettingAndMarksTheCommandLineOnlyOnes) {
     }
 }
 
+// The version of the build, as the settings panel shows it, and nothing else is done: the
+// other arguments are not even checked.
+TEST(CommandLine, VersionPrintsTheBuildsVersionAndExits) {
+    const std::vector<std::string> cases[] = {
+        {"--version"},
+        {"--seed", "not a number", "--version"},
+        {"texts", "dump", "--version"},
+        {"--headless", "--screen", "Menu", "--version"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front());
+        testing::internal::CaptureStdout();
+        const Outcome r = Main(args);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "vorlix " VORLIX_PROJECT_VERSION "\n");
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 }  // namespace

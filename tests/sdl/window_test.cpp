@@ -38,6 +38,7 @@ class SdlWindow : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        vx::SetDataDir(dir);  // where a window's run keeps its place
         smoke::g_clicks = smoke::g_disabledClicks = 0;
     }
     void TearDown() override {
@@ -582,19 +583,19 @@ TEST_F(SdlWindow, ImageWithoutSpriteIsAPlainColourOverWhatIsBelow) {
 }
 
 TEST_F(SdlWindow, LandscapeWindowShowsTheWholeCanvas) {
-    auto win = Open(1000, 600);
+    auto win = Open(1000, 700);
     ASSERT_TRUE(win);
     vx::Engine engine;
     win->Attach(engine);
     engine.LoadScreen(smoke::kScreen);
     Run(*win, engine);
-    EXPECT_EQ(engine.camera().screenSize, (vx::Vec2{1000, 600}));
+    EXPECT_EQ(engine.camera().screenSize, (vx::Vec2{1000, 700}));
     const Picture pic = Read(*win);
     EXPECT_TRUE(Near(pic.At(ScreenOf(engine, smoke::kSprite)), 255, 0, 0));
     EXPECT_TRUE(Near(pic.At(ScreenOf(engine, smoke::kEnabled)), 255, 255, 255));
     // The canvas' top and bottom edges are on screen.
     EXPECT_GE(ScreenOf(engine, {0, 960, 0}).y, 0);
-    EXPECT_LE(ScreenOf(engine, {0, -960, 0}).y, 600);
+    EXPECT_LE(ScreenOf(engine, {0, -960, 0}).y, 700);
 
     SDL_SetWindowSize(win->sdlWindow(), 600, 1000);
     Run(*win, engine);

@@ -18,6 +18,7 @@
 #include "platform/sdl/media.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/settings.h"
+#include "platform/ui.h"
 
 namespace vx::sdl {
 namespace {
@@ -227,13 +228,27 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
             }
         }
     }
-    w->window_ = SDL_CreateWindow("Vorlix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // The window's last place, where it still fits a connected display.
+    const std::optional<WindowState> saved =
+        options.stateFile.empty() ? std::nullopt : LoadWindowState(options.stateFile);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (saved && FitsADisplay(*saved, DisplayBounds())) {
+        x = saved->x;
+        y = saved->y;
+        width = saved->width;
+        height = saved->height;
+    }
+    w->window_ = SDL_CreateWindow("Vorlix", x, y, width, height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(w->window_, 180, 320);
+    SDL_SetWindowMinimumSize(w->window_, kMinimumWidth, kMinimumHeight);
+    w->stateFile_ = options.stateFile;
+    w->RememberPlace();  // the plain window's place, before it is maximised or fullscreen
+    if (saved && saved->maximized) SDL_MaximizeWindow(w->window_);
+    if (saved && saved->fullscreen) w->SetFullscreen(true);
     w->hasIcon_ = SetAppIcon(w->window_);
 
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
@@ -324,6 +339,54 @@ MixerAudio* GameWindow::OpenAudio() {
     return audio_.get();
 }
 
+bool GameWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void GameWindow::SetFullscreen(bool on) {
+    if (on == fullscreen()) return;
+    // The desktop's own mode: no change of display mode, a borderless window over it all.
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Error(std::string("fullscreen ") + (on ? "on" : "off") + ": " + SDL_GetError());
+    // Back to its place, whether or not the video driver remembers it.
+    if (!on && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) {
+        SDL_SetWindowSize(window_, place_.width, place_.height);
+        SDL_SetWindowPosition(window_, place_.x, place_.y);
+    }
+    if (renderer_) renderer_->Invalidate();
+}
+
+void GameWindow::RememberPlace() {
+    if (SDL_GetWindowFlags(window_) &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        return;
+    SDL_GetWindowPosition(window_, &place_.x, &place_.y);
+    SDL_GetWindowSize(window_, &place_.width, &place_.height);
+    if (SDL_GetWindowBordersSize(window_, &frameTop_, &frameLeft_, nullptr, nullptr) != 0)
+        frameTop_ = frameLeft_ = 0;
+}
+
+WindowState GameWindow::State() const {
+    WindowState s = place_;
+    int top = frameTop_, left = frameLeft_;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))) {
+        SDL_GetWindowPosition(window_, &s.x, &s.y);
+        SDL_GetWindowSize(window_, &s.width, &s.height);
+        if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    }
+    // The frame's corner: where a new window is put, its frame begins.
+    s.x -= left;
+    s.y -= top;
+    s.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    s.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    return s;
+}
+
+bool GameWindow::SaveState() const {
+    return stateFile_.empty() || SaveWindowState(stateFile_, State());
+}
+
 void GameWindow::EnterBackground() {
     if (background_) return;
     background_ = true;
@@ -366,6 +429,11 @@ bool GameWindow::HandleEvents(Engine& engine) {
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:  // its close button, or the desktop's request
+                        return false;
+                    case SDL_WINDOWEVENT_MOVED:
+                        RememberPlace();
+                        break;
                     case SDL_WINDOWEVENT_MINIMIZED:
                     case SDL_WINDOWEVENT_HIDDEN:
                         EnterBackground();
@@ -375,8 +443,11 @@ bool GameWindow::HandleEvents(Engine& engine) {
                     case SDL_WINDOWEVENT_SHOWN:
                         LeaveBackground();
                         break;
-                    case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        RememberPlace();
+                        renderer_->Invalidate();
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
                         renderer_->Invalidate();
                         break;
                     default:
@@ -419,13 +490,19 @@ bool GameWindow::HandleEvents(Engine& engine) {
                 engine.PointerUp({e.tfinger.x * float(pw), e.tfinger.y * float(ph)});
                 break;
             // Keys join the pointer's queue (Escape among them, the back press); a key held
-            // down counts once.
+            // down counts once. The window's own keys stay here.
             case SDL_KEYDOWN: {
                 Key key{};
                 if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_AC_BACK)
+                const SDL_Keycode sym = e.key.keysym.sym;
+                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (sym == SDLK_F11 || (alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)))
+                    SetFullscreen(!fullscreen());
+                else if (sym == SDLK_ESCAPE && fullscreen() && !WindowOpen(engine))
+                    SetFullscreen(false);
+                else if (sym == SDLK_AC_BACK)
                     engine.PressBack();
-                else if (GameKey(e.key.keysym.sym, key))
+                else if (GameKey(sym, key))
                     engine.KeyDown(key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
                 break;
             }
@@ -507,6 +584,10 @@ int RunWindow(Engine& engine, const HostConfig& config) {
         !ParseSize(Settings::Get("window_size"), options.width, options.height))
         Log::Error("window_size '" + Settings::Get("window_size") + "' is not WIDTHxHEIGHT");
     options.renderer = Settings::Get("renderer");
+    // A plain run keeps the window's place for the next; a screenshot run, or one given its
+    // size, leaves it as it is.
+    if (!options.screenshot && !Settings::Has("window_size"))
+        options.stateFile = DataDir() / kWindowStateFile;
     std::string error;
     auto window = GameWindow::Open(options, error);
     if (!window) {
@@ -577,6 +658,7 @@ int RunWindow(Engine& engine, const HostConfig& config) {
             if (runFrame(float(asleep))) break;
         }
     }
+    window->SaveState();
     window->Detach(engine);
     return rc;
 }

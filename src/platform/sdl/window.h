@@ -18,12 +18,17 @@
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/text_cache.h"
+#include "platform/sdl/window_state.h"
 
 namespace vx::sdl {
 
 // A frame never advances game time by more than this, so that a stall (or a window dragged
 // about) does not make the game jump.
 inline constexpr float kMaxFrameTime = 0.1f;
+
+// The smallest window, in points: a third of the reference canvas each way, where every
+// screen's smallest text is still 11 pixels high and its smallest button 37 pixels wide.
+inline constexpr int kMinimumWidth = 360, kMinimumHeight = 640;
 
 struct WindowOptions {
     int width = 0, height = 0;  // in points; 0: fitted to the display in portrait
@@ -37,6 +42,9 @@ struct WindowOptions {
     // Open the sound device with the window; otherwise OpenAudio opens it later (a browser
     // page may start sound only after a gesture).
     bool audio = true;
+    // Where the window's place, size and fullscreen state are kept between runs (see
+    // window_state.h): read when the window opens, written by SaveState. Empty: not kept.
+    std::filesystem::path stateFile;
 };
 
 class GameWindow {
@@ -53,7 +61,9 @@ class GameWindow {
     void Detach(Engine& engine);
 
     // Handles the pending events: pointer, keys and the back key into the engine, window changes,
-    // the background. Returns false once the window has been closed.
+    // the background. Returns false once the window has been closed or asked to close.
+    // F11 and Alt+Enter switch fullscreen; in fullscreen, Escape leaves it while no window of
+    // the game is open (and is the back press otherwise).
     bool HandleEvents(Engine& engine);
     // How many events the last HandleEvents handled.
     int eventsHandled() const { return eventsHandled_; }
@@ -73,6 +83,14 @@ class GameWindow {
     int SaveScreenshot(const std::filesystem::path& file);
     // Opens the sound device when it is not open yet; null when there is none.
     MixerAudio* OpenAudio();
+    // Fullscreen is a borderless window the size of its display; leaving it returns the
+    // window to its place.
+    bool fullscreen() const;
+    void SetFullscreen(bool on);
+    // The window's place and switches as the state file keeps them.
+    WindowState State() const;
+    // Writes State() to the state file, when the window has one; false when that failed.
+    bool SaveState() const;
     // The game goes to the background (sound pauses, the preferences are written) and comes
     // back; HandleEvents calls them on the window's events, a browser page on its own.
     void EnterBackground();
@@ -91,6 +109,8 @@ class GameWindow {
 
   private:
     GameWindow() = default;
+    // Takes the window's place while it is neither maximised nor fullscreen.
+    void RememberPlace();
 
     bool sdlStarted_ = false, ttfStarted_ = false, imageStarted_ = false;
     SDL_Window* window_ = nullptr;
@@ -107,6 +127,9 @@ class GameWindow {
     SDL_FingerID finger_ = 0;  // the finger that drives the pointer, while one is down
     bool fingerDown_ = false;
     bool mouseDown_ = false;
+    std::filesystem::path stateFile_;
+    WindowState place_;                 // the last place of the window as a plain window
+    int frameTop_ = 0, frameLeft_ = 0;  // the desktop's frame around it then
 };
 
 // The window backend's loop: runs until the window closes or config.frames have run.
