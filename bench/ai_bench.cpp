@@ -7,8 +7,8 @@
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "board/texto_tablero.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "core/log.h"
+#include "core/random.h"
 
 namespace {
 

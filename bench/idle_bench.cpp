@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include "app/screen_names.h"
-#include "platform/frame_pacing.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/random.h"
+#include "core/settings.h"
+#include "engine/frame_pacing.h"
 #include "platform/headless/headless.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/settings.h"
 
 namespace {
 

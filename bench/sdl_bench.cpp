@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/resources.h"
+#include "engine/engine.h"
+#include "engine/resources.h"
+#include "engine/ui.h"
 #include "platform/sdl/window.h"
-#include "platform/ui.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "app/screen_names.h"
-#include "platform/frame_pacing.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/resources.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/random.h"
+#include "core/settings.h"
+#include "engine/frame_pacing.h"
+#include "engine/resources.h"
 #include "platform/sdl/window.h"
-#include "platform/settings.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "cli/simulate.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/settings.h"
+#include "engine/services.h"
 #include "platform/host.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
-#include "platform/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # From the bottom up. A folder not listed here is a mistake of the check: it fails.
-layers=(platform texts app services shell board ai match screens cli)
+layers=(core engine platform texts app services shell board ai match screens cli)
 
 # Includes that run up by design: "FILE-PREFIX INCLUDE".
 allowed_up=(

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "board/texto_tablero.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "core/log.h"
+#include "core/random.h"
 
 namespace vorlix::ia::bench {
 

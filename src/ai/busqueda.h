@@ -5,7 +5,7 @@
 
 #include "ai/evaluacion.h"
 #include "ai/tablero.h"
-#include "platform/random.h"
+#include "core/random.h"
 
 namespace vorlix::ia {
 

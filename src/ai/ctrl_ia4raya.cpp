@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/pref_keys.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/trace.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/trace.h"
 
 namespace vorlix {
 

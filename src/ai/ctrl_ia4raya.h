@@ -3,7 +3,7 @@
 // controller's object. The search and the evaluation are IA4Raya's (ia4raya.h); this adds the
 // difficulty level kept in the preferences store between matches.
 #include "ai/ia4raya.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

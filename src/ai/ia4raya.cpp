@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/log.h"
-#include "platform/random.h"
+#include "core/log.h"
+#include "core/random.h"
 
 namespace vorlix {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/game_manager.h"
-#include "platform/prefs.h"
+#include "core/prefs.h"
 
 namespace vorlix {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

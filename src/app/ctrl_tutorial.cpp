@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/pref_keys.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "core/log.h"
+#include "core/prefs.h"
 
 namespace vorlix {
 

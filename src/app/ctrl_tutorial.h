@@ -16,8 +16,8 @@
 // it leaves.
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace vorlix {
 

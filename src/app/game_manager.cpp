@@ -1,9 +1,9 @@
 #include "app/game_manager.h"
 
 #include "app/pref_keys.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "engine/services.h"
 #include "texts/game_texts_container.h"
 #include "texts/text_codes.h"
 

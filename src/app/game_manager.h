@@ -14,7 +14,7 @@
 // language and finds the text container beside it.
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "texts/texts.h"
 
 namespace vorlix {

@@ -20,7 +20,7 @@
 
 #include "board/lineas.h"
 #include "board/types.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

@@ -4,8 +4,8 @@
 // The images themselves stand where the screen puts them (they ride on the pointer).
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace vorlix {
 

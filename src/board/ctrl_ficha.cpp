@@ -1,8 +1,8 @@
 #include "board/ctrl_ficha.h"
 
 #include "app/audio_manager.h"
+#include "core/trace.h"
 #include "match/ctrl_game.h"
-#include "platform/trace.h"
 
 namespace vorlix {
 namespace {

@@ -3,7 +3,7 @@
 // the column the player (or the computer) is aiming at; the match controller writes its
 // target. Its `ready` flag decides whether a human release may drop a piece: the match screen
 // raises it once the pointer has been shown (see the pointer's appearance in the screen data).
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A decoration of the winning line that spins at a constant rate while it is shown.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/quote.h"
+#include "core/quote.h"
 
 namespace vorlix {
 

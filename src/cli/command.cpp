@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/device.h"
-#include "platform/engine.h"
+#include "core/log.h"
+#include "core/quote.h"
+#include "core/settings.h"
+#include "engine/device.h"
+#include "engine/engine.h"
 #include "platform/host.h"
-#include "platform/log.h"
-#include "platform/quote.h"
-#include "platform/settings.h"
 
 namespace vx::cli {
 namespace {

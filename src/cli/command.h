@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/quote.h"
 #include "platform/host.h"
-#include "platform/quote.h"
 
 namespace vx::cli {
 
@@ -95,7 +95,7 @@ std::optional<std::string> ParseSettings(const std::vector<std::string>& args,
                                          std::vector<std::string>& pairs);
 
 // A bad argument quoted for an error message: at most its first 40 characters, whole UTF-8
-// characters only (see platform/quote.h).
+// characters only (see core/quote.h).
 using vx::Quote;
 
 // The program's entry point: dispatches to a subcommand, or runs the game.

@@ -14,13 +14,13 @@
 #include "board/ctrl_ficha_actual.h"
 #include "board/texto_tablero.h"
 #include "cli/command.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/trace.h"
 #include "match/ctrl_game.h"
-#include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/local/house_ads.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/trace.h"
 
 namespace vx::cli {
 namespace {

@@ -28,7 +28,7 @@ struct SimulateConfig {
     bool vsCpu = true;
     bool greedy = false;
     std::string trace;                 // JSON Lines file, or empty
-    OutputFile* traceFile = nullptr;   // that file, opened by the caller (platform/files.h)
+    OutputFile* traceFile = nullptr;   // that file, opened by the caller (core/files.h)
     int maxFramesPerMatch = 60 * 600;  // ten minutes of game time: a match that hangs
     // Called after each match with the number played so far (a benchmark reads the
     // process's memory there).

@@ -6,9 +6,9 @@
 
 #include "cli/command.h"
 #include "cli/simulate.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/prefs.h"
 
 namespace {
 

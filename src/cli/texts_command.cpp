@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/command.h"
-#include "platform/files.h"
+#include "core/files.h"
 #include "texts/texts_json.h"
 
 namespace {

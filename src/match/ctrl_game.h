@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "board/types.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/sequence.h"
-#include "platform/ui.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/sequence.h"
+#include "engine/ui.h"
 
 namespace vorlix {
 

@@ -1,8 +1,8 @@
 #include "match/ctrl_turnos_locos.h"
 
 #include "app/game_manager.h"
+#include "core/random.h"
 #include "match/ctrl_game.h"
-#include "platform/random.h"
 
 namespace vorlix {
 

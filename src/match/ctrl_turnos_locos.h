@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "board/types.h"
-#include "platform/engine.h"
-#include "platform/sequence.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/sequence.h"
+#include "engine/ui.h"
 
 namespace vorlix {
 

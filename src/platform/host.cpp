@@ -5,15 +5,19 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/files.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/quote.h"
+#include "core/random.h"
+#include "core/settings.h"
+#include "core/trace.h"
+#include "engine/resources.h"
+#include "engine/services.h"
 #include "platform/headless/headless.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/quote.h"
-#include "platform/random.h"
-#include "platform/resources.h"
-#include "platform/settings.h"
-#include "platform/trace.h"
+#include "platform/local/house_ads.h"
+#include "platform/local/local_analytics.h"
+#include "platform/local/local_push.h"
 
 namespace vx {
 namespace {
@@ -94,7 +98,16 @@ void SetOutputToConsoleOnly() {
     g_consoleOnly = true;
 }
 
+void InstallLocalServices() {
+    Services::SetMakers({
+        [] { return std::make_unique<HouseAds>(); },
+        [] { return std::make_unique<LocalAnalytics>(); },
+        [] { return std::make_unique<LocalPush>(); },
+    });
+}
+
 bool StartPlatform(const RunOptions& options) {
+    InstallLocalServices();
     if (options.seed)
         Random::Seed(*options.seed);
     else
@@ -155,7 +168,7 @@ int RunGame(const RunOptions& options) {
             return 2;
         }
     }
-    // --trace FILE: the timeline of the run as JSON Lines (see platform/trace.h); "-" writes
+    // --trace FILE: the timeline of the run as JSON Lines (see core/trace.h); "-" writes
     // it to standard output, a line at a time (a browser page shows it in its console).
     const bool traceOut = Settings::Get("trace") == "-";
     const std::string tracePath = traceOut ? "" : Settings::Get("trace");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vx {
 
@@ -51,10 +51,15 @@ void SetWindowStart(WindowStart start);
 // --trace writes to standard output (the page's console) only.
 void SetOutputToConsoleOnly();
 
+// Makes the local stand-ins of platform/local/ the services used until another is set
+// (Services::SetMakers). StartPlatform does it; a program that uses the services without
+// starting the platform (a test, a benchmark) calls it itself.
+void InstallLocalServices();
+
 // Prepares everything a game run needs: seed, assets, settings, the log file, data folder,
-// preferences. False, after one error line, when the run must not go on (exit code 2): the
-// assets folder named is none, the log file cannot be written (a folder, a FIFO, a device, a
-// missing folder; platform/files.h).
+// preferences, the services' stand-ins. False, after one error line, when the run must not go on
+// (exit code 2): the assets folder named is none, the log file cannot be written (a folder, a FIFO,
+// a device, a missing folder; core/files.h).
 bool StartPlatform(const RunOptions& options);
 // The data folder (preferences, analytics); created when needed.
 std::filesystem::path DataDir();

@@ -7,9 +7,9 @@
 #include "app/game_manager.h"
 #include "board/ctrl_caja.h"
 #include "board/ctrl_ficha_actual.h"
+#include "core/settings.h"
+#include "engine/ui.h"
 #include "match/ctrl_game.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
 
 namespace vorlix {
 

@@ -22,7 +22,7 @@
 //            |                              |  stands above the board, at y 675)
 //       -960 +------------------------------+  (banner space below)
 #include "app/screen_names.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

@@ -6,8 +6,8 @@
 
 #include "app/screen_names.h"
 #include "app/sounds.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
+#include "core/settings.h"
+#include "engine/ui.h"
 #include "screens/persistent.h"
 #include "screens/piezas_ui.h"
 #include "services/gdpr.h"

@@ -16,7 +16,7 @@
 // The two choices slide past each other: "selec_rival" moves the rule set out to the left
 // and the opponent choice in from the right, "volver" the other way; taps wait while they
 // move. The settings panel (vSettings) and the consent window cover everything beneath them.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

@@ -3,7 +3,7 @@
 #include "app/audio_manager.h"
 #include "app/game_manager.h"
 #include "app/sounds.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "services/firebase_manager.h"
 #include "texts/game_texts_container.h"
 #include "texts/set_text.h"

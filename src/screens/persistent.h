@@ -5,7 +5,7 @@
 //
 // Every screen that can be the first of a run calls CrearObjetoPersistente in its builder;
 // when the object already exists, the new copy's game manager destroys the copy at once.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace vorlix::ui {
 

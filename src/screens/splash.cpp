@@ -5,7 +5,7 @@
 
 #include "app/screen_names.h"
 #include "app/sounds.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "screens/persistent.h"
 #include "screens/piezas_ui.h"
 #include "shell/splash_anim_functions.h"

@@ -14,7 +14,7 @@
 //   0.25 - 1.20  the pieces fall, one every 0.25 s
 //   1.45         the winner marks light the row
 //   2.60         GoToScene(): the menu
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

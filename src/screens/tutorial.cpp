@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/ctrl_tutorial.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "texts/set_text.h"
 #include "texts/text_codes.h"
 

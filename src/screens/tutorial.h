@@ -19,7 +19,7 @@
 // A shade over the whole screen keeps taps from the buttons beneath it. The match controller
 // reads the pointer itself, so the window's buttons also lie outside its touch band (y -520
 // to 640): a tap on one does not drop a piece.
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

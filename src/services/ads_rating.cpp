@@ -1,11 +1,11 @@
 // The game manager's advert and rating-prompt operations.
 #include "app/game_manager.h"
 #include "app/pref_keys.h"
-#include "platform/device.h"
-#include "platform/prefs.h"
-#include "platform/services.h"
-#include "platform/settings.h"
-#include "platform/trace.h"
+#include "core/prefs.h"
+#include "core/settings.h"
+#include "core/trace.h"
+#include "engine/device.h"
+#include "engine/services.h"
 #include "services/store_page.h"
 
 namespace vorlix {

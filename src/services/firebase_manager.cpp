@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "app/game_manager.h"
-#include "platform/json.h"
-#include "platform/log.h"
-#include "platform/trace.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/trace.h"
 #include "services/firebase_notif_controller.h"
 
 namespace vorlix {

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/services.h"
+#include "engine/engine.h"
+#include "engine/services.h"
 #include "services/firebase_event.h"
 
 namespace vorlix {

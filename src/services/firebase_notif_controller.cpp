@@ -1,6 +1,6 @@
 #include "services/firebase_notif_controller.h"
 
-#include "platform/log.h"
+#include "core/log.h"
 
 namespace vorlix {
 

@@ -2,7 +2,7 @@
 // Logs what the push-message client reports. Attached once the analytics client is ready.
 #include <string>
 
-#include "platform/services.h"
+#include "engine/services.h"
 
 namespace vorlix {
 

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace vorlix {
 

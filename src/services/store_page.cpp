@@ -1,7 +1,7 @@
 #include "services/store_page.h"
 
-#include "platform/device.h"
-#include "platform/settings.h"
+#include "core/settings.h"
+#include "engine/device.h"
 
 namespace vorlix {
 

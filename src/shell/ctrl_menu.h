@@ -9,9 +9,9 @@
 // The choices go to the game manager (modoLoco, numJugadores), which the match reads when
 // it starts; each is reported to the analytics manager. The settings panel opens over the
 // menu at any time.
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace vorlix {
 

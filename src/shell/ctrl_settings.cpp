@@ -3,10 +3,10 @@
 #include "app/audio_manager.h"
 #include "app/game_manager.h"
 #include "app/pref_keys.h"
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/settings.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/settings.h"
+#include "engine/device.h"
 #include "services/store_page.h"
 
 namespace vorlix {

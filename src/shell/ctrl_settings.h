@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 #include "texts/texts.h"
 
 namespace vorlix {

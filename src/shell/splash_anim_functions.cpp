@@ -2,8 +2,8 @@
 
 #include "app/audio_manager.h"
 #include "app/pref_keys.h"
-#include "platform/prefs.h"
-#include "platform/trace.h"
+#include "core/prefs.h"
+#include "core/trace.h"
 
 namespace vorlix {
 

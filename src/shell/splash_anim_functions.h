@@ -8,8 +8,8 @@
 //   GoToScene()   loads the screen named sceneToGo.
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
 
 namespace vorlix {
 

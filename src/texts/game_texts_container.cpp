@@ -1,7 +1,7 @@
 #include "texts/game_texts_container.h"
 
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "core/log.h"
+#include "engine/resources.h"
 
 namespace vorlix {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "texts/texts.h"
 
 namespace vorlix {

@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "app/game_manager.h"
-#include "platform/log.h"
+#include "core/log.h"
 
 namespace vorlix {
 

@@ -7,8 +7,8 @@
 // vx::WorldRichLabel. A label with no code shows "Missing".
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 #include "texts/texts.h"
 
 namespace vorlix {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <variant>
 
-#include "platform/device.h"
-#include "platform/log.h"
+#include "core/log.h"
+#include "engine/device.h"
 #include "texts/csv_reader.h"
 
 namespace vorlix::Texts {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <variant>
 
-#include "platform/json.h"
+#include "core/json.h"
 #include "texts/csv_reader.h"
 #include "texts/game_texts_container.h"
 

@@ -11,8 +11,8 @@
 #include "ai/posiciones.h"
 #include "board/texto_tablero.h"
 #include "cli/command.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "core/log.h"
+#include "core/random.h"
 
 namespace {
 

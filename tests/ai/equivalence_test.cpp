@@ -10,8 +10,8 @@
 #include "ai/posiciones.h"
 #include "ai/rival.h"
 #include "board/texto_tablero.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "core/log.h"
+#include "core/random.h"
 
 namespace {
 

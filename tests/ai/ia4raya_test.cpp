@@ -8,10 +8,10 @@
 #include "ai/ctrl_ia4raya.h"
 #include "app/pref_keys.h"
 #include "board/texto_tablero.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/random.h"
 #include "platform/headless/headless.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "ai/oracle.h"
 #include "board/lineas.h"
-#include "platform/random.h"
+#include "core/random.h"
 
 namespace pruebas_ia {
 

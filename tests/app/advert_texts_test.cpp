@@ -3,8 +3,8 @@
 
 #include "app/entorno.h"
 #include "app/game_manager.h"
+#include "engine/ui.h"
 #include "platform/local/house_ads.h"
-#include "platform/ui.h"
 
 using vorlix::GameManager;
 using vorlix::Texts::LanguageCode;

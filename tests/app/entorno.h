@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/settings.h"
+#include "engine/device.h"
+#include "engine/resources.h"
+#include "engine/services.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/local/local_analytics.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/resources.h"
-#include "platform/services.h"
-#include "platform/settings.h"
 #include "scratch_folder.h"
 #include "screens/persistent.h"
 

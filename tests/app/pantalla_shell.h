@@ -9,7 +9,7 @@
 #include "app/entorno.h"
 #include "app/game_manager.h"
 #include "app/screen_names.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 namespace prueba {
 

@@ -4,7 +4,7 @@
 
 #include "app/entorno.h"
 #include "app/game_manager.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "texts/game_texts_container.h"
 #include "texts/set_text.h"
 

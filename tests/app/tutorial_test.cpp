@@ -14,8 +14,8 @@
 #include "app/entorno.h"
 #include "app/game_manager.h"
 #include "app/pref_keys.h"
-#include "platform/audio.h"
-#include "platform/ui.h"
+#include "engine/audio.h"
+#include "engine/ui.h"
 #include "texts/set_text.h"
 #include "texts/texts.h"
 

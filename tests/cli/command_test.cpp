@@ -6,9 +6,9 @@
 
 #include <limits>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "engine/engine.h"
 #include "support/quoted.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/command.h"
-#include "platform/log.h"
+#include "core/log.h"
 
 namespace {
 vx::cli::Handler g_ai = nullptr;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/settings.h"
+#include "core/log.h"
+#include "core/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vx::Log::SetEcho(false);

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/log.h"
+#include "core/log.h"
 #include "texts/csv_reader.h"
 #include "texts/game_texts_container.h"
 #include "texts/texts.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
+#include "engine/services.h"
 
 namespace vorlix::prueba {
 

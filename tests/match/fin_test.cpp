@@ -11,11 +11,11 @@
 #include "ai/ctrl_ia4raya.h"
 #include "app/pref_keys.h"
 #include "cli/simulate.h"
+#include "core/trace.h"
+#include "engine/services.h"
+#include "engine/ui.h"
 #include "match/partida.h"
 #include "match/traza.h"
-#include "platform/services.h"
-#include "platform/trace.h"
-#include "platform/ui.h"
 
 namespace vorlix {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "app/pref_keys.h"
 #include "cli/simulate.h"
+#include "core/trace.h"
 #include "match/partida.h"
 #include "match/traza.h"
-#include "platform/trace.h"
 
 namespace vorlix::prueba {
 

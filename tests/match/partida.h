@@ -13,12 +13,12 @@
 #include "board/ctrl_casilla_select.h"
 #include "board/ctrl_ficha.h"
 #include "board/ctrl_ficha_actual.h"
+#include "core/prefs.h"
+#include "core/random.h"
+#include "engine/resources.h"
 #include "match/ctrl_game.h"
 #include "match/ctrl_turnos_locos.h"
 #include "platform/headless/headless.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/resources.h"
 #include "screens/juego_vorlix.h"
 
 namespace vorlix::prueba {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/sounds.h"
+#include "core/log.h"
 #include "match/anuncios.h"
 #include "match/partida.h"
-#include "platform/log.h"
 
 namespace vorlix {
 namespace {

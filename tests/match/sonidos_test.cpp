@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/sounds.h"
+#include "engine/services.h"
 #include "match/partida.h"
-#include "platform/services.h"
 
 namespace vorlix {
 namespace {

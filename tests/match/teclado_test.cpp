@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/pref_keys.h"
+#include "engine/ui.h"
 #include "match/partida.h"
-#include "platform/ui.h"
 
 namespace vorlix {
 namespace {

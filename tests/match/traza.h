@@ -1,13 +1,13 @@
 #pragma once
-// The timeline trace of a match test (platform/trace.h), kept line by line.
+// The timeline trace of a match test (core/trace.h), kept line by line.
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/trace.h"
 #include "match/partida.h"
-#include "platform/trace.h"
 
 namespace vorlix::prueba {
 

@@ -4,15 +4,15 @@
 #include <fstream>
 #include <set>
 
-#include "platform/audio.h"
-#include "platform/device.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/random.h"
+#include "core/settings.h"
+#include "engine/audio.h"
+#include "engine/device.h"
+#include "engine/ui.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
 #include "scratch_folder.h"
 
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
+#include "engine/ui.h"
 #include "match/partida.h"
-#include "platform/ui.h"
 #include "screens/comportamientos_juego.h"
 
 namespace vorlix {

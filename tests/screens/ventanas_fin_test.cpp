@@ -11,8 +11,8 @@
 
 #include "app/pref_keys.h"
 #include "board/lineas.h"
+#include "engine/ui.h"
 #include "match/partida.h"
-#include "platform/ui.h"
 
 namespace vorlix {
 namespace {

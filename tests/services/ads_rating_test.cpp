@@ -3,7 +3,7 @@
 #include "app/entorno.h"
 #include "app/game_manager.h"
 #include "app/pref_keys.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 using vorlix::GameManager;
 

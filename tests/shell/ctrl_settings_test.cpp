@@ -6,7 +6,7 @@
 
 #include "app/pantalla_shell.h"
 #include "app/pref_keys.h"
-#include "platform/device.h"
+#include "engine/device.h"
 
 using vorlix::AudioManager;
 using vorlix::Ctrl_Settings;

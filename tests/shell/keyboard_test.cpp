@@ -9,11 +9,11 @@
 #include "app/pref_keys.h"
 #include "board/ctrl_caja.h"
 #include "board/ctrl_ficha_actual.h"
+#include "core/random.h"
+#include "core/settings.h"
+#include "engine/services.h"
+#include "engine/ui.h"
 #include "match/ctrl_game.h"
-#include "platform/random.h"
-#include "platform/services.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
 #include "services/gdpr.h"
 
 using vorlix::Ctrl_Game;

@@ -7,9 +7,9 @@
 
 #include <fstream>
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "engine/resources.h"
 #include "scratch_folder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "cli/command.h"
-#include "platform/files.h"
+#include "core/files.h"
 #include "scratch_folder.h"
 #include "support/quoted.h"
 #include "texts/texts_json.h"

@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "platform/device.h"
-#include "platform/log.h"
+#include "core/log.h"
+#include "engine/device.h"
 
 namespace vorlix::Texts {
 namespace {

@@ -10,10 +10,11 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 em++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Wno-deprecated-experimental-coroutine \
   -I"$src" "$here/sequence_check.cpp" \
-  "$src"/platform/{engine,audio,ui,device,settings,files,quote,log}.cpp "$src"/platform/headless/headless.cpp \
+  "$src"/engine/{engine,audio,ui,device}.cpp "$src"/core/{settings,files,quote,log,trace,json}.cpp \
+  "$src"/platform/headless/headless.cpp \
   -o "$out/check.js"
 em++ -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -I"$src" "$here/texts_check.cpp" \
-  "$src"/texts/{csv_reader,texts}.cpp "$src"/platform/{device,log,settings,files,quote}.cpp \
+  "$src"/texts/{csv_reader,texts}.cpp "$src"/engine/device.cpp "$src"/core/{log,settings,files,quote}.cpp \
   -o "$out/texts.js"
 # Node 18+ has fetch, which this Emscripten's loader mistakes for a browser.
 NODE_PATH=/usr/share/nodejs node --no-experimental-fetch "$out/check.js"

@@ -1,6 +1,6 @@
 // Built with the browser toolchain by tools/emscripten/check.sh: the engine and its timed
 // sequences must compile where the standard library has only the Coroutines TS.
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/headless/headless.h"
 struct S : vx::Component {
     int n = 0;

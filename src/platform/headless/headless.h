@@ -7,8 +7,8 @@
 #include <deque>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
 
 namespace vx {
 

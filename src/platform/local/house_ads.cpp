@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/settings.h"
-#include "platform/ui.h"
+#include "core/settings.h"
+#include "engine/ui.h"
 
 namespace vx {
 

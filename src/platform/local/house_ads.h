@@ -6,8 +6,8 @@
 //
 // Their texts are the game's (Services::AdTextFor): each label is filled when its advert is
 // shown and follows a change of language while it stays on screen.
-#include "platform/engine.h"
-#include "platform/services.h"
+#include "engine/engine.h"
+#include "engine/services.h"
 
 namespace vx {
 

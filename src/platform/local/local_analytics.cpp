@@ -10,12 +10,12 @@
 #include <ctime>
 #include <memory>
 
-#include "platform/files.h"
+#include "core/files.h"
+#include "core/json.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/storage.h"
 #include "platform/host.h"
-#include "platform/json.h"
-#include "platform/log.h"
-#include "platform/settings.h"
-#include "platform/storage.h"
 
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 #include <emscripten.h>

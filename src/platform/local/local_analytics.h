@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/services.h"
+#include "engine/services.h"
 
 namespace vx {
 

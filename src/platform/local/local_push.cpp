@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "platform/settings.h"
+#include "core/settings.h"
 
 namespace vx {
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/quote.h"
+#include "core/log.h"
+#include "core/quote.h"
+#include "engine/device.h"
 
 extern char** environ;
 

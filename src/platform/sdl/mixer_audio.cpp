@@ -12,7 +12,7 @@
 #define VORLIX_QUIET_AUDIO_OPEN 1
 #endif
 
-#include "platform/log.h"
+#include "core/log.h"
 #include "platform/sdl/media.h"
 
 namespace vx::sdl {

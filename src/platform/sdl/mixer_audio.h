@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/audio.h"
+#include "engine/audio.h"
 
 namespace vx::sdl {
 

@@ -6,7 +6,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 namespace vx::sdl {
 namespace {

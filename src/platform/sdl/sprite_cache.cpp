@@ -11,9 +11,9 @@
 #include <thread>
 #include <utility>
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "engine/resources.h"
 #include "platform/sdl/media.h"
 
 namespace vx::sdl {

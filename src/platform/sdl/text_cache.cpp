@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/settings.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "engine/resources.h"
 
 namespace vx::sdl {
 namespace {

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/ui.h"
 #include "platform/sdl/text_layout.h"
 #include "platform/sdl/texture.h"
-#include "platform/ui.h"
 
 namespace vx::sdl {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 namespace vx::sdl {
 

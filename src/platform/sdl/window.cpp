@@ -7,18 +7,18 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/device.h"
-#include "platform/files.h"
-#include "platform/frame_pacing.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/quote.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/prefs.h"
+#include "core/quote.h"
+#include "core/settings.h"
+#include "engine/device.h"
+#include "engine/frame_pacing.h"
+#include "engine/ui.h"
 #include "platform/sdl/app_icon.h"
 #include "platform/sdl/link_opener.h"
 #include "platform/sdl/media.h"
 #include "platform/sdl/renderer_choice.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
 
 namespace vx::sdl {
 namespace {

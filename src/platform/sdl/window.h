@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/host.h"
 #include "platform/sdl/mixer_audio.h"
 #include "platform/sdl/renderer.h"
@@ -77,7 +77,7 @@ class GameWindow {
     // Shows what the last frame drew (nothing to do when it drew nothing).
     void Present();
     // Saves the frame just drawn, before Present, as PNG; the file is opened as every file
-    // the program writes (platform/files.h: a regular file or a new one). Returns the exit
+    // the program writes (core/files.h: a regular file or a new one). Returns the exit
     // code of a run that ends so: 0 saved, 1 no picture (nothing drawn, no PNG writer), 2
     // the file could not be written. Each failure is one error line.
     int SaveScreenshot(const std::filesystem::path& file);

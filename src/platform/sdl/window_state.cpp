@@ -5,8 +5,8 @@
 #include <random>
 #include <system_error>
 
-#include "platform/files.h"
-#include "platform/log.h"
+#include "core/files.h"
+#include "core/log.h"
 
 namespace vx::sdl {
 namespace {

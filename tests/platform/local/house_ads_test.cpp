@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "core/settings.h"
+#include "engine/ui.h"
 #include "platform/headless/headless.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
 
 using Kind = vx::HouseAds::Kind;
 

@@ -16,9 +16,9 @@
 #include <optional>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/settings.h"
-#include "platform/storage.h"
+#include "core/log.h"
+#include "core/settings.h"
+#include "core/storage.h"
 #include "scratch_folder.h"
 
 namespace fs = std::filesystem;
