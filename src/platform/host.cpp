@@ -31,6 +31,14 @@ WindowStart& WindowStartSlot() {
     static WindowStart start;
     return start;
 }
+WorkPoster& WorkPosterSlot() {
+    static WorkPoster post;
+    return post;
+}
+ExitReport& ExitReportSlot() {
+    static ExitReport report;
+    return report;
+}
 std::filesystem::path g_dataDir;
 std::filesystem::path g_platformDataDir;  // offered by the window backend
 bool g_consoleOnly = false;
@@ -80,6 +88,19 @@ bool HasWindowLoop() {
 }
 void SetWindowStart(WindowStart start) {
     WindowStartSlot() = std::move(start);
+}
+
+void SetWorkPoster(WorkPoster post) {
+    WorkPosterSlot() = std::move(post);
+}
+const WorkPoster& Poster() {
+    return WorkPosterSlot();
+}
+void SetExitReport(ExitReport report) {
+    ExitReportSlot() = std::move(report);
+}
+void ReportExit(int exitCode) {
+    if (ExitReportSlot()) ExitReportSlot()(exitCode);
 }
 
 std::filesystem::path DataDir() {

@@ -51,6 +51,19 @@ void SetWindowStart(WindowStart start);
 // --trace writes to standard output (the page's console) only.
 void SetOutputToConsoleOnly();
 
+// A backend whose program has no threads of its own (a browser page built without them)
+// hands the work a worker thread would do to its event loop: `post(task)` runs `task` after
+// the caller has returned. Empty (the default): such work runs on a thread.
+using WorkPoster = std::function<void(std::function<void()> task)>;
+void SetWorkPoster(WorkPoster post);
+const WorkPoster& Poster();
+
+// How the program ended, for a backend that tells its surroundings (a page says that the game
+// could not start instead of loading for ever). main() reports its exit code here.
+using ExitReport = std::function<void(int exitCode)>;
+void SetExitReport(ExitReport report);
+void ReportExit(int exitCode);
+
 // Makes the local stand-ins of platform/local/ the services used until another is set
 // (Services::SetMakers). StartPlatform does it; a program that uses the services without
 // starting the platform (a test, a benchmark) calls it itself.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/local/house_ads.h"
 #include "platform/local/local_analytics.h"
 #include "platform/local/local_push.h"
@@ -21,6 +22,37 @@ TEST(Services, StandInsAreUsedUntilAnotherServiceIsSet) {
     vx::Services::Reset();
     EXPECT_EQ(dynamic_cast<MiPush*>(&vx::Services::Push()), nullptr);
     vx::Services::Reset();
+}
+
+// The engine makes no service of its own: what it hands out comes from the makers the
+// start-up code installed, once, and again after a reset.
+TEST(Services, TheInstalledMakersMakeEachServiceOnFirstUseAndAfterAReset) {
+    int made = 0;
+    struct MiPush : vx::LocalPush {};
+    vx::Services::SetMakers({nullptr, nullptr, [&made] {
+                                 ++made;
+                                 return std::make_unique<MiPush>();
+                             }});
+    vx::Services::Reset();
+    EXPECT_EQ(made, 0);
+    EXPECT_NE(dynamic_cast<MiPush*>(&vx::Services::Push()), nullptr);
+    vx::Services::Push();
+    EXPECT_EQ(made, 1);
+    vx::Services::Reset();
+    vx::Services::Push();
+    EXPECT_EQ(made, 2);
+    vx::InstallLocalServices();
+    vx::Services::Reset();
+}
+
+TEST(ServicesDeathTest, AServiceAskedForBeforeTheStartUpInstalledItsMakerStops) {
+    EXPECT_DEATH(
+        {
+            vx::Services::SetMakers({});
+            vx::Services::Reset();
+            vx::Services::Ads();
+        },
+        "no adverts service");
 }
 
 TEST(Services, AdvertTextsComeFromTheGamesProviderUntilReset) {

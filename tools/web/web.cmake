@@ -28,7 +28,7 @@ endfunction()
 
 # The page: <build>/page/index.html with index.js, index.wasm and index.data.
 function(vorlix_web_page target font)
-  set(web ${CMAKE_SOURCE_DIR}/src/platform/sdl/web)
+  set(web ${CMAKE_SOURCE_DIR}/src/platform/web)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)

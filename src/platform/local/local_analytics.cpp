@@ -17,13 +17,6 @@
 #include "core/storage.h"
 #include "platform/host.h"
 
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#include <emscripten.h>
-#define VX_ANALYTICS_THREADS 0
-#else
-#define VX_ANALYTICS_THREADS 1
-#endif
-
 namespace vx {
 
 namespace {
@@ -63,25 +56,17 @@ void LocalAnalytics::CheckAndFixDependencies(std::function<void(AnalyticsStatus)
     // Settings are read here, on the caller's thread; the worker only reports.
     const bool fail = Settings::Get("analytics_fail") == "1";
     const AnalyticsStatus status = fail ? AnalyticsStatus::Unavailable : AnalyticsStatus::Available;
-#if VX_ANALYTICS_THREADS
-    std::lock_guard lock(threadsMutex_);
-    threads_.emplace_back([status, done = std::move(done)] {
+    auto answer = [status, done = std::move(done)] {
         if (done) done(status);
-    });
-#else
-    // A browser page without threads: the answer comes from the page's event loop instead,
-    // after the caller has returned, as it would from a worker.
-    struct Answer {
-        AnalyticsStatus status;
-        std::function<void(AnalyticsStatus)> done;
     };
-    emscripten_async_call(
-        [](void* p) {
-            std::unique_ptr<Answer> answer(static_cast<Answer*>(p));
-            if (answer->done) answer->done(answer->status);
-        },
-        new Answer{status, std::move(done)}, 0);
-#endif
+    if (const WorkPoster& post = Poster()) {
+        // A program without threads (a browser page): the answer comes from its event loop
+        // instead, after the caller has returned, as it would from a worker.
+        post(std::move(answer));
+        return;
+    }
+    std::lock_guard lock(threadsMutex_);
+    threads_.emplace_back(std::move(answer));
 }
 
 std::string LocalAnalytics::JsonLine(const std::string& time, const Event& event) {

@@ -30,14 +30,6 @@ const Clock::time_point g_processStart = Clock::now();
 // Size of a window when the display's size is unknown.
 constexpr int kDefaultWidth = 540, kDefaultHeight = 960;
 
-#ifndef __EMSCRIPTEN__  // a browser page has its own loop (web_window.cpp)
-[[maybe_unused]] const bool g_registered = [] {
-    SetWindowLoop(RunWindow);
-    SetWindowStart(StartSdlPlatform);
-    return true;
-}();
-#endif
-
 bool Named(const char* value, const char* name) {
     return value && std::strcmp(value, name) == 0;
 }

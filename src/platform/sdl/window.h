@@ -1,7 +1,7 @@
 #pragma once
 // The game's window: SDL start-up, the window and its renderer, input, the frame loop and
 // screenshots. RunWindow is the window backend that vx::RunGame calls (registered by
-// window.cpp); GameWindow is its parts, which tests drive frame by frame.
+// desktop_start.cpp); GameWindow is its parts, which tests drive frame by frame.
 //
 // Window pixels: the renderer's output, which on a high-density screen is larger than the
 // window's size in points; pointer positions are converted to it, and the camera's screen

@@ -1,5 +1,5 @@
-// The window backend in a browser page (Emscripten builds only). It is the desktop's window,
-// input and frame (window.cpp), driven by the browser:
+// The window backend in a browser page (only the browser build compiles it). It is the
+// desktop's window, input and frame (platform/sdl/window.cpp), driven by the browser:
 //
 //   - the browser calls one frame at a time (emscripten_set_main_loop; nothing blocks), with
 //     the desktop's frame order and game time;
@@ -15,13 +15,13 @@
 //   - the page's address gives the arguments, so a run writes no file that they name: the
 //     trace goes to the console (see SetOutputToConsoleOnly).
 //
-// The page's side is web/shell.html (the page) and web/pre.js (storage, gestures, console);
+// The page's side is shell.html (the page) and pre.js (storage, gestures, console) beside it;
 // the browser test reads the frame counts below through the page.
-#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/log.h"
@@ -29,6 +29,7 @@
 #include "core/storage.h"
 #include "engine/deferred_audio.h"
 #include "engine/device.h"
+#include "platform/host.h"
 #include "platform/sdl/window.h"
 
 namespace vx::sdl {
@@ -121,9 +122,29 @@ std::filesystem::path StartWebPlatform() {
     return kDataDir;
 }
 
+#ifndef __EMSCRIPTEN_PTHREADS__
+// A page without threads runs a worker's task from the browser's loop, after the caller.
+void PostToBrowserLoop(std::function<void()> task) {
+    emscripten_async_call(
+        [](void* p) {
+            std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(p));
+            (*run)();
+        },
+        new std::function<void()>(std::move(task)), 0);
+}
+#endif
+
 [[maybe_unused]] const bool g_registered = [] {
     SetWindowLoop(RunWebWindow);
     SetWindowStart(StartWebPlatform);
+#ifndef __EMSCRIPTEN_PTHREADS__
+    SetWorkPoster(PostToBrowserLoop);
+#endif
+    // In a page main() returns only when the game could not start (the reason is in the
+    // console): the page says so instead of loading for ever.
+    SetExitReport([](int exitCode) {
+        if (exitCode != 0) EM_ASM(if (Module['vorlixFailed']) Module['vorlixFailed']());
+    });
     // The arguments come from the page's address, which anybody can send: they may name no
     // file to write (the data folder holds the visitor's preferences), only the console.
     SetOutputToConsoleOnly();
@@ -178,5 +199,3 @@ EMSCRIPTEN_KEEPALIVE double vorlix_web_first_frame_ms() {
     return vx::sdl::g_run ? vx::sdl::g_run->firstFrameMs : -1;
 }
 }
-
-#endif  // __EMSCRIPTEN__
