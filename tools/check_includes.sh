@@ -8,8 +8,8 @@
 #     platform/host.h, and the browser page's backend drives the SDL window (platform/sdl/);
 #   - platform/host.h, the start-up interface, is included by the start-up code, the backends
 #     and the command line (cli/) only;
-#   - SDL headers belong to platform/sdl/ and platform/web/, Emscripten headers to
-#     platform/web/ alone.
+#   - SDL headers belong to platform/sdl/ alone (the page reaches SDL through its window),
+#     Emscripten headers to platform/web/ alone.
 # tests/ and bench/ are start-up code of their own runs: they may include any backend, and are
 # not checked here. Prints each include that breaks a rule as FILE:LINE: INCLUDE (why) and fails.
 set -euo pipefail
@@ -69,8 +69,8 @@ while IFS= read -r file; do
     text=${hit#*:}
     if [[ $text =~ \#include[[:space:]]*\<([^\>]*)\> ]]; then
       header=${BASH_REMATCH[1]}
-      if [[ $header == SDL* ]] && [[ $file != src/platform/sdl/* ]] && [[ $file != src/platform/web/* ]]; then
-        fail "$file:$line" "<$header>" "SDL headers belong in src/platform/sdl/ and src/platform/web/ only"
+      if [[ $header == SDL* ]] && [[ $file != src/platform/sdl/* ]]; then
+        fail "$file:$line" "<$header>" "SDL headers belong in src/platform/sdl/ only"
       fi
       if [[ $header == emscripten* ]] && [[ $file != src/platform/web/* ]]; then
         fail "$file:$line" "<$header>" "Emscripten headers belong in src/platform/web/ only"
