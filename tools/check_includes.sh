@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # From the bottom up. A folder not listed here is a mistake of the check: it fails.
-layers=(platform texts app services shell board ai match screens cli)
+layers=(rules platform texts app services shell board ai match screens cli)
 
 # Includes that run up by design: "FILE-PREFIX INCLUDE".
 allowed_up=(
@@ -64,7 +64,9 @@ while IFS= read -r file; do
       [[ $file == "$prefix"* ]] && [ "$header" = "$inc" ] && ok=1
     done
     [ "$ok" = 1 ] && continue
-    if [ "$folder" = platform ]; then
+    if [ "$folder" = rules ]; then
+      why="the rules model includes only rules/ and the standard library"
+    elif [ "$folder" = platform ]; then
       why="the engine layer includes only platform/ and system headers"
     elif [ "$target" = cli ] || [ "$target" = screens ]; then
       why="no folder of the game includes $target/"
