@@ -143,8 +143,9 @@ void Ctrl_Caja::BajarColumna(int x, int alturaMin, float velocidad) {
 
 reglas::Estado Ctrl_Caja::ObtEstado() const {
     reglas::Estado e;
-    for (int x = 0; x < reglas::kColumnas && x < numPosicionesX; ++x)
-        for (int y = 0; y < reglas::kFilas && y < numPosicionesY; ++y)
+    // Before the board starts its matrices are empty, and so is the state.
+    for (int x = 0; x < reglas::kColumnas && x < mPosicionesEstado.columnas(); ++x)
+        for (int y = 0; y < reglas::kFilas && y < mPosicionesEstado.filas(); ++y)
             e(x, y) = mPosicionesEstado(x, y);
     return e;
 }
