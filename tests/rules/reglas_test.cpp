@@ -24,9 +24,12 @@ Estado DeColumnas(const Columnas& c) {
 
 Columnas AColumnas(const Estado& e) {
     Columnas c;
-    for (int x = 0; x < kColumnas; ++x)
-        for (int y = 0; y < kFilas; ++y)
-            if (e(x, y) != 0) c[size_t(x)] += char('0' + e(x, y));
+    // A gap in a column shows as a 0 below the pieces above it.
+    for (int x = 0; x < kColumnas; ++x) {
+        std::string& col = c[size_t(x)];
+        for (int y = 0; y < kFilas; ++y) col += char('0' + e(x, y));
+        col.erase(col.find_last_not_of('0') + 1);
+    }
     return c;
 }
 
