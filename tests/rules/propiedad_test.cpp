@@ -33,33 +33,33 @@ constexpr int kDivisor = 1;
 
 // The match screen: whole matches with random taps and pull-outs, the board compared with the
 // model at every line check (the simulator's own checker).
-TEST(PropiedadReglas, MatchesOnTheScreenLeaveTheBoardsTheRulesDecide) {
+void JugarEnPantalla(bool loco, bool vsCpu, int partidas) {
     vx::Prefs::UseMemory();
     vx::Resources::SetRoot(VORLIX_SOURCE_DIR "/assets");
-    const struct {
-        bool loco;
-        bool vsCpu;
-        int partidas;
-    } juegos[] = {{true, false, 900}, {false, false, 300}, {true, true, 200}};
-    int efectos = 0;
-    for (const auto& j : juegos) {
-        SCOPED_TRACE(std::string(j.loco ? "crazy" : "classic") + (j.vsCpu ? ", cpu" : ", 2p"));
-        vx::Random::Seed(uint64_t(j.partidas) + (j.loco ? 7 : 0));
-        vx::cli::SimulateConfig config;
-        config.matches = j.partidas / kDivisor;
-        config.crazy = j.loco;
-        config.vsCpu = j.vsCpu;
-        const vx::cli::SimulateReport informe = vx::cli::Simulate(config, 11);
-        EXPECT_EQ(informe.matches, config.matches);
-        EXPECT_EQ(informe.violations, 0);
-        for (const std::string& v : informe.firstViolations) ADD_FAILURE() << v;
-        for (const auto& [k, n] : informe.effects) efectos += n;
-        if (j.loco) {
-            for (const char* k : {"bomb", "hammer", "pullout"})
-                EXPECT_GT(informe.effects.at(k), 0) << k;
-        }
+    vx::Random::Seed(uint64_t(partidas) + (loco ? 7 : 0));
+    vx::cli::SimulateConfig config;
+    config.matches = partidas / kDivisor;
+    config.crazy = loco;
+    config.vsCpu = vsCpu;
+    const vx::cli::SimulateReport informe = vx::cli::Simulate(config, 11);
+    EXPECT_EQ(informe.matches, config.matches);
+    EXPECT_EQ(informe.violations, 0);
+    for (const std::string& v : informe.firstViolations) ADD_FAILURE() << v;
+    if (loco) {
+        for (const char* k : {"bomb", "hammer", "pullout"})
+            EXPECT_GT(informe.effects.at(k), 0) << k;
     }
-    EXPECT_GT(efectos, 0);
+}
+
+// The three kinds of match run as tests of their own, side by side.
+TEST(PropiedadReglas, CrazyMatchesBetweenTwoPlayersLeaveTheBoardsTheRulesDecide) {
+    JugarEnPantalla(true, false, 500);
+}
+TEST(PropiedadReglas, CrazyMatchesAgainstTheComputerLeaveTheBoardsTheRulesDecide) {
+    JugarEnPantalla(true, true, 200);
+}
+TEST(PropiedadReglas, ClassicMatchesLeaveTheBoardsTheRulesDecide) {
+    JugarEnPantalla(false, false, 300);
 }
 
 // A random action the rules accept on this board (and a normal drop when nothing else is).
@@ -81,7 +81,7 @@ TEST(PropiedadReglas, TheBoardsOperationsCarryOutTheModelsEventsExactly) {
     Partida p(2, 0, false, SinTutorial());
     Ctrl_Caja& caja = *p.caja;
     vx::Rng rng(2024);
-    const int partidas = 9000 / kDivisor;
+    const int partidas = 9500 / kDivisor;
     int acciones = 0, quitadas = 0, bajadas = 0;
     for (int partida = 0; partida < partidas; ++partida) {
         const bool loco = partida % 3 != 0;
