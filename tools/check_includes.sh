@@ -15,10 +15,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# From the bottom up. A folder not listed here is a mistake of the check: it fails. platform/
-# (the start-up code and the backends) includes only core/ and engine/ and, by the rules above,
-# is included only from the start-up code.
-layers=(core engine platform texts app services shell board ai match screens cli)
+# From the bottom up. A folder not listed here is a mistake of the check: it fails. rules/ (the
+# rules model) includes only itself and the standard library. platform/ (the start-up code and
+# the backends) includes only core/ and engine/ and, by the rules above, is included only from
+# the start-up code.
+layers=(rules core engine platform texts app services shell board ai match screens cli)
 
 # Includes that run up by design: "FILE-PREFIX INCLUDE".
 allowed_up=(
@@ -113,7 +114,9 @@ while IFS= read -r file; do
     fi
     [ "$theirs" -lt "$mine" ] && continue
     listed "$file" "$header" "${allowed_up[@]}" && continue
-    if [ "$folder" = core ]; then
+    if [ "$folder" = rules ]; then
+      why="the rules model includes only rules/ and the standard library"
+    elif [ "$folder" = core ]; then
       why="core/ includes only core/ and system headers"
     elif [ "$folder" = engine ]; then
       why="the engine includes only core/, engine/ and system headers"

@@ -112,6 +112,44 @@ int Ctrl_Caja::BuscarPosLibreColumna(int iColumna) const {
     return -1;
 }
 
+vx::Ref<CtrlFicha> Ctrl_Caja::VaciarCasilla(int x, int y) {
+    vx::Ref<CtrlFicha> ficha = mFichas(x, y);
+    mPosicionesEstado(x, y) = 0;
+    mFichas(x, y) = nullptr;
+    return ficha;
+}
+
+vx::Ref<CtrlFicha> Ctrl_Caja::SacarFichaFondo(int x) {
+    ComprobarColumna(x);
+    return VaciarCasilla(x, 0);
+}
+
+void Ctrl_Caja::BajarColumna(int x, int alturaMin, float velocidad) {
+    ComprobarColumna(x);
+    for (int a = alturaMin; a <= numPosicionesY - 2; ++a) {
+        if (mPosicionesEstado(x, a + 1) == 0) continue;
+        mPosicionesEstado(x, a) = mPosicionesEstado(x, a + 1);
+        mFichas(x, a) = mFichas(x, a + 1);
+        if (CtrlFicha* f = mFichas(x, a).get()) {
+            f->posYObj -= movYFicha;
+            f->velMov = velocidad;
+            f->moviendo = true;
+            f->posY = a;
+        }
+        mPosicionesEstado(x, a + 1) = 0;
+        mFichas(x, a + 1) = nullptr;
+    }
+}
+
+reglas::Estado Ctrl_Caja::ObtEstado() const {
+    reglas::Estado e;
+    // Before the board starts its matrices are empty, and so is the state.
+    for (int x = 0; x < reglas::kColumnas && x < mPosicionesEstado.columnas(); ++x)
+        for (int y = 0; y < reglas::kFilas && y < mPosicionesEstado.filas(); ++y)
+            e(x, y) = mPosicionesEstado(x, y);
+    return e;
+}
+
 Coordenadas Ctrl_Caja::LineaVertical(int iVertical) const {
     return lineas::Vertical(numPosicionesX, numPosicionesY, iVertical);
 }

@@ -21,6 +21,7 @@
 #include "board/lineas.h"
 #include "board/types.h"
 #include "engine/engine.h"
+#include "rules/reglas.h"
 
 namespace vorlix {
 
@@ -77,6 +78,21 @@ class Ctrl_Caja : public vx::Component {
     CtrlFicha* CrearFichaPosicion(vx::Vec3 vPos, int iJugador, TipoFicha tipo);
     // Lowest empty row of the column, or -1 when it is full.
     int BuscarPosLibreColumna(int iColumna) const;
+
+    // The board is the one writer of its matrices and of its pieces' cells: these keep the
+    // board matrix, the piece matrix and each piece's posX, posY in step.
+    //
+    // Empties [x, y] of both matrices and hands back the piece that was there (or none), for
+    // the caller to break, destroy or send away.
+    vx::Ref<CtrlFicha> VaciarCasilla(int x, int y);
+    // Takes the bottom piece of a column out of both matrices (the column is not shifted: see
+    // BajarColumna) and hands it back.
+    vx::Ref<CtrlFicha> SacarFichaFondo(int x);
+    // After [x, alturaMin] was emptied: every piece above moves one row down in both matrices,
+    // bottom first, and glides there at `velocidad`; the top cell of the stack ends empty.
+    void BajarColumna(int x, int alturaMin, float velocidad);
+    // The board matrix as the rules model sees it.
+    reglas::Estado ObtEstado() const;
 
     // -1 play goes on; 1 or 2 that player has four in a line; 3 a draw (both players have a
     // line, or the board is full without one). Also collects the winning pieces.

@@ -21,6 +21,7 @@
 #include "match/ctrl_game.h"
 #include "platform/headless/headless.h"
 #include "platform/local/house_ads.h"
+#include "rules/reglas.h"
 
 namespace vx::cli {
 namespace {
@@ -126,6 +127,14 @@ std::string_view Campo(std::string_view linea, std::string_view clave) {
     size_t b = a;
     while (b < linea.size() && linea[b] != ',' && linea[b] != '}') ++b;
     return linea.substr(a, b - a);
+}
+
+// The rules model's board in the board text's form.
+std::string TextoDeModelo(const vorlix::reglas::Estado& e) {
+    MatrizInt m(vorlix::reglas::kColumnas, vorlix::reglas::kFilas);
+    for (int x = 0; x < m.columnas(); ++x)
+        for (int y = 0; y < m.filas(); ++y) m(x, y) = e(x, y);
+    return vorlix::TextoDeTablero(m);
 }
 
 }  // namespace
@@ -243,6 +252,15 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     // The effect under way, for the checks at its end: the hammer's column, the bomb's count.
     int columnaMartillo = -1;
     int quitadasBomba = -1;
+    // The board as the rules model plays the same actions; compared at every check.
+    vorlix::reglas::Estado modelo;
+    auto jugarEnModelo = [&](vorlix::reglas::Jugada jugada, std::string_view linea) {
+        const vorlix::reglas::Accion accion{jugada, std::stoi(std::string(Campo(linea, "column"))),
+                                            std::stoi(std::string(Campo(linea, "player")))};
+        const vorlix::reglas::Resultado r = vorlix::reglas::Aplicar(modelo, accion);
+        if (!r.valida) violar("the rules refuse the action " + std::string(linea));
+        modelo = r.estado;
+    };
     // Every line of the timeline passes here: counted, compared and written when asked for.
     Trace::Open([&](const std::string& linea) {
         if (config.traceFile) config.traceFile->Write(linea + '\n');
@@ -265,11 +283,23 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
             const int propio = BuscarCuatro(caja->mPosicionesEstado);
             if (r != std::to_string(propio))
                 violar("the line check says " + r + ", the four-finder " + std::to_string(propio));
+            const vorlix::reglas::Estado tablero = caja->ObtEstado();
+            if (!(tablero == modelo))
+                violar("the board differs from the rules model, which has\n  " +
+                       TextoDeModelo(modelo));
+            if (r != std::to_string(vorlix::reglas::Comprobar4Raya(tablero)))
+                violar("the line check says " + r + ", the rules model " +
+                       std::to_string(vorlix::reglas::Comprobar4Raya(tablero)));
+            modelo = tablero;  // one disagreement is reported once
         } else if (ev == "end") {
             auto it = informe.results.find(std::string(Campo(linea, "result")));
             if (it != informe.results.end()) ++it->second;
         } else if (ev == "drop") {
             const std::string_view kind = Campo(linea, "kind");
+            jugarEnModelo(kind == "bomba"      ? vorlix::reglas::Jugada::Bomba
+                          : kind == "martillo" ? vorlix::reglas::Jugada::Martillo
+                                               : vorlix::reglas::Jugada::Normal,
+                          linea);
             if (kind == "bomba") {
                 ++informe.effects["bomb"];
                 quitadasBomba = 0;
@@ -281,6 +311,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
         } else if (ev == "remove") {
             if (Campo(linea, "how") == "bomb" && quitadasBomba >= 0) ++quitadasBomba;
         } else if (ev == "pullout") {
+            jugarEnModelo(vorlix::reglas::Jugada::Sacar, linea);
             ++informe.effects["pullout"];
         }
     });
@@ -312,6 +343,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
         }
         Ctrl_Game* game = h.engine().FindComponent<Ctrl_Game>();
         caja = game->ctrlCaja.get();
+        modelo = caja->ObtEstado();
         const double t0 = h.engine().time();
         MatrizInt ultimo = caja->mPosicionesEstado;
         std::vector<const void*> ultimasFichas(size_t(ultimo.columnas() * ultimo.filas()));

@@ -1,7 +1,8 @@
 #pragma once
 // Whole matches played headless through the real match screen, the human side driven by taps
 // on the columns (`vorlix simulate`). After every frame in which a matrix changed the board's
-// invariants are checked; every line check is compared with an independent four-finder.
+// invariants are checked; at every line check the board is compared with the rules model
+// playing the same actions, and the result with an independent four-finder.
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -18,6 +18,7 @@
 #include "core/random.h"
 #include "core/trace.h"
 #include "match/ctrl_turnos_locos.h"
+#include "rules/reglas.h"
 #include "services/firebase_manager.h"
 #include "texts/text_codes.h"
 
@@ -559,10 +560,15 @@ void Ctrl_Game::ClickMartillo() {
 
 // ---------------------------------------------------------------- bomb, hammer and pull-out
 
-void Ctrl_Game::VaciarCasilla(int x, int y, const char* como) {
+vx::Ref<CtrlFicha> Ctrl_Game::VaciarCasilla(int x, int y, const char* como) {
     if (vx::Trace::On()) vx::Trace::Event("remove").Int("column", x).Int("row", y).Str("how", como);
-    ctrlCaja->mPosicionesEstado(x, y) = 0;
-    ctrlCaja->mFichas(x, y) = nullptr;
+    return ctrlCaja->VaciarCasilla(x, y);
+}
+
+void Ctrl_Game::CotejarConReglas(const reglas::Estado& esperado, const char* efecto) const {
+    if (ctrlCaja->ObtEstado() == esperado) return;
+    vx::Log::Error(std::string("the board after the ") + efecto +
+                   " differs from what the rules decided");
 }
 
 void Ctrl_Game::TrazarSacar(int columna) const {
@@ -582,19 +588,20 @@ vx::Sequence Ctrl_Game::EfectoBomba(CtrlFicha* ctrlFicha) {
     engine().Remove(&explosion, 4.0f);
     Sonar(audio_explosion, "audio_explosion");
     Sonar(audio_susto, "audio_susto");
-    Ctrl_Caja& caja = *ctrlCaja;
-    auto destruir = [&](int cx, int cy) {
-        CtrlFicha* f = caja.mFichas(cx, cy).get();
-        VaciarCasilla(cx, cy, "bomb");
-        if (f) engine().Remove(&f->object());
-    };
-    if (y >= 1 && caja.mPosicionesEstado(x, y - 1) != 0) destruir(x, y - 1);
-    for (int lado : {x - 1, x + 1}) {
-        if (lado < 0 || lado >= caja.numPosicionesX) continue;
-        if (caja.mPosicionesEstado(lado, y) == 0) continue;
-        destruir(lado, y);
-        MandarBajarFichasColumna1Altura(lado, y);
+    // The rules decide what goes and what falls; the board carries it out, step by step.
+    const reglas::Resultado plan =
+        reglas::Aplicar(ctrlCaja->ObtEstado(), {reglas::Jugada::Bomba, x, bomba->iJugador});
+    if (!plan.eventos.empty() && plan.eventos.front() != reglas::Evento{reglas::Suceso::Cae, x, y})
+        vx::Log::Error("the bomb landed where the rules would not have put it");
+    for (const reglas::Evento& ev : plan.eventos) {
+        if (ev.suceso == reglas::Suceso::Destruida) {
+            if (const vx::Ref<CtrlFicha> f = VaciarCasilla(ev.x, ev.y, "bomb"))
+                engine().Remove(&f->object());
+        } else if (ev.suceso == reglas::Suceso::Baja) {
+            MandarBajarFichasColumna1Altura(ev.x, ev.y);
+        }
     }
+    CotejarConReglas(plan.estado, "bomb");
     engine().Remove(&bomba->object());
     co_await vx::Wait(0.7f);
     // The faces calm down before the check, so that an ending's happy and sad faces stay.
@@ -604,14 +611,20 @@ vx::Sequence Ctrl_Game::EfectoBomba(CtrlFicha* ctrlFicha) {
 
 vx::Sequence Ctrl_Game::EfectoMartillo(CtrlFicha* ctrlFicha) {
     const vx::Ref<CtrlFicha> martillo = ctrlFicha;
+    // What the rules leave of the board once the hammer is through, taken at its first
+    // landing.
+    if (!martilloEsperado_)
+        martilloEsperado_ =
+            reglas::Aplicar(ctrlCaja->ObtEstado(),
+                            {reglas::Jugada::Martillo, ctrlFicha->posX, ctrlFicha->iJugador})
+                .estado;
     co_await vx::Wait(0.3f);
     if (!martillo) co_return;
     CtrlFicha& h = *martillo;
     if (h.posY != 0) {
         const int x = h.posX, y = h.posY - 1;
-        CtrlFicha* debajo = ctrlCaja->mFichas(x, y).get();
-        VaciarCasilla(x, y, "smash");
-        if (debajo) RomperFicha(debajo);
+        if (const vx::Ref<CtrlFicha> debajo = VaciarCasilla(x, y, "smash"))
+            RomperFicha(debajo.get());
         // One row down; the landing there runs this effect again.
         h.posYObj -= ctrlCaja->movYFicha;
         h.moviendo = true;
@@ -619,6 +632,8 @@ vx::Sequence Ctrl_Game::EfectoMartillo(CtrlFicha* ctrlFicha) {
         h.posY -= 1;
         co_return;
     }
+    if (martilloEsperado_) CotejarConReglas(*martilloEsperado_, "hammer");
+    martilloEsperado_.reset();
     RomperFicha(&h);
     co_await vx::Wait(0.25f);
     ActualizarCarasAsustadas(false);
@@ -639,10 +654,12 @@ vx::Sequence Ctrl_Game::EfectoSacarFicha(int iColumna) {
     ActualizarBotonesSacaFichas(true);
     co_await vx::Wait(0.1f);
     Ctrl_Caja& caja = *ctrlCaja;
-    const vx::Ref<CtrlFicha> sacada = caja.mFichas(iColumna, 0);
+    const reglas::Estado antes = caja.ObtEstado();
+    const reglas::Resultado plan =
+        reglas::Aplicar(antes, {reglas::Jugada::Sacar, iColumna, antes(iColumna, 0)});
     if (vx::Trace::On())
         vx::Trace::Event("remove").Int("column", iColumna).Int("row", 0).Str("how", "pullout");
-    caja.mPosicionesEstado(iColumna, 0) = 0;
+    const vx::Ref<CtrlFicha> sacada = caja.SacarFichaFondo(iColumna);
     if (sacada) {
         // The layer in front shares the board's position and scale, so the piece keeps its
         // place and its target.
@@ -651,28 +668,15 @@ vx::Sequence Ctrl_Game::EfectoSacarFicha(int iColumna) {
         sacada->velMov = 800;
         sacada->moviendo = true;
     }
-    caja.mFichas(iColumna, 0) = nullptr;
     MandarBajarFichasColumna1Altura(iColumna, 0);
+    if (plan.valida) CotejarConReglas(plan.estado, "pull-out");
     co_await vx::Wait(1.0f);
     if (sacada) RomperFicha(sacada.get());
     ComprobarEstado();
 }
 
 void Ctrl_Game::MandarBajarFichasColumna1Altura(int iColumna, int alturaMin) {
-    Ctrl_Caja& caja = *ctrlCaja;
-    for (int a = alturaMin; a <= caja.numPosicionesY - 2; ++a) {
-        if (caja.mPosicionesEstado(iColumna, a + 1) == 0) continue;
-        caja.mPosicionesEstado(iColumna, a) = caja.mPosicionesEstado(iColumna, a + 1);
-        caja.mFichas(iColumna, a) = caja.mFichas(iColumna, a + 1);
-        if (CtrlFicha* f = caja.mFichas(iColumna, a).get()) {
-            f->posYObj -= caja.movYFicha;
-            f->velMov = 800;
-            f->moviendo = true;
-            f->posY = a;
-        }
-        caja.mPosicionesEstado(iColumna, a + 1) = 0;
-        caja.mFichas(iColumna, a + 1) = nullptr;
-    }
+    ctrlCaja->BajarColumna(iColumna, alturaMin, 800);
 }
 
 void Ctrl_Game::RomperFicha(CtrlFicha* ctrlFicha) {

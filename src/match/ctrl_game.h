@@ -20,6 +20,7 @@
 //   1.0 s  victory or defeat sound
 //   2.0 s  crying loop after a loss to the computer, rating prompt (until answered), end window
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "board/types.h"
@@ -27,6 +28,7 @@
 #include "engine/engine.h"
 #include "engine/sequence.h"
 #include "engine/ui.h"
+#include "rules/reglas.h"
 
 namespace vorlix {
 
@@ -208,8 +210,13 @@ class Ctrl_Game : public vx::Component {
     // Every piece of the piece matrix, rows from the bottom up, each row from the left.
     void ParaCadaFicha(const std::function<void(CtrlFicha&)>& hacer);
 
-    // Empties a cell of both matrices (its piece is destroyed by the caller).
-    void VaciarCasilla(int x, int y, const char* como);
+    // Empties a cell of both matrices through the board and hands back its piece, which the
+    // caller destroys.
+    vx::Ref<CtrlFicha> VaciarCasilla(int x, int y, const char* como);
+    // An error line when the board after an effect is not the board the rules decided.
+    void CotejarConReglas(const reglas::Estado& esperado, const char* efecto) const;
+    // The board the rules leave after the hammer under way.
+    std::optional<reglas::Estado> martilloEsperado_;
 
     // Lines of the timeline trace.
     void TrazarSacar(int columna) const;

@@ -3,6 +3,7 @@
 #include "app/game_manager.h"
 #include "core/random.h"
 #include "match/ctrl_game.h"
+#include "rules/reglas.h"
 
 namespace vorlix {
 
@@ -73,15 +74,10 @@ void Ctrl_TurnosLocos::CrearTurnoLoco(int mov) {
 }
 
 Ctrl_TurnoLoco::Tipo Ctrl_TurnosLocos::ObtTipoTurno() {
-    using Tipo = Ctrl_TurnoLoco::Tipo;
-    // The first five turns of a match are always normal, and so is every turn of the classic
-    // rules; `torcido` is never drawn.
-    if (turnoAct <= 4 || !GameManager::Instance->modoLoco) return Tipo::normal;
-    const int r = vx::Random::Range(0, 100);
-    if (r <= 60) return Tipo::normal;  // 61 %
-    if (r <= 80) return Tipo::sacar;   // 20 %
-    if (r <= 95) return Tipo::bomba;   // 15 %
-    return Tipo::martillo;             //  4 %
+    // The draw is the rules' own; the queue gives it the game's random source.
+    return Ctrl_TurnoLoco::Tipo(
+        int(reglas::SortearTurno(turnoAct, GameManager::Instance->modoLoco,
+                                 [](int min, int max) { return vx::Random::Range(min, max); })));
 }
 
 void Ctrl_TurnosLocos::Avanzar1Pos() {
