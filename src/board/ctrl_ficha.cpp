@@ -2,7 +2,6 @@
 
 #include "app/audio_manager.h"
 #include "match/ctrl_game.h"
-#include "platform/trace.h"
 
 namespace vorlix {
 namespace {
@@ -53,8 +52,7 @@ void CtrlFicha::SetTipo(Tipo pTipo) {
 vx::Sequence CtrlFicha::EsperarYMarcarGanador(float segs) {
     co_await vx::Wait(segs * 0.25f);
     if (ctrlGame) {
-        if (vx::Trace::On()) vx::Trace::Event("sound").Str("clip", "audio_marcar4");
-        AudioManager::Instance->PlaySound(ctrlGame->audio_marcar4, 1.0f, true);
+        AudioManager::Instance->PlaySound(ctrlGame->audio_marcar4, 1.0f, true, "audio_marcar4");
     }
     Desactivar(false);
     Mostrar(marcaGanador, true);

@@ -3,7 +3,6 @@
 #include "app/audio_manager.h"
 #include "app/pref_keys.h"
 #include "platform/prefs.h"
-#include "platform/trace.h"
 
 namespace vorlix {
 
@@ -22,7 +21,7 @@ void SplashAnimFunctions::PlaySound() {
     if (vx::Prefs::HasKey(PrefKeys::AudioOn) || vx::Prefs::GetInt(PrefKeys::Launched, 0) == 0 ||
         vx::Prefs::GetInt(PrefKeys::SoundAndMusic, 0) == 1) {
         AS->Play();
-        if (vx::Trace::On()) vx::Trace::Event("sound").Str("clip", "sound");
+        AudioManager::ReportSound(sound, "sound");
     }
 }
 
