@@ -248,88 +248,73 @@ class Jugador {
     std::mt19937_64 rng_;
 };
 
-// What must hold of the board: its invariants after every frame in which a matrix changed
-// (ComprobarTablero), the end of each special effect at the next line check (the hammer empties
-// its column, a bomb takes at most three pieces), and every line check against the independent
-// four-finder. Fed the timeline's events and the frames; says what is wrong through `violar`.
-class Comprobador {
-  public:
-    using Violacion = std::function<void(const std::string& que)>;
-    explicit Comprobador(Violacion violar) : violar_(std::move(violar)) {}
+}  // namespace
 
-    // The board of the match that starts.
-    void Partida(const Ctrl_Caja* caja) {
-        caja_ = caja;
-        ultimo_ = caja->mPosicionesEstado;
-        ultimasFichas_.assign(size_t(ultimo_.columnas() * ultimo_.filas()), nullptr);
+void ComprobadorPartida::Partida(const Ctrl_Caja* caja) {
+    caja_ = caja;
+    ultimo_ = caja->mPosicionesEstado;
+    ultimasFichas_.assign(size_t(ultimo_.columnas() * ultimo_.filas()), nullptr);
+}
+
+void ComprobadorPartida::Evento(const TraceEvent& e) {
+    if (const auto* d = e.as<ev::Drop>()) {
+        if (d->kind == "bomba") quitadasBomba_ = 0;
+        if (d->kind == "martillo") columnaMartillo_ = d->column;
+    } else if (const auto* r = e.as<ev::Remove>()) {
+        if (r->how == "bomb" && quitadasBomba_ >= 0) ++quitadasBomba_;
+    } else if (const auto* c = e.as<ev::Check>()) {
+        if (caja_) Comprobacion(c->result);
     }
+}
 
-    void Evento(const TraceEvent& e) {
-        if (const auto* d = e.as<ev::Drop>()) {
-            if (d->kind == "bomba") quitadasBomba_ = 0;
-            if (d->kind == "martillo") columnaMartillo_ = d->column;
-        } else if (const auto* r = e.as<ev::Remove>()) {
-            if (r->how == "bomb" && quitadasBomba_ >= 0) ++quitadasBomba_;
-        } else if (const auto* c = e.as<ev::Check>()) {
-            if (caja_) Comprobacion(c->result);
-        }
-    }
+void ComprobadorPartida::Frame() {
+    if (!Cambio()) return;
+    for (const std::string& fallo : ComprobarTablero(*caja_)) violar_(fallo);
+    Recordar();
+}
 
-    // After a frame: the invariants, when a matrix changed.
-    void Frame() {
-        if (!Cambio()) return;
-        for (const std::string& fallo : ComprobarTablero(*caja_)) violar_(fallo);
-        Recordar();
-    }
+// The board as it stands now, for the next frame's comparison (its size may differ from the
+// one at the start of the match).
+void ComprobadorPartida::Recordar() {
+    ultimo_ = caja_->mPosicionesEstado;
+    ultimasFichas_.assign(size_t(ultimo_.columnas() * ultimo_.filas()), nullptr);
+    for (int x = 0; x < ultimo_.columnas(); ++x)
+        for (int y = 0; y < ultimo_.filas(); ++y) ultimasFichas_[Indice(x, y)] = Ficha(x, y);
+}
 
-  private:
-    // The board as it stands now, for the next frame's comparison (its size may differ from
-    // the one at the start of the match).
-    void Recordar() {
-        ultimo_ = caja_->mPosicionesEstado;
-        ultimasFichas_.assign(size_t(ultimo_.columnas() * ultimo_.filas()), nullptr);
-        for (int x = 0; x < ultimo_.columnas(); ++x)
-            for (int y = 0; y < ultimo_.filas(); ++y) ultimasFichas_[Indice(x, y)] = Ficha(x, y);
-    }
+size_t ComprobadorPartida::Indice(int x, int y) const {
+    return size_t(x * ultimo_.filas() + y);
+}
 
-    size_t Indice(int x, int y) const { return size_t(x * ultimo_.filas() + y); }
-    const void* Ficha(int x, int y) const { return caja_->mFichas(x, y).get(); }
+const void* ComprobadorPartida::Ficha(int x, int y) const {
+    return caja_->mFichas(x, y).get();
+}
 
-    bool Cambio() const {
-        if (!(caja_->mPosicionesEstado == ultimo_)) return true;
-        for (int x = 0; x < ultimo_.columnas(); ++x)
-            for (int y = 0; y < ultimo_.filas(); ++y)
-                if (Ficha(x, y) != ultimasFichas_[Indice(x, y)]) return true;
-        return false;
-    }
+bool ComprobadorPartida::Cambio() const {
+    if (!(caja_->mPosicionesEstado == ultimo_)) return true;
+    for (int x = 0; x < ultimo_.columnas(); ++x)
+        for (int y = 0; y < ultimo_.filas(); ++y)
+            if (Ficha(x, y) != ultimasFichas_[Indice(x, y)]) return true;
+    return false;
+}
 
-    void Comprobacion(int resultado) {
-        const MatrizInt& m = caja_->mPosicionesEstado;
-        if (columnaMartillo_ >= 0)
-            for (int y = 0; y < m.filas(); ++y)
-                if (m(columnaMartillo_, y) != 0) {
-                    violar_("the hammer left a piece in column " +
-                            std::to_string(columnaMartillo_));
-                    break;
-                }
-        if (quitadasBomba_ > 3)
-            violar_("a bomb took " + std::to_string(quitadasBomba_) + " pieces");
-        columnaMartillo_ = quitadasBomba_ = -1;
-        const int propio = BuscarCuatro(m);
-        if (resultado != propio)
-            violar_("the line check says " + std::to_string(resultado) + ", the four-finder " +
-                    std::to_string(propio));
-    }
+void ComprobadorPartida::Comprobacion(int resultado) {
+    const MatrizInt& m = caja_->mPosicionesEstado;
+    if (columnaMartillo_ >= 0)
+        for (int y = 0; y < m.filas(); ++y)
+            if (m(columnaMartillo_, y) != 0) {
+                violar_("the hammer left a piece in column " + std::to_string(columnaMartillo_));
+                break;
+            }
+    if (quitadasBomba_ > 3) violar_("a bomb took " + std::to_string(quitadasBomba_) + " pieces");
+    columnaMartillo_ = quitadasBomba_ = -1;
+    const int propio = BuscarCuatro(m);
+    if (resultado != propio)
+        violar_("the line check says " + std::to_string(resultado) + ", the four-finder " +
+                std::to_string(propio));
+}
 
-    Violacion violar_;
-    const Ctrl_Caja* caja_ = nullptr;
-    // The effect under way, for the checks at its end: the hammer's column, the bomb's count.
-    int columnaMartillo_ = -1;
-    int quitadasBomba_ = -1;
-    // The board as last checked.
-    MatrizInt ultimo_;
-    std::vector<const void*> ultimasFichas_;
-};
+namespace {
 
 // The report's tallies out of the timeline: turn kinds, results and special effects.
 void Contar(SimulateReport& informe, const TraceEvent& e) {
@@ -374,7 +359,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
                 std::to_string(h.engine().time() - h.engine().screenLoadedAt()) + ": " + que +
                 "\n  board " + (caja ? vorlix::TextoDeTablero(caja->mPosicionesEstado) : "?"));
     };
-    Comprobador comprobador(violar);
+    ComprobadorPartida comprobador(violar);
     Jugador jugador(h, config.greedy, seed);
 
     // Every event of the timeline is counted and checked, and written when asked for.
