@@ -20,8 +20,7 @@ void Ctrl_IA4Raya::CambiarNivel(int cambio) {
     const int antes = NivelValido(vx::Prefs::GetInt(PrefKeys::IaNivel, PrefKeys::IaNivelDefault));
     const int nuevo = NivelTrasCambio(cambio);
     vx::Prefs::SetInt(PrefKeys::IaNivel, nuevo);
-    if (nuevo != antes && vx::Trace::On())
-        vx::Trace::Event("level").Int("from", antes).Int("to", nuevo);
+    if (nuevo != antes && vx::Trace::On()) vx::Trace::Emit(vx::ev::Level{antes, nuevo});
 }
 
 }  // namespace vorlix

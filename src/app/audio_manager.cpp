@@ -4,10 +4,17 @@
 
 #include "app/game_manager.h"
 #include "core/prefs.h"
+#include "core/trace.h"
 
 namespace vorlix {
 
 vx::Ref<AudioManager> AudioManager::Instance;
+
+void AudioManager::ReportSound(const vx::Clip& clip, std::string_view as) {
+    if (!vx::Trace::On()) return;
+    const std::string_view own = clip ? std::string_view(clip->name) : std::string_view();
+    vx::Trace::Emit(vx::ev::Sound{as.empty() ? own : as, own});
+}
 
 void AudioManager::Awake() {
     if (Instance) return;  // a later copy stays silent: no registration, no music player
@@ -94,14 +101,17 @@ void AudioManager::OnLevelFinishedLoading(const std::string&, LoadSceneMode) {
 // ---------------------------------------------------------------- effects
 
 AudioPlayer AudioManager::PlayClick(float playVolume) {
-    return PlaySound(audioClick, playVolume, true);
+    return PlaySound(audioClick, playVolume, true, "audioClick");
 }
 
-AudioPlayer AudioManager::PlaySound(const vx::Clip& clip, bool sceneDependant) {
-    return PlaySound(clip, 1.0f, sceneDependant);
+AudioPlayer AudioManager::PlaySound(const vx::Clip& clip, bool sceneDependant,
+                                    std::string_view as) {
+    return PlaySound(clip, 1.0f, sceneDependant, as);
 }
 
-AudioPlayer AudioManager::PlaySound(const vx::Clip& clip, float playVolume, bool sceneDependant) {
+AudioPlayer AudioManager::PlaySound(const vx::Clip& clip, float playVolume, bool sceneDependant,
+                                    std::string_view as) {
+    ReportSound(clip, as);
     AudioPlayer p = NewPlayer("fx");
     p->clip = clip;
     p->SetVolume(volume_ ? playVolume : 0.0f);
@@ -125,7 +135,7 @@ bool AudioManager::StopSound(const AudioPlayer& AS) {
 // ---------------------------------------------------------------- manual players
 
 AudioPlayer AudioManager::PlayManualSound(const vx::Clip& clip, const AudioPlayer& AS,
-                                          float playVolume) {
+                                          float playVolume, std::string_view as) {
     AudioPlayer p;
     if (!AS) {
         p = NewPlayer("manual");
@@ -136,6 +146,7 @@ AudioPlayer AudioManager::PlayManualSound(const vx::Clip& clip, const AudioPlaye
     } else {
         return nullptr;
     }
+    ReportSound(clip, as);
     p->clip = clip;
     p->SetVolume(volume_ ? playVolume : 0.0f);
     p->Play();
@@ -169,9 +180,10 @@ void AudioManager::ChangeMusicVolume(float volume) {
     if (IsMusicPlaying() && volume_) musicSource_->SetVolume(volume);
 }
 
-void AudioManager::PlayMusic(const vx::Clip& clip, float playVolume) {
+void AudioManager::PlayMusic(const vx::Clip& clip, float playVolume, std::string_view as) {
     if (!musicSource_) return;
     if (!IsMusicPlaying()) {
+        ReportSound(clip, as);
         if (volume_) {
             currentMusicVolume_ = playVolume;
             musicSource_->SetVolume(playVolume);
@@ -181,6 +193,7 @@ void AudioManager::PlayMusic(const vx::Clip& clip, float playVolume) {
         musicSource_->clip = clip;
         musicSource_->Play();
     } else if (clip != musicSource_->clip) {
+        ReportSound(clip, as);  // the cross-fade to it starts now
         nextMusicClip_ = clip;
         nextMusicVolume_ = playVolume;
         startTime_ = float(engine().time());

@@ -13,9 +13,13 @@
 // first manager of a run starts with the switch as stored there (sound on when nothing is).
 //
 // Screen music is an effect that loops; it stays an effect of the current screen:
-//   AudioPlayer m = AudioManager::Instance->PlaySound(clip, 1.0f, true);
+//   AudioPlayer m = AudioManager::Instance->PlaySound(clip, 1.0f, true, "audio_menu");
 //   m->SetLoop(true);
+//
+// Every sound started here is a timeline event (core/trace.h): `as` is the name the game
+// holds the clip under (its field), the clip's own name when none is given.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio.h"
@@ -53,16 +57,19 @@ class AudioManager : public vx::Component {
     bool DeleteManualAudioSource(const AudioPlayer& AS);
     // Plays on a new manual player (AS none) or on manual player AS; none when AS is given
     // but is not a manual player.
-    AudioPlayer PlayManualSound(const vx::Clip& clip, const AudioPlayer& AS, float playVolume);
+    AudioPlayer PlayManualSound(const vx::Clip& clip, const AudioPlayer& AS, float playVolume,
+                                std::string_view as = {});
 
+    // The button click, screen-bound, as "audioClick".
     AudioPlayer PlayClick(float playVolume);
-    AudioPlayer PlaySound(const vx::Clip& clip, bool sceneDependant);
-    AudioPlayer PlaySound(const vx::Clip& clip, float playVolume, bool sceneDependant);
+    AudioPlayer PlaySound(const vx::Clip& clip, bool sceneDependant, std::string_view as = {});
+    AudioPlayer PlaySound(const vx::Clip& clip, float playVolume, bool sceneDependant,
+                          std::string_view as = {});
     bool StopSound(const AudioPlayer& AS);
 
     bool IsMusicPlaying() const;
     void ChangeMusicVolume(float volume);
-    void PlayMusic(const vx::Clip& clip, float playVolume);
+    void PlayMusic(const vx::Clip& clip, float playVolume, std::string_view as = {});
     void StopMusic(bool withFade);
 
     void ToggleVolume();
@@ -74,6 +81,10 @@ class AudioManager : public vx::Component {
 
     // The engine's notice that a screen has finished loading; both arguments are ignored.
     void OnLevelFinishedLoading(const std::string& scene, LoadSceneMode mode);
+
+    // The timeline's record of a sound started, for a player the manager does not own (the
+    // splash plays its jingle on a player of its own).
+    static void ReportSound(const vx::Clip& clip, std::string_view as);
 
     void Awake() override;
     void Update() override;

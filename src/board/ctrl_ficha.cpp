@@ -53,8 +53,7 @@ void CtrlFicha::SetTipo(Tipo pTipo) {
 vx::Sequence CtrlFicha::EsperarYMarcarGanador(float segs) {
     co_await vx::Wait(segs * 0.25f);
     if (ctrlGame) {
-        if (vx::Trace::On()) vx::Trace::Event("sound").Str("clip", "audio_marcar4");
-        AudioManager::Instance->PlaySound(ctrlGame->audio_marcar4, 1.0f, true);
+        AudioManager::Instance->PlaySound(ctrlGame->audio_marcar4, 1.0f, true, "audio_marcar4");
     }
     Desactivar(false);
     Mostrar(marcaGanador, true);

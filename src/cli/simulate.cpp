@@ -21,7 +21,6 @@
 #include "match/ctrl_game.h"
 #include "platform/headless/headless.h"
 #include "platform/local/house_ads.h"
-#include "rules/reglas.h"
 
 namespace vx::cli {
 namespace {
@@ -111,30 +110,6 @@ int ElegirSacar(const Ctrl_Game& game, bool greedy, std::mt19937_64& rng) {
         if (BuscarCuatro(tras) != otro && !PuedeGanar(tras, otro)) return c;
     }
     return -1;
-}
-
-// Reads `"key":"value"` out of a trace line.
-std::string_view Campo(std::string_view linea, std::string_view clave) {
-    std::string patron(1, '"');
-    patron.append(clave).append("\":");
-    const size_t i = linea.find(patron);
-    if (i == std::string_view::npos) return {};
-    size_t a = i + patron.size();
-    if (a < linea.size() && linea[a] == '"') {
-        const size_t b = linea.find('"', a + 1);
-        return linea.substr(a + 1, b - a - 1);
-    }
-    size_t b = a;
-    while (b < linea.size() && linea[b] != ',' && linea[b] != '}') ++b;
-    return linea.substr(a, b - a);
-}
-
-// The rules model's board in the board text's form.
-std::string TextoDeModelo(const vorlix::reglas::Estado& e) {
-    MatrizInt m(vorlix::reglas::kColumnas, vorlix::reglas::kFilas);
-    for (int x = 0; x < m.columnas(); ++x)
-        for (int y = 0; y < m.filas(); ++y) m(x, y) = e(x, y);
-    return vorlix::TextoDeTablero(m);
 }
 
 }  // namespace
@@ -232,14 +207,180 @@ std::string SimulateReport::Json() const {
     return s + segundos + "}";
 }
 
+namespace {
+
+// The human side of a match, as a finger plays it: reads the tutorial to its last page and
+// closes it, and whenever a human may drop taps a pull-out button or a column as the policy
+// picks.
+class Jugador {
+  public:
+    Jugador(Headless& h, bool greedy, uint64_t seed)
+        : h_(h), greedy_(greedy), rng_(seed ^ 0x9e3779b97f4a7c15ull) {}
+
+    // Acts before the next frame. True when it stepped that frame itself (a pull-out press).
+    bool Actuar(Ctrl_Game& game) {
+        if (game.vTutorial->activeInHierarchy())
+            if (auto* tuto = game.vTutorial->Get<vorlix::Ctrl_Tutorial>()) {
+                while (tuto->ObtPanelAct() + 1 < int(tuto->lPanelesTutorial.size()))
+                    tuto->AvanzarPanel(1);
+                tuto->ClickCerrar();
+            }
+        const bool humano = !game.ObtVsCpu() || game.turnoPlayerI == 1;
+        if (!humano || !game.iniciado || !game.fichaAct->ready ||
+            !game.fichaAct->object().activeInHierarchy())
+            return false;
+        const int sacar = ElegirSacar(game, greedy_, rng_);
+        if (sacar >= 0) {
+            h_.Tap(h_.ScreenOf(game.lBotonesSacarFicha[size_t(sacar)]->position()));
+            h_.Step();
+            return true;
+        }
+        const Ctrl_Caja& caja = *game.ctrlCaja;
+        const int c = ElegirColumna(caja.mPosicionesEstado, game.turnoPlayerI, greedy_, rng_);
+        if (c >= 0)
+            h_.Tap(h_.ScreenOf({caja.ObtPosXColumna(c), game.fichaAct->object().position().y, 0}));
+        return false;
+    }
+
+  private:
+    Headless& h_;
+    bool greedy_;
+    std::mt19937_64 rng_;
+};
+
+}  // namespace
+
+void ComprobadorPartida::Partida(const Ctrl_Caja* caja) {
+    caja_ = caja;
+    modelo_ = caja->ObtEstado();
+    ultimo_ = caja->mPosicionesEstado;
+    ultimasFichas_.assign(size_t(ultimo_.columnas() * ultimo_.filas()), nullptr);
+}
+
+void ComprobadorPartida::Evento(const TraceEvent& e) {
+    using vorlix::reglas::Jugada;
+    if (const auto* d = e.as<ev::Drop>()) {
+        JugarEnModelo(d->kind == "bomba"      ? Jugada::Bomba
+                      : d->kind == "martillo" ? Jugada::Martillo
+                                              : Jugada::Normal,
+                      d->column, d->player);
+        if (d->kind == "bomba") quitadasBomba_ = 0;
+        if (d->kind == "martillo") columnaMartillo_ = d->column;
+    } else if (const auto* p = e.as<ev::Pullout>()) {
+        JugarEnModelo(Jugada::Sacar, p->column, p->player);
+    } else if (const auto* r = e.as<ev::Remove>()) {
+        if (r->how == "bomb" && quitadasBomba_ >= 0) ++quitadasBomba_;
+    } else if (const auto* c = e.as<ev::Check>()) {
+        if (caja_) Comprobacion(c->result);
+    }
+}
+
+void ComprobadorPartida::JugarEnModelo(vorlix::reglas::Jugada jugada, int columna, int jugador) {
+    const vorlix::reglas::Resultado r =
+        vorlix::reglas::Aplicar(modelo_, {jugada, columna, jugador});
+    if (!r.valida)
+        violar_("the rules refuse a " + std::to_string(int(jugada)) + " of player " +
+                std::to_string(jugador) + " in column " + std::to_string(columna));
+    modelo_ = r.estado;
+}
+
+void ComprobadorPartida::Frame() {
+    if (!Cambio()) return;
+    for (const std::string& fallo : ComprobarTablero(*caja_)) violar_(fallo);
+    Recordar();
+}
+
+// The board as it stands now, for the next frame's comparison (its size may differ from the
+// one at the start of the match).
+void ComprobadorPartida::Recordar() {
+    ultimo_ = caja_->mPosicionesEstado;
+    ultimasFichas_.assign(size_t(ultimo_.columnas() * ultimo_.filas()), nullptr);
+    for (int x = 0; x < ultimo_.columnas(); ++x)
+        for (int y = 0; y < ultimo_.filas(); ++y) ultimasFichas_[Indice(x, y)] = Ficha(x, y);
+}
+
+size_t ComprobadorPartida::Indice(int x, int y) const {
+    return size_t(x * ultimo_.filas() + y);
+}
+
+const void* ComprobadorPartida::Ficha(int x, int y) const {
+    return caja_->mFichas(x, y).get();
+}
+
+bool ComprobadorPartida::Cambio() const {
+    if (!(caja_->mPosicionesEstado == ultimo_)) return true;
+    for (int x = 0; x < ultimo_.columnas(); ++x)
+        for (int y = 0; y < ultimo_.filas(); ++y)
+            if (Ficha(x, y) != ultimasFichas_[Indice(x, y)]) return true;
+    return false;
+}
+
+void ComprobadorPartida::Comprobacion(int resultado) {
+    const MatrizInt& m = caja_->mPosicionesEstado;
+    if (columnaMartillo_ >= 0)
+        for (int y = 0; y < m.filas(); ++y)
+            if (m(columnaMartillo_, y) != 0) {
+                violar_("the hammer left a piece in column " + std::to_string(columnaMartillo_));
+                break;
+            }
+    if (quitadasBomba_ > 3) violar_("a bomb took " + std::to_string(quitadasBomba_) + " pieces");
+    columnaMartillo_ = quitadasBomba_ = -1;
+    const int propio = BuscarCuatro(m);
+    if (resultado != propio)
+        violar_("the line check says " + std::to_string(resultado) + ", the four-finder " +
+                std::to_string(propio));
+    const vorlix::reglas::Estado tablero = caja_->ObtEstado();
+    if (!(tablero == modelo_)) {
+        MatrizInt modelo(vorlix::reglas::kColumnas, vorlix::reglas::kFilas);
+        for (int x = 0; x < modelo.columnas(); ++x)
+            for (int y = 0; y < modelo.filas(); ++y) modelo(x, y) = modelo_(x, y);
+        violar_("the board differs from the rules model, which has\n  " +
+                vorlix::TextoDeTablero(modelo));
+    }
+    const int reglas = vorlix::reglas::Comprobar4Raya(tablero);
+    if (resultado != reglas)
+        violar_("the line check says " + std::to_string(resultado) + ", the rules model " +
+                std::to_string(reglas));
+    modelo_ = tablero;  // one disagreement is reported once
+}
+
+namespace {
+
+// The report's tallies out of the timeline: turn kinds, results and special effects.
+void Contar(SimulateReport& informe, const TraceEvent& e) {
+    auto sumar = [](std::map<std::string, int>& m, const std::string& clave) {
+        if (auto it = m.find(clave); it != m.end()) ++it->second;
+    };
+    if (const auto* t = e.as<ev::Turn>()) {
+        sumar(informe.turnKinds, std::string(t->kind));
+    } else if (const auto* f = e.as<ev::End>()) {
+        sumar(informe.results, std::to_string(f->result));
+    } else if (const auto* d = e.as<ev::Drop>()) {
+        if (d->kind == "bomba") ++informe.effects["bomb"];
+        if (d->kind == "martillo") ++informe.effects["hammer"];
+    } else if (e.kind() == EventKind::Pullout) {
+        ++informe.effects["pullout"];
+    }
+}
+
+// A player closes an advert that the replay brought up, and answers the rating prompt, so that
+// neither covers the next match.
+void CerrarVentanas() {
+    if (auto* casa = dynamic_cast<HouseAds*>(&Services::Ads()))
+        if (casa->Shown(HouseAds::Kind::Interstitial)) casa->Close(HouseAds::Kind::Interstitial);
+    if (vorlix::GameManager::Instance->vRate && vorlix::GameManager::Instance->vRate->activeSelf())
+        vorlix::GameManager::Instance->RateNo();
+}
+
+}  // namespace
+
 SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     const auto inicio = std::chrono::steady_clock::now();
     SimulateReport informe;
-    std::mt19937_64 rng(seed ^ 0x9e3779b97f4a7c15ull);
 
     Headless h;
     h.audio().SetLimit(0);  // nothing here reads what was played
-    Ctrl_Caja* caja = nullptr;
+    const Ctrl_Caja* caja = nullptr;
     auto violar = [&](const std::string& que) {
         ++informe.violations;
         if (informe.firstViolations.size() < kViolacionesMostradas)
@@ -248,72 +389,15 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
                 std::to_string(h.engine().time() - h.engine().screenLoadedAt()) + ": " + que +
                 "\n  board " + (caja ? vorlix::TextoDeTablero(caja->mPosicionesEstado) : "?"));
     };
+    ComprobadorPartida comprobador(violar);
+    Jugador jugador(h, config.greedy, seed);
 
-    // The effect under way, for the checks at its end: the hammer's column, the bomb's count.
-    int columnaMartillo = -1;
-    int quitadasBomba = -1;
-    // The board as the rules model plays the same actions; compared at every check.
-    vorlix::reglas::Estado modelo;
-    auto jugarEnModelo = [&](vorlix::reglas::Jugada jugada, std::string_view linea) {
-        const vorlix::reglas::Accion accion{jugada, std::stoi(std::string(Campo(linea, "column"))),
-                                            std::stoi(std::string(Campo(linea, "player")))};
-        const vorlix::reglas::Resultado r = vorlix::reglas::Aplicar(modelo, accion);
-        if (!r.valida) violar("the rules refuse the action " + std::string(linea));
-        modelo = r.estado;
-    };
-    // Every line of the timeline passes here: counted, compared and written when asked for.
-    Trace::Open([&](const std::string& linea) {
-        if (config.traceFile) config.traceFile->Write(linea + '\n');
-        const std::string_view ev = Campo(linea, "ev");
-        if (ev == "turn") {
-            auto it = informe.turnKinds.find(std::string(Campo(linea, "kind")));
-            if (it != informe.turnKinds.end()) ++it->second;
-        } else if (ev == "check" && caja) {
-            if (columnaMartillo >= 0)
-                for (int y = 0; y < caja->mPosicionesEstado.filas(); ++y)
-                    if (caja->mPosicionesEstado(columnaMartillo, y) != 0) {
-                        violar("the hammer left a piece in column " +
-                               std::to_string(columnaMartillo));
-                        break;
-                    }
-            if (quitadasBomba > 3)
-                violar("a bomb took " + std::to_string(quitadasBomba) + " pieces");
-            columnaMartillo = quitadasBomba = -1;
-            const std::string r(Campo(linea, "result"));
-            const int propio = BuscarCuatro(caja->mPosicionesEstado);
-            if (r != std::to_string(propio))
-                violar("the line check says " + r + ", the four-finder " + std::to_string(propio));
-            const vorlix::reglas::Estado tablero = caja->ObtEstado();
-            if (!(tablero == modelo))
-                violar("the board differs from the rules model, which has\n  " +
-                       TextoDeModelo(modelo));
-            if (r != std::to_string(vorlix::reglas::Comprobar4Raya(tablero)))
-                violar("the line check says " + r + ", the rules model " +
-                       std::to_string(vorlix::reglas::Comprobar4Raya(tablero)));
-            modelo = tablero;  // one disagreement is reported once
-        } else if (ev == "end") {
-            auto it = informe.results.find(std::string(Campo(linea, "result")));
-            if (it != informe.results.end()) ++it->second;
-        } else if (ev == "drop") {
-            const std::string_view kind = Campo(linea, "kind");
-            jugarEnModelo(kind == "bomba"      ? vorlix::reglas::Jugada::Bomba
-                          : kind == "martillo" ? vorlix::reglas::Jugada::Martillo
-                                               : vorlix::reglas::Jugada::Normal,
-                          linea);
-            if (kind == "bomba") {
-                ++informe.effects["bomb"];
-                quitadasBomba = 0;
-            }
-            if (kind == "martillo") {
-                ++informe.effects["hammer"];
-                columnaMartillo = std::stoi(std::string(Campo(linea, "column")));
-            }
-        } else if (ev == "remove") {
-            if (Campo(linea, "how") == "bomb" && quitadasBomba >= 0) ++quitadasBomba;
-        } else if (ev == "pullout") {
-            jugarEnModelo(vorlix::reglas::Jugada::Sacar, linea);
-            ++informe.effects["pullout"];
-        }
+    // Every event of the timeline is counted and checked, and written when asked for.
+    if (config.traceFile)
+        Trace::Open([&](const std::string& linea) { config.traceFile->Write(linea + '\n'); });
+    const int observador = Trace::Observe([&](const TraceEvent& e) {
+        Contar(informe, e);
+        comprobador.Evento(e);
     });
 
     h.engine().LoadScreen(vorlix::kPantallaJuego);
@@ -333,8 +417,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
         Trace::SetMatch(partida);
         if (partida > 0) {
             // The next match, as the end window's replay button starts it.
-            Ctrl_Game* anterior = h.engine().FindComponent<Ctrl_Game>();
-            anterior->ClickReplay();
+            h.engine().FindComponent<Ctrl_Game>()->ClickReplay();
             h.Step();
             // ...and closes the advert it may bring up.
             if (auto* casa = dynamic_cast<HouseAds*>(&Services::Ads()))
@@ -343,66 +426,24 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
         }
         Ctrl_Game* game = h.engine().FindComponent<Ctrl_Game>();
         caja = game->ctrlCaja.get();
-        modelo = caja->ObtEstado();
+        comprobador.Partida(caja);
         const double t0 = h.engine().time();
-        MatrizInt ultimo = caja->mPosicionesEstado;
-        std::vector<const void*> ultimasFichas(size_t(ultimo.columnas() * ultimo.filas()));
-        int frames = 0;
-        for (; frames < config.maxFramesPerMatch && !game->vFin->activeSelf(); ++frames) {
-            // A player reads the tutorial to its last page and closes it.
-            if (game->vTutorial->activeInHierarchy())
-                if (auto* tuto = game->vTutorial->Get<vorlix::Ctrl_Tutorial>()) {
-                    while (tuto->ObtPanelAct() + 1 < int(tuto->lPanelesTutorial.size()))
-                        tuto->AvanzarPanel(1);
-                    tuto->ClickCerrar();
-                }
-            // A finger taps a column whenever a human may drop.
-            const bool humano = !game->ObtVsCpu() || game->turnoPlayerI == 1;
-            if (humano && game->iniciado && game->fichaAct->ready &&
-                game->fichaAct->object().activeInHierarchy()) {
-                const int sacar = ElegirSacar(*game, config.greedy, rng);
-                if (sacar >= 0) {
-                    h.Tap(h.ScreenOf(game->lBotonesSacarFicha[size_t(sacar)]->position()));
-                    h.Step();
-                    continue;
-                }
-                const int c =
-                    ElegirColumna(caja->mPosicionesEstado, game->turnoPlayerI, config.greedy, rng);
-                if (c >= 0)
-                    h.Tap(h.ScreenOf(
-                        {caja->ObtPosXColumna(c), game->fichaAct->object().position().y, 0}));
-            }
+        for (int frames = 0; frames < config.maxFramesPerMatch && !game->vFin->activeSelf();
+             ++frames) {
+            if (jugador.Actuar(*game)) continue;
             h.Step();
-            // The invariants, after every frame in which a matrix changed.
-            bool cambio = !(caja->mPosicionesEstado == ultimo);
-            for (int x = 0; x < ultimo.columnas() && !cambio; ++x)
-                for (int y = 0; y < ultimo.filas() && !cambio; ++y)
-                    cambio =
-                        caja->mFichas(x, y).get() != ultimasFichas[size_t(x * ultimo.filas() + y)];
-            if (!cambio) continue;
-            for (const std::string& fallo : ComprobarTablero(*caja)) violar(fallo);
-            ultimo = caja->mPosicionesEstado;
-            ultimasFichas.assign(size_t(ultimo.columnas() * ultimo.filas()), nullptr);
-            for (int x = 0; x < ultimo.columnas(); ++x)
-                for (int y = 0; y < ultimo.filas(); ++y)
-                    ultimasFichas[size_t(x * ultimo.filas() + y)] = caja->mFichas(x, y).get();
+            comprobador.Frame();
         }
         if (!game->vFin->activeSelf()) violar("the match did not end within the frame limit");
-        // A player closes an advert that the replay brought up, and answers the rating
-        // prompt, so that neither covers the next match.
-        if (auto* casa = dynamic_cast<HouseAds*>(&Services::Ads()))
-            if (casa->Shown(HouseAds::Kind::Interstitial))
-                casa->Close(HouseAds::Kind::Interstitial);
-        if (vorlix::GameManager::Instance->vRate &&
-            vorlix::GameManager::Instance->vRate->activeSelf())
-            vorlix::GameManager::Instance->RateNo();
+        CerrarVentanas();
         informe.gameSeconds += h.engine().time() - t0;
         ++informe.matches;
         errores();
         if (config.afterMatch) config.afterMatch(informe.matches);
     }
     errores();
-    Trace::Close();
+    Trace::Forget(observador);
+    if (config.traceFile) Trace::Close();
     informe.level = Prefs::GetInt(vorlix::PrefKeys::IaNivel, vorlix::PrefKeys::IaNivelDefault);
     informe.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();

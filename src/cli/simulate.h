@@ -1,8 +1,10 @@
 #pragma once
 // Whole matches played headless through the real match screen, the human side driven by taps
-// on the columns (`vorlix simulate`). After every frame in which a matrix changed the board's
-// invariants are checked; at every line check the board is compared with the rules model
-// playing the same actions, and the result with an independent four-finder.
+// on the columns (`vorlix simulate`). Three parts: the player (a policy's taps), the checker
+// (ComprobadorPartida: the board's invariants after every frame in which a matrix changed,
+// every line check against an independent four-finder and against the rules model playing the
+// same actions) and the counters of the report; the last two observe the timeline
+// (core/trace.h).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,12 +15,14 @@
 #include <vector>
 
 #include "board/types.h"
+#include "rules/reglas.h"
 
 namespace vorlix {
 class Ctrl_Caja;
 }
 namespace vx {
 class OutputFile;
+struct TraceEvent;
 }
 
 namespace vx::cli {
@@ -61,6 +65,42 @@ int BuscarCuatro(const vorlix::MatrizInt& m);
 // What is wrong with the board's state: cells above an empty cell, the board matrix, the
 // piece matrix and the pieces' own cells disagreeing. Empty when all is well.
 std::vector<std::string> ComprobarTablero(const vorlix::Ctrl_Caja& caja);
+
+// What must hold of the board during a match: its invariants after every frame in which a
+// matrix changed (ComprobarTablero), the end of each special effect at the next line check (the
+// hammer empties its column, a bomb takes at most three pieces), and every line check against
+// the independent four-finder and the rules model, which plays every drop and pull-out. Fed the
+// timeline's events and the frames; says what is wrong through `violar`.
+class ComprobadorPartida {
+  public:
+    using Violacion = std::function<void(const std::string& que)>;
+    explicit ComprobadorPartida(Violacion violar) : violar_(std::move(violar)) {}
+
+    // The board of the match that starts.
+    void Partida(const vorlix::Ctrl_Caja* caja);
+    void Evento(const TraceEvent& e);
+    // After a frame: the invariants, when a matrix changed.
+    void Frame();
+
+  private:
+    void Recordar();
+    bool Cambio() const;
+    void Comprobacion(int resultado);
+    size_t Indice(int x, int y) const;
+    const void* Ficha(int x, int y) const;
+    void JugarEnModelo(vorlix::reglas::Jugada jugada, int columna, int jugador);
+
+    Violacion violar_;
+    const vorlix::Ctrl_Caja* caja_ = nullptr;
+    // The effect under way, for the checks at its end: the hammer's column, the bomb's count.
+    int columnaMartillo_ = -1;
+    int quitadasBomba_ = -1;
+    // The board as last checked.
+    vorlix::MatrizInt ultimo_;
+    std::vector<const void*> ultimasFichas_;
+    // The board as the rules model plays the same actions; compared at every check.
+    vorlix::reglas::Estado modelo_;
+};
 
 // Plays the matches on the engine of the running platform (StartPlatform has run).
 SimulateReport Simulate(const SimulateConfig& config, uint64_t seed);

@@ -302,7 +302,7 @@ std::vector<std::string> Engine::ScreenNames() {
 }
 
 void Engine::LoadScreen(std::string name) {
-    if (Trace::On()) Trace::Event("screen").Str("name", name);
+    if (Trace::On()) Trace::Emit(ev::Screen{name});
     pendingScreen_ = std::move(name);
     if (!inFrame_ && frame_ == 0) RunScreenLoad();
 }

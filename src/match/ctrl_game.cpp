@@ -33,20 +33,18 @@ void Mostrar(const vx::Ref<vx::Object>& o, bool visible) {
 
 // Shows or hides one of the objects the timeline trace follows by name.
 void Mostrar(const vx::Ref<vx::Object>& o, bool visible, const char* nombre) {
-    if (visible && vx::Trace::On() && !o->activeSelf())
-        vx::Trace::Event("show").Str("object", nombre);
+    if (visible && vx::Trace::On() && !o->activeSelf()) vx::Trace::Emit(vx::ev::Show{nombre});
     o->SetActive(visible);
 }
 
 // Every sound of the match is screen-bound at full volume; `campo` names the field that holds
-// the clip, for the trace.
+// the clip, for the timeline.
 AudioPlayer Sonar(const vx::Clip& clip, const char* campo) {
-    if (vx::Trace::On()) vx::Trace::Event("sound").Str("clip", campo);
-    return AudioManager::Instance->PlaySound(clip, 1.0f, true);
+    return AudioManager::Instance->PlaySound(clip, 1.0f, true, campo);
 }
 
 AudioPlayer SonarClick() {
-    return Sonar(AudioManager::Instance->audioClick, "audioClick");
+    return AudioManager::Instance->PlayClick(1.0f);
 }
 
 const char* NombreTurno(TipoTurno t) {
@@ -155,13 +153,11 @@ void Ctrl_Game::PrepararPrimerTurno() {
 
 void Ctrl_Game::TrazarTurno() const {
     if (vx::Trace::On())
-        vx::Trace::Event("turn")
-            .Int("player", turnoPlayerI)
-            .Str("kind", NombreTurno(lTurnos->GetTurnoAct().tipo));
+        vx::Trace::Emit(vx::ev::Turn{turnoPlayerI, NombreTurno(lTurnos->GetTurnoAct().tipo)});
 }
 
 void Ctrl_Game::SetIniciado(bool abierto) {
-    if (abierto != iniciado && vx::Trace::On()) vx::Trace::Event("input").Bool("open", abierto);
+    if (abierto != iniciado && vx::Trace::On()) vx::Trace::Emit(vx::ev::Input{abierto});
     iniciado = abierto;
 }
 
@@ -242,11 +238,7 @@ bool Ctrl_Game::TeclaTablero(const vx::KeyPress& tecla) {
 }
 
 void Ctrl_Game::TrazarDrop(int columna, TipoFicha tipo) const {
-    if (vx::Trace::On())
-        vx::Trace::Event("drop")
-            .Int("player", turnoPlayerI)
-            .Int("column", columna)
-            .Str("kind", NombreFicha(tipo));
+    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Drop{turnoPlayerI, columna, NombreFicha(tipo)});
 }
 
 void Ctrl_Game::SonidoFicha(int iJugador) {
@@ -262,10 +254,8 @@ void Ctrl_Game::FichaColocada(CtrlFicha* ctrlFicha) {
     if (ctrlFicha->fichaUsada) return;
     ctrlFicha->fichaUsada = true;
     if (vx::Trace::On())
-        vx::Trace::Event("land")
-            .Int("column", ctrlFicha->posX)
-            .Int("row", ctrlFicha->posY)
-            .Str("kind", NombreFicha(ctrlFicha->tipo));
+        vx::Trace::Emit(
+            vx::ev::Land{ctrlFicha->posX, ctrlFicha->posY, NombreFicha(ctrlFicha->tipo)});
     switch (ctrlFicha->tipo) {
         case TipoFicha::Normal:
             HumoFicha(ctrlFicha);
@@ -291,14 +281,14 @@ void Ctrl_Game::HumoFicha(CtrlFicha* ctrlFicha) {
 void Ctrl_Game::ComprobarEstado() {
     const int r = ctrlCaja->Comprobar4Raya();
     ganador = r;
-    if (vx::Trace::On()) vx::Trace::Event("check").Int("result", r);
+    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Check{r});
     if (r < 1) {
         fichaAct->object().SetActive(false);
         StartSequence(CambiarTurno(0));
         return;
     }
     // The match is decided.
-    if (vx::Trace::On()) vx::Trace::Event("end").Int("result", r);
+    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::End{r});
     if (as_cancion) as_cancion->Stop();
     GameManager::Instance->DebugPrint("-SIIIII hay 4 linea");
     DesactivarCasillas();
@@ -561,7 +551,7 @@ void Ctrl_Game::ClickMartillo() {
 // ---------------------------------------------------------------- bomb, hammer and pull-out
 
 vx::Ref<CtrlFicha> Ctrl_Game::VaciarCasilla(int x, int y, const char* como) {
-    if (vx::Trace::On()) vx::Trace::Event("remove").Int("column", x).Int("row", y).Str("how", como);
+    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Remove{x, y, como});
     return ctrlCaja->VaciarCasilla(x, y);
 }
 
@@ -572,8 +562,7 @@ void Ctrl_Game::CotejarConReglas(const reglas::Estado& esperado, const char* efe
 }
 
 void Ctrl_Game::TrazarSacar(int columna) const {
-    if (vx::Trace::On())
-        vx::Trace::Event("pullout").Int("player", turnoPlayerI).Int("column", columna);
+    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Pullout{turnoPlayerI, columna});
 }
 
 vx::Sequence Ctrl_Game::EfectoBomba(CtrlFicha* ctrlFicha) {
@@ -657,8 +646,7 @@ vx::Sequence Ctrl_Game::EfectoSacarFicha(int iColumna) {
     const reglas::Estado antes = caja.ObtEstado();
     const reglas::Resultado plan =
         reglas::Aplicar(antes, {reglas::Jugada::Sacar, iColumna, antes(iColumna, 0)});
-    if (vx::Trace::On())
-        vx::Trace::Event("remove").Int("column", iColumna).Int("row", 0).Str("how", "pullout");
+    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Remove{iColumna, 0, "pullout"});
     const vx::Ref<CtrlFicha> sacada = caja.SacarFichaFondo(iColumna);
     if (sacada) {
         // The layer in front shares the board's position and scale, so the piece keeps its

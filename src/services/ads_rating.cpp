@@ -36,7 +36,7 @@ void GameManager::MostrarRewarded() {
 
 void GameManager::MostrarRate() {
     if (!vRate) return;
-    if (vx::Trace::On() && !vRate->activeSelf()) vx::Trace::Event("show").Str("object", "vRate");
+    if (vx::Trace::On() && !vRate->activeSelf()) vx::Trace::Emit(vx::ev::Show{"vRate"});
     vRate->SetActive(true);
     // Above whatever the current screen shows (the end window comes up at the same time).
     object().SetAsLastSibling();

@@ -28,7 +28,7 @@ void Trazar(const std::string& name, const std::string& parameter = {},
         vx::AppendJsonString(params, value);
     }
     params += '}';
-    vx::Trace::Event("analytics").Str("name", name).Raw("params", params);
+    vx::Trace::Emit(vx::ev::Analytics{name, params});
 }
 }  // namespace
 

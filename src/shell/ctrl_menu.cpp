@@ -3,6 +3,7 @@
 #include "app/audio_manager.h"
 #include "app/game_manager.h"
 #include "app/screen_names.h"
+#include "core/trace.h"
 #include "services/firebase_manager.h"
 
 namespace vorlix {
@@ -10,11 +11,15 @@ namespace {
 void Evento(const char* parametro, const char* valor) {
     FirebaseManager::Instance->FirebaseEvent("vorlix", parametro, valor);
 }
+
+// The timeline's record of a press, before anything the button does.
+void Pulsado(const char* boton) {
+    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Button{boton});
+}
 }  // namespace
 
 void Ctrl_Menu::SonarClick() {
-    AudioManager& audio = *AudioManager::Instance;
-    audio.PlaySound(audio.audioClick, 1.0f, true);
+    AudioManager::Instance->PlayClick(1.0f);
 }
 
 void Ctrl_Menu::Disparar(const char* trigger) {
@@ -22,7 +27,7 @@ void Ctrl_Menu::Disparar(const char* trigger) {
 }
 
 void Ctrl_Menu::Start() {
-    AudioPlayer musica = AudioManager::Instance->PlaySound(audio_menu, 1.0f, true);
+    AudioPlayer musica = AudioManager::Instance->PlaySound(audio_menu, 1.0f, true, "audio_menu");
     if (musica) musica->SetLoop(true);
 }
 
@@ -36,11 +41,15 @@ void Ctrl_Menu::Update() {
 }
 
 void Ctrl_Menu::ClickSettings() {
+    Pulsado("settings");
     SonarClick();
-    if (vSettings) vSettings->SetActive(true);
+    if (!vSettings) return;
+    if (vx::Trace::On() && !vSettings->activeSelf()) vx::Trace::Emit(vx::ev::Show{"vSettings"});
+    vSettings->SetActive(true);
 }
 
 void Ctrl_Menu::ClickModoLoco() {
+    Pulsado("crazy");
     SonarClick();
     GameManager::Instance->modoLoco = true;
     Disparar("selec_rival");
@@ -48,6 +57,7 @@ void Ctrl_Menu::ClickModoLoco() {
 }
 
 void Ctrl_Menu::ClickModoClasico() {
+    Pulsado("classic");
     SonarClick();
     GameManager::Instance->modoLoco = false;
     Disparar("selec_rival");
@@ -55,11 +65,13 @@ void Ctrl_Menu::ClickModoClasico() {
 }
 
 void Ctrl_Menu::ClickVolverModo() {
+    Pulsado("back");
     SonarClick();
     Disparar("volver");
 }
 
 void Ctrl_Menu::ClickVsCpu() {
+    Pulsado("vs_cpu");
     SonarClick();
     GameManager::Instance->numJugadores = 1;
     engine().LoadScreen(kPantallaJuego);
@@ -67,6 +79,7 @@ void Ctrl_Menu::ClickVsCpu() {
 }
 
 void Ctrl_Menu::Click2Players() {
+    Pulsado("two_players");
     SonarClick();
     GameManager::Instance->numJugadores = 2;
     engine().LoadScreen(kPantallaJuego);
@@ -74,6 +87,7 @@ void Ctrl_Menu::Click2Players() {
 }
 
 void Ctrl_Menu::ClickRate() {
+    Pulsado("rate");
     GameManager::Instance->RateSi();
 }
 

@@ -6,10 +6,17 @@
 #include "core/log.h"
 #include "core/prefs.h"
 #include "core/settings.h"
+#include "core/trace.h"
 #include "engine/device.h"
 #include "services/store_page.h"
 
 namespace vorlix {
+namespace {
+// The timeline's record of a press, before anything the button does.
+void Pulsado(const char* boton, int indice = -1) {
+    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Button{boton, indice});
+}
+}  // namespace
 
 void Ctrl_Settings::Awake() {
     moreGamesAndroid =
@@ -23,11 +30,11 @@ void Ctrl_Settings::Start() {
 }
 
 void Ctrl_Settings::SonarClick() {
-    AudioManager& audio = *AudioManager::Instance;
-    audio.PlaySound(audio.audioClick, 1.0f, true);
+    AudioManager::Instance->PlayClick(1.0f);
 }
 
 void Ctrl_Settings::ClickIdioma(int iIdioma) {
+    Pulsado("language", iIdioma);
     if (iIdioma < 0 || size_t(iIdioma) >= lIdiomas.size()) {
         // A fault of the panel's set-up: a button without a language.
         vx::Log::Error("settings: language button " + std::to_string(iIdioma) + " has no language");
@@ -41,22 +48,26 @@ void Ctrl_Settings::ClickIdioma(int iIdioma) {
 }
 
 void Ctrl_Settings::ClickSonido(int iSonido) {
+    Pulsado("sound", iSonido);
     AudioManager::Instance->SetVolume(iSonido == 1);
     ActualizarSonido();
     SonarClick();
 }
 
 void Ctrl_Settings::CerrarSettings() {
+    Pulsado("close");
     object().SetActive(false);
     SonarClick();
 }
 
 void Ctrl_Settings::ClickMoreGames() {
+    Pulsado("more_games");
     SonarClick();
     vx::Device::OpenURL(moreGamesAndroid);
 }
 
 void Ctrl_Settings::ClickRate() {
+    Pulsado("store_page");
     SonarClick();
     vx::Device::OpenURL(DireccionTienda());
 }

@@ -22,7 +22,7 @@ void SplashAnimFunctions::PlaySound() {
     if (vx::Prefs::HasKey(PrefKeys::AudioOn) || vx::Prefs::GetInt(PrefKeys::Launched, 0) == 0 ||
         vx::Prefs::GetInt(PrefKeys::SoundAndMusic, 0) == 1) {
         AS->Play();
-        if (vx::Trace::On()) vx::Trace::Event("sound").Str("clip", "sound");
+        AudioManager::ReportSound(sound, "sound");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/entorno.h"
 #include "app/game_manager.h"
 #include "app/sounds.h"
+#include "core/trace.h"
 
 using vorlix::AudioManager;
 using vorlix::AudioPlayer;
@@ -305,3 +306,26 @@ TEST_F(AudioManagerTest, EveryNamedSoundIsMadeAndTheClickIsSetOnTheManager) {
 }
 
 }  // namespace
+
+// Every sound the manager starts is on the timeline: under the name the game holds it by when
+// one is given, else under the clip's own; the clip's own name travels in the event as well.
+TEST_F(AudioManagerTest, EverySoundStartedIsReportedWithTheClipsOwnName) {
+    std::vector<std::pair<std::string, std::string>> sonidos;  // as written, own name
+    const int id = vx::Trace::Observe([&](const vx::TraceEvent& e) {
+        if (const auto* s = e.as<vx::ev::Sound>()) sonidos.emplace_back(s->clip, s->name);
+    });
+    am->audioClick = Clip(0.1f, "click");
+    am->PlayClick(1.0f);
+    am->PlaySound(Clip(0.1f, "win"), 1.0f, true, "audio_win");
+    am->PlaySound(Clip(0.1f, "bomb"), false);
+    am->PlayManualSound(Clip(0.1f, "manual"), nullptr, 1.0f);
+    am->PlayMusic(Clip(1.0f, "tune"), 1.0f, "audio_tune");
+    am->PlayMusic(Clip(1.0f, "tune2"), 1.0f);  // the cross-fade to it starts
+    AudioManager::ReportSound(Clip(0.1f, "splash"), "sound");
+    vx::Trace::Forget(id);
+    const std::vector<std::pair<std::string, std::string>> esperados = {
+        {"audioClick", "click"}, {"audio_win", "win"}, {"bomb", "bomb"},    {"manual", "manual"},
+        {"audio_tune", "tune"},  {"tune2", "tune2"},   {"sound", "splash"},
+    };
+    EXPECT_EQ(sonidos, esperados);
+}

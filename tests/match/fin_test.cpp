@@ -267,6 +267,87 @@ TEST(Simulador, TheInvariantCheckFindsAPlantedInconsistency) {
     EXPECT_NE(fallos[1].find("above an empty cell"), std::string::npos);
 }
 
+// The simulator's checker against the timeline: a board with two pieces in column 2 and no
+// line, and what each run of events claims about it.
+TEST(Simulador, TheMatchCheckerCatchesWhatTheTimelineClaimsAndTheBoardDenies) {
+    vx::Prefs::UseMemory();
+    prueba::Partida p(2, 50);
+    p.h.StepSeconds(0.5);
+    ASSERT_TRUE(p.caja->CrearFichaColumna(2, 1, TipoFicha::Normal));
+    ASSERT_TRUE(p.caja->CrearFichaColumna(2, 2, TipoFicha::Normal));
+    namespace ev = vx::ev;
+    const vx::EventData bomba = ev::Drop{1, 3, "bomba"}, quitada = ev::Remove{3, 0, "bomb"},
+                        sigue = ev::Check{-1};
+    struct Caso {
+        const char* que;
+        std::vector<vx::EventData> eventos;
+        std::vector<std::string> fallos;
+    };
+    const Caso casos[] = {
+        {"a hammer on a full column",
+         {ev::Drop{1, 2, "martillo"}, sigue},
+         {"the hammer left a piece in column 2"}},
+        {"a hammer on an empty column", {ev::Drop{1, 4, "martillo"}, sigue}, {}},
+        {"the hammer is judged at the next check only",
+         {ev::Drop{1, 2, "martillo"}, sigue, sigue},
+         {"the hammer left a piece in column 2"}},
+        {"a bomb that took four",
+         {bomba, quitada, quitada, quitada, quitada, sigue},
+         {"a bomb took 4 pieces"}},
+        {"a bomb that took three", {bomba, quitada, quitada, quitada, sigue}, {}},
+        {"removals without a bomb", {quitada, quitada, quitada, quitada, sigue}, {}},
+        {"a check that sees a winner",
+         {ev::Check{1}},
+         {"the line check says 1, the four-finder -1",
+          "the line check says 1, the rules model -1"}},
+        {"a check that agrees", {sigue, ev::Land{2, 1, "normal"}}, {}},
+        // The rules model plays what the timeline says was played; the board never saw it.
+        {"a drop the board never saw",
+         {ev::Drop{1, 5, "normal"}, sigue},
+         {"the board differs from the rules model, which has\n  "
+          "......./......./......./......./..2..../..1..1."}},
+        {"a pull-out the board never saw",
+         {ev::Pullout{1, 2}, sigue},
+         {"the board differs from the rules model, which has\n  "
+          "......./......./......./......./......./..2...."}},
+    };
+    const std::string kModelo = "the board differs from the rules model";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        const bool delModelo = !c.fallos.empty() && c.fallos[0].rfind(kModelo, 0) == 0;
+        std::vector<std::string> fallos;
+        vx::cli::ComprobadorPartida comprobador([&](const std::string& f) {
+            // The cases of the effects' checks claim actions the board did not play, so the
+            // model disagrees there too: only the model's own cases count its line.
+            if (delModelo || f.rfind(kModelo, 0) != 0) fallos.push_back(f);
+        });
+        comprobador.Partida(p.caja);
+        for (const vx::EventData& e : c.eventos) comprobador.Evento({0, 0.0, e});
+        EXPECT_EQ(fallos, c.fallos);
+    }
+}
+
+// The board's invariants are checked once for each change, not on every frame.
+TEST(Simulador, TheMatchCheckerReadsTheBoardAfterAFrameThatChangedIt) {
+    vx::Prefs::UseMemory();
+    prueba::Partida p(2, 50);
+    p.h.StepSeconds(0.5);
+    int fallos = 0;
+    vx::cli::ComprobadorPartida comprobador([&](const std::string&) { ++fallos; });
+    comprobador.Partida(p.caja);
+    ASSERT_TRUE(p.caja->CrearFichaColumna(2, 1, TipoFicha::Normal));
+    comprobador.Frame();
+    EXPECT_EQ(fallos, 0);
+    p.caja->mPosicionesEstado(2, 0) = 2;  // the piece says player 1
+    comprobador.Frame();
+    EXPECT_EQ(fallos, 1);
+    comprobador.Frame();  // nothing changed since
+    EXPECT_EQ(fallos, 1);
+    p.caja->mFichas(2, 0) = nullptr;  // the piece matrix alone changes
+    comprobador.Frame();
+    EXPECT_EQ(fallos, 2);
+}
+
 TEST(Simulador, TheFourFinderReadsEveryDirectionAndBothLinesAsADraw) {
     auto tablero = [](std::initializer_list<std::tuple<int, int, int>> celdas) {
         MatrizInt m(7, 6);
