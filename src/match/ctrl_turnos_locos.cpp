@@ -74,9 +74,9 @@ void Ctrl_TurnosLocos::CrearTurnoLoco(int mov) {
 
 Ctrl_TurnoLoco::Tipo Ctrl_TurnosLocos::ObtTipoTurno() {
     using Tipo = Ctrl_TurnoLoco::Tipo;
-    // The first five turns of a match are always normal, and so is every turn of the classic
-    // rules; `torcido` is never drawn.
-    if (turnoAct <= 4 || !GameManager::Instance->modoLoco) return Tipo::normal;
+    // The first kTurnosNormales turns of a match are always normal, and so is every turn of the
+    // classic rules; `torcido` is never drawn.
+    if (turnoAct < kTurnosNormales || !GameManager::Instance->modoLoco) return Tipo::normal;
     const int r = vx::Random::Range(0, 100);
     if (r <= 60) return Tipo::normal;  // 61 %
     if (r <= 80) return Tipo::sacar;   // 20 %
