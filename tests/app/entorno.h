@@ -21,8 +21,8 @@
 #include "platform/resources.h"
 #include "platform/services.h"
 #include "platform/settings.h"
-#include "scratch_folder.h"
 #include "screens/persistent.h"
+#include "support/scratch_folder.h"
 
 namespace prueba {
 

@@ -13,7 +13,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/resources.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
