@@ -60,8 +60,7 @@ vx::Sequence CambiarEleccion(vx::Ref<vx::Object> sale, vx::Ref<vx::Object> entra
     colocar(0);
     float t = 0;
     while (t < segs) {
-        co_await vx::Wait(0);
-        t += vx::Engine::Current()->deltaTime();
+        t += co_await vx::NextFrame();
         colocar(std::min(1.0f, t / segs));
     }
     if (sale) {
