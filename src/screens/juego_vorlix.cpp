@@ -53,20 +53,8 @@ float AlturaFila(const Ctrl_Caja& caja, int fila) {
 
 using ui::Imagen;
 
-vx::Object& Boton(vx::Engine& e, const std::string& nombre, vx::Object* padre,
-                  const std::string& icono, vx::Vec3 pos, float tam = 150) {
-    vx::Image& fondo = Imagen(e, nombre, padre, "button", {tam, tam}, pos);
-    fondo.object().Add<vx::Button>();
-    Imagen(e, "Icono", &fondo.object(), icono, {tam * 0.6f, tam * 0.6f});
-    return fondo.object();
-}
-
-void AlPulsar(vx::Object& boton, Ctrl_Game& game, void (Ctrl_Game::*accion)()) {
-    vx::Ref<Ctrl_Game> ref = &game;
-    boton.Get<vx::Button>()->onClick = [ref, accion] {
-        if (ref) (ref.get()->*accion)();
-    };
-}
+// The match screen's buttons are round-cornered squares with an icon.
+constexpr float kBotonTam = 150;
 
 // What the end of a match shows: the result badges and the crown above the board at once,
 // the confetti of a win, and the end window with the result text and its buttons two seconds
@@ -110,18 +98,14 @@ void CrearResultado(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
     vx::Object& fin = e.Create("VentanaFin", &juego);
     fin.localPosition = {0, kFinY, 0};
     vx::Object& panel = Imagen(e, "Panel", &fin, "panel_fin", kFinTam).object();
-    vx::Object& txt = e.Create("TxtGanador", &panel);
-    txt.localPosition = {0, 88, 0};
-    txt.size = {900, 100};
-    vx::Label& ganador = txt.Add<vx::Label>();
-    ganador.fontSize = 72;
+    vx::Label& ganador = ui::Texto(e, "TxtGanador", &panel, "", {0, 88, 0}, {900, 100}, 72);
     game.txtGanador = &ui::Ajustado(ganador);  // a longer translation shrinks to the width
-    vx::Object& replay = Boton(e, "BotReplay", &panel, "icono_replay", {-120, -62, 0}, 160);
-    AlPulsar(replay, game, &Ctrl_Game::ClickReplay);
+    vx::Object& replay = ui::BotonIcono(e, "BotReplay", &panel, "icono_replay", {-120, -62, 0}, 160,
+                                        ui::Llamar(game, &Ctrl_Game::ClickReplay));
     // Enter at the end of a match plays again.
     replay.Add<vx::DefaultFocus>();
-    vx::Object& home = Boton(e, "BotHome", &panel, "icono_inicio", {120, -62, 0}, 160);
-    AlPulsar(home, game, &Ctrl_Game::ClickHome);
+    vx::Object& home = ui::BotonIcono(e, "BotHome", &panel, "icono_inicio", {120, -62, 0}, 160,
+                                      ui::Llamar(game, &Ctrl_Game::ClickHome));
     // Until the menu exists there is nowhere to go home to.
     if (!vx::Engine::HasScreen(kPantallaMenu)) {
         home.SetActive(false);
@@ -321,10 +305,10 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     vx::Object& pie = e.Create("Pie");
     pie.anchor = vx::Anchor::Bottom;
     pie.Add<vx::CanvasGroup>();
-    game.botRestart = &Boton(e, "BotRestart", &pie, "icono_reiniciar", {-420, 260, 0});
-    AlPulsar(*game.botRestart, game, &Ctrl_Game::ClickRestart);
-    game.botTuto = &Boton(e, "BotTuto", &pie, "icono_tutorial", {420, 260, 0});
-    AlPulsar(*game.botTuto, game, &Ctrl_Game::ClickMostrarTutorial);
+    game.botRestart = &ui::BotonIcono(e, "BotRestart", &pie, "icono_reiniciar", {-420, 260, 0},
+                                      kBotonTam, ui::Llamar(game, &Ctrl_Game::ClickRestart));
+    game.botTuto = &ui::BotonIcono(e, "BotTuto", &pie, "icono_tutorial", {420, 260, 0}, kBotonTam,
+                                   ui::Llamar(game, &Ctrl_Game::ClickMostrarTutorial));
 
     // A pulled-out piece slides out of the board in front of its frame, the table and the
     // footer: this layer comes after them and stands where the board stands.
@@ -344,12 +328,10 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     // One pull-out button under each column, below the touch band so that a press on one is
     // not also a drop.
     for (int c = 0; c < caja.numPosicionesX; ++c) {
-        vx::Object& b = Boton(e, "BotSacar" + std::to_string(c), &juego, "boton_sacar",
-                              {caja.CentroCasilla({c, 0}).x * kEscalaCaja, kBotonSacarY, 0}, 112);
-        vx::Ref<Ctrl_Game> ref = &game;
-        b.Get<vx::Button>()->onClick = [ref, c] {
-            if (ref) ref->ClickSacarFicha(c);
-        };
+        vx::Object& b =
+            ui::BotonIcono(e, "BotSacar" + std::to_string(c), &juego, "boton_sacar",
+                           {caja.CentroCasilla({c, 0}).x * kEscalaCaja, kBotonSacarY, 0}, 112,
+                           ui::Llamar(game, &Ctrl_Game::ClickSacarFicha, c));
         b.SetActive(false);
         game.lBotonesSacarFicha.emplace_back(&b);
     }
