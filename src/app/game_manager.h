@@ -30,6 +30,9 @@ class GameManager : public vx::Component {
     int numJugadores = 1;
     // The crazy rule set is chosen.
     bool modoLoco = false;
+    // The match choices of the command line have been applied (they are, once per run, by
+    // the first match screen).
+    bool opcionesDebugAplicadas = false;
     // Engine running time at which the last interstitial advert was shown (-1: none yet).
     float tUltimoIntersticial = -1;
     // Minimum time, in seconds, from one shown interstitial to the next.

@@ -2,12 +2,13 @@
 // The game's sounds, made by the program itself: short envelopes of tones and noise, and
 // looping tunes. Clips are made on first use and kept.
 //
+// Only the sounds a screen plays are made:
+//
 //   click            a button                 mark4        a piece of the winning line lights up
 //   drop  land       a piece falls, lands     win  lose    victory fanfare, falling defeat phrase
-//   bomb             the bomb's explosion     draw         a draw
-//   hammer           the hammer's smash       cry          crying, meant to loop (after a defeat)
-//   break            a piece shatters         scare        a short scare sting (special turns)
-//   pull             a piece slides out of the bottom of its column
+//   bomb             the bomb's explosion     cry          crying, meant to loop (after a defeat)
+//   break            a piece shatters (the    scare        a short scare sting (special turns)
+//                    hammer's smash and the pull-out too)
 //   music_menu music_game                     tunes, meant to loop
 //   splash           the splash screen's jingle
 #include <string>

@@ -10,9 +10,6 @@
 
 namespace vx {
 
-double SequenceClock::now = 0;
-long long SequenceClock::frame = 0;
-
 namespace {
 Engine* g_current = nullptr;
 // Set by the UI code at start-up; constant-initialised, so the order of start-up does not matter.
@@ -47,11 +44,13 @@ bool Component::removed() const {
 }
 
 void Component::StartSequence(Sequence sequence) {
-    if (sequence.Done() || removed()) return;
+    if (sequence.Done() || removed() || stopped_) return;
     Engine& e = engine();
     auto h = sequence.handle();
+    h.promise().clock = &e.clock_;
     e.sequences_.push_back({this, object_->token(), std::move(sequence)});
     h.resume();
+    if (h.promise().error) e.StopFailed(*this, "a sequence", h.promise().error);
 }
 
 void Component::StopSequences() {
@@ -200,8 +199,6 @@ Vec3 Camera::ScreenToWorld(Vec2 s) const {
 
 Engine::Engine() : ownAudio_(std::make_unique<SilentAudio>()), audio_(ownAudio_.get()) {
     g_current = this;
-    SequenceClock::now = 0;
-    SequenceClock::frame = 0;
 }
 
 Engine::~Engine() {
@@ -249,6 +246,32 @@ Object& Engine::CopyAt(const Template& t, Vec3 worldPosition, Object* parent) {
     return *made;
 }
 
+template <class F>
+void Engine::Guarded(Component& c, const char* what, F&& call) {
+    try {
+        call();
+    } catch (...) {
+        StopFailed(c, what, std::current_exception());
+    }
+}
+
+void Engine::StopFailed(Component& c, const char* what, std::exception_ptr error) {
+    std::string why = "an unknown failure";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+    }
+    const bool first = !c.stopped_;
+    c.stopped_ = true;
+    c.StopSequences();
+    // A component's sequences may fail one after another; the component is reported once.
+    if (first)
+        Log::Error("stopped a component of '" + c.object().name() + "' after " + what +
+                   " failed: " + why);
+}
+
 void Engine::AwakePending() {
     // Awake may create objects, which adds to the list; take it in rounds.
     while (!toAwake_.empty()) {
@@ -257,7 +280,8 @@ void Engine::AwakePending() {
         for (auto& [alive, c] : batch) {
             if (!*alive || c->awake_) continue;
             c->awake_ = true;
-            c->Awake();
+            Component* awaking = c;  // a structured binding cannot be captured in C++20
+            Guarded(*awaking, "Awake", [awaking] { awaking->Awake(); });
         }
     }
 }
@@ -358,8 +382,7 @@ void Engine::Step(float deltaTime) {
     ++frame_;
     deltaTime_ = std::max(0.0f, deltaTime);
     time_ += double(deltaTime_);
-    SequenceClock::now = time_;
-    SequenceClock::frame = frame_;
+    clock_ = {time_, frame_, deltaTime_};
 
     HandleInput();
     RunStarts();
@@ -424,7 +447,7 @@ void Engine::RunStarts() {
         }
         if (!alive || c->started_) continue;
         c->started_ = true;
-        c->Start();
+        if (!c->stopped_) Guarded(*c, "Start", [c] { c->Start(); });
     }
     // Move what Start appended down behind the kept entries.
     for (size_t i = n; i < toStart_.size(); ++i) toStart_[kept++] = std::move(toStart_[i]);
@@ -443,7 +466,8 @@ void Engine::RunUpdates() {
     for (auto& r : roots_) CollectActive(*r, list);
     // Collected components stay allocated until the end of the frame, so the pointers hold.
     for (Component* c : list)
-        if (c->started_ && c->object().activeInHierarchy()) c->Update();
+        if (c->started_ && !c->stopped_ && c->object().activeInHierarchy())
+            Guarded(*c, "Update", [c] { c->Update(); });
 }
 
 bool Engine::AnyMoving(const Object& o) {
@@ -486,7 +510,9 @@ void Engine::RunSequences() {
         auto& p = h.promise();
         if (!p.waiting || p.waitFrame >= frame_ || time_ + kTimeSlack < p.wakeAt) continue;
         p.waiting = false;
+        Component* owner = s.owner;
         h.resume();  // may start or cancel sequences; `s` may move, `h` stays valid
+        if (p.error) StopFailed(*owner, "a sequence", std::exchange(p.error, nullptr));
     }
 }
 

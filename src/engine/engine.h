@@ -12,6 +12,10 @@
 // A frame (Engine::Step): clock advances, input snapshot (and the taps and keys it delivers
 // to buttons and links), Start calls, Update calls, timed sequences whose wait has elapsed,
 // removals due this frame, a requested screen load, then drawing.
+//
+// The frame is where the game's own failures stop: what an Awake, Start or Update or a timed
+// sequence throws becomes one error line in the log and a stopped component (no more calls,
+// its sequences end); the rest of the game goes on.
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,6 +86,8 @@ class Component {
     Engine& engine() const;
     bool removed() const;
     bool started() const { return started_; }
+    // Stopped by the engine after it threw (see the frame above).
+    bool stopped() const { return stopped_; }
 
     // Starts a timed sequence owned by this component: it runs up to its first wait here.
     void StartSequence(Sequence sequence);
@@ -94,6 +100,7 @@ class Component {
     Object* object_ = nullptr;
     bool awake_ = false;
     bool started_ = false;
+    bool stopped_ = false;
 };
 
 class Object {
@@ -360,6 +367,11 @@ class Engine {
 
     void Adopt(Object* o);  // registers new components of `o` for Awake/Start
     void AwakePending();
+    // Runs one call of a component's life at the frame boundary: what it throws stops the
+    // component, with one log line naming `what` and the component's object.
+    template <class F>
+    void Guarded(Component& c, const char* what, F&& call);
+    void StopFailed(Component& c, const char* what, std::exception_ptr error);
     void RunStarts();
     void RunUpdates();
     void RunSequences();
@@ -390,6 +402,8 @@ class Engine {
     double screenLoadedAt_ = 0;
     long long frame_ = 0;
     bool inFrame_ = false;
+    // What this engine's sequences read.
+    SequenceClock clock_;
 
     struct PointerEvent {
         int kind;  // 0 down, 1 move, 2 up, 3 key

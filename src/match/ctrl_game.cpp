@@ -133,7 +133,7 @@ void Ctrl_Game::ComprobarTutorial() {
 }
 
 vx::Sequence Ctrl_Game::EsperarYPrepararTurno1() {
-    co_await vx::Wait(0.1f);
+    co_await vx::Wait(kEsperaPrimerTurno);
     PrepararPrimerTurno();
     ActualizarBotonesSacaFichas(false);
     if (turnoPlayerI == 2 && vsCpu) StartSequence(EsperarMovIA());
@@ -213,7 +213,7 @@ int Ctrl_Game::ColumnaPuntero() const {
 
 bool Ctrl_Game::TeclaTablero(const vx::KeyPress& tecla) {
     // The board's keys while the match is undecided and no window covers it.
-    if (ganador >= 1 || !vx::Reachable(object())) return false;
+    if (ganador >= kGanaJugador1 || !vx::Reachable(object())) return false;
     const int n = ctrlCaja->numPosicionesX;
     const int digito = vx::DigitOf(tecla.key);
     int columna = -1;
@@ -274,7 +274,7 @@ void Ctrl_Game::FichaColocada(CtrlFicha* ctrlFicha) {
 
 void Ctrl_Game::HumoFicha(CtrlFicha* ctrlFicha) {
     vx::Object& polvo = engine().CopyAt(pfPolvoFicha, ctrlFicha->object().position());
-    engine().Remove(&polvo, 4.0f);
+    engine().Remove(&polvo, kVidaEfecto);
     Sonar(audio_colocarFicha, "audio_colocarFicha");
 }
 
@@ -282,7 +282,7 @@ void Ctrl_Game::ComprobarEstado() {
     const int r = ctrlCaja->Comprobar4Raya();
     ganador = r;
     if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Check{r});
-    if (r < 1) {
+    if (r < kGanaJugador1) {
         fichaAct->object().SetActive(false);
         StartSequence(CambiarTurno(0));
         return;
@@ -298,7 +298,8 @@ void Ctrl_Game::ComprobarEstado() {
     fichaAct->object().SetActive(false);
     MostrarResultado(r);
     StartSequence(Terminar());
-    if (vsCpu && (r == 1 || r == 2)) object().Get<Ctrl_IA4Raya>()->CambiarNivel(r == 1 ? 1 : -1);
+    if (vsCpu && (r == kGanaJugador1 || r == kGanaJugador2))
+        object().Get<Ctrl_IA4Raya>()->CambiarNivel(r == kGanaJugador1 ? 1 : -1);
 }
 
 // ---------------------------------------------------------------- end of the match
@@ -315,7 +316,7 @@ void Ctrl_Game::DesactivarCasillas() {
 }
 
 void Ctrl_Game::ActualizarCarasFin(int resultado) {
-    if (resultado != 1 && resultado != 2) return;
+    if (resultado != kGanaJugador1 && resultado != kGanaJugador2) return;
     ParaCadaFicha([resultado](CtrlFicha& f) {
         if (f.iJugador == resultado)
             f.SetCaraFeliz();
@@ -336,22 +337,22 @@ void Ctrl_Game::ActualizarCarasAsustadas(bool asustar) {
 
 void Ctrl_Game::MostrarResultado(int r) {
     const char* codigo = text_codes::TTT_DRAW;
-    if (r == 1) codigo = vsCpu ? text_codes::HAS_GANADO : text_codes::GANA_PLAYER1;
-    if (r == 2) codigo = vsCpu ? text_codes::HAS_PERDIDO : text_codes::GANA_PLAYER2;
+    if (r == kGanaJugador1) codigo = vsCpu ? text_codes::HAS_GANADO : text_codes::GANA_PLAYER1;
+    if (r == kGanaJugador2) codigo = vsCpu ? text_codes::HAS_PERDIDO : text_codes::GANA_PLAYER2;
     txtGanador->text = GameManager::Instance->GetTraduccion(codigo);
-    if (r == 3) {
+    if (r == Ctrl_Caja::kEmpate) {
         Mostrar(goCorona, false);
         Mostrar(goParticulasWin, false);
         Mostrar(goDraw, true, "goDraw");
         return;
     }
     // A win for the side that plays here: the human against the computer, or either player.
-    const bool celebrar = r == 1 || !vsCpu;
+    const bool celebrar = r == kGanaJugador1 || !vsCpu;
     Mostrar(goCorona, celebrar, "goCorona");
     Mostrar(goParticulasWin, celebrar);
-    Mostrar(goWin1, r == 1, "goWin1");
-    Mostrar(goWin2, r == 2 && !vsCpu, "goWin2");
-    Mostrar(goLose1, r == 2 && vsCpu, "goLose1");
+    Mostrar(goWin1, r == kGanaJugador1, "goWin1");
+    Mostrar(goWin2, r == kGanaJugador2 && !vsCpu, "goWin2");
+    Mostrar(goLose1, r == kGanaJugador2 && vsCpu, "goLose1");
     Mostrar(goDraw, false);
 }
 
@@ -361,16 +362,16 @@ vx::Sequence Ctrl_Game::Terminar() {
     GameManager::Instance->MostrarBanner(false);
     ActualizarBotonesSacaFichas(true);
     if (vsCpu) {
-        const char* valor = r == 1 ? "ganar" : r == 2 ? "perder" : "empate";
+        const char* valor = r == kGanaJugador1 ? "ganar" : r == kGanaJugador2 ? "perder" : "empate";
         FirebaseManager::Instance->FirebaseEvent("vorlix", "resultado_vs_cpu", valor);
     }
-    co_await vx::Wait(1.0f);
-    if (r == 1 || !vsCpu)
+    co_await vx::Wait(kEsperaSonidoFin);
+    if (r == kGanaJugador1 || !vsCpu)
         Sonar(audio_win, "audio_win");
-    else if (r == 2)
+    else if (r == kGanaJugador2)
         Sonar(audio_lose, "audio_lose");
-    co_await vx::Wait(1.0f);
-    if (r == 2 && vsCpu) {
+    co_await vx::Wait(kEsperaVentanaFin);
+    if (r == kGanaJugador2 && vsCpu) {
         if (AudioPlayer llanto = Sonar(audio_llorar, "audio_llorar")) llanto->SetLoop(true);
     }
     if (vx::Prefs::GetInt(PrefKeys::RateMostrado, 0) == 0) GameManager::Instance->MostrarRate();
@@ -409,7 +410,7 @@ void Ctrl_Game::EsperarYCambiarTurno() {
 
 vx::Sequence Ctrl_Game::CambiarTurno(float /*tEsperar: the waits are fixed*/) {
     fichaAct->object().SetActive(false);
-    co_await vx::Wait(1.0f);
+    co_await vx::Wait(kEsperaCambioTurno);
     turnoPlayerI = turnoPlayerI == 1 ? 2 : 1;
     ActualizarIndicadoresTurno();
     StartSequence(ActivarTurnoAct());
@@ -425,12 +426,12 @@ vx::Sequence Ctrl_Game::CambiarTurno(float /*tEsperar: the waits are fixed*/) {
         co_return;
     }
     TrazarTurno();
-    co_await vx::Wait(0.5f);
+    co_await vx::Wait(kEsperaEntradaClasica);
     SetIniciado(TurnoHumano());
 }
 
 vx::Sequence Ctrl_Game::ActivarTurnoAct() {
-    co_await vx::Wait(0.3f);
+    co_await vx::Wait(kEsperaMostrarPuntero);
     fichaAct->object().SetActive(true);
     // The current card leaves the row and its sign appears beside the preview.
     ActualizarCartaTurno();
@@ -461,7 +462,7 @@ void Ctrl_Game::ActualizarCartaTurno() {
 }
 
 vx::Sequence Ctrl_Game::EsperarPrepararTurno() {
-    co_await vx::Wait(0.5f);
+    co_await vx::Wait(kEsperaPrepararEspecial);
     ActualizarBotonesSacaFichas(false);
     // A bomb or hammer turn selects its piece for whoever moves, the computer included, and
     // scares the faces.
@@ -477,7 +478,7 @@ vx::Sequence Ctrl_Game::EsperarPrepararTurno() {
         default:
             break;
     }
-    co_await vx::Wait(0.5f);
+    co_await vx::Wait(kEsperaEntradaEspecial);
     SetIniciado(TurnoHumano());
 }
 
@@ -503,19 +504,20 @@ void Ctrl_Game::ActualizarIndicadoresTurno() {
 
 std::vector<TipoTurno> Ctrl_Game::ObtListaTurnosLocos() const {
     std::vector<TipoTurno> tipos;
-    for (size_t i = 0; i < 5; ++i) tipos.push_back(lTurnos->lTurnos.at(i)->tipo);
+    for (size_t i = 0; i < Ctrl_TurnosLocos::kTurnosVistos; ++i)
+        tipos.push_back(lTurnos->lTurnos.at(i)->tipo);
     return tipos;
 }
 
 vx::Sequence Ctrl_Game::EsperarMovIA() {
-    co_await vx::Wait(1.0f);
+    co_await vx::Wait(kEsperaEleccionIA);
     // The computer opponent is the component beside this controller; it is handed the live
     // board, and its moves are always playable for the turn's kind.
     const Ctrl_IA4Raya::Movimiento mov = object().Get<Ctrl_IA4Raya>()->CalcularMovIa(
         ctrlCaja->mPosicionesEstado, ObtListaTurnosLocos());
     fichaAct->posXObj = ctrlCaja->ObtPosXColumna(mov.iColumna);
     casillaSelect->SetCasillaPosY(ctrlCaja->BuscarPosLibreColumna(mov.iColumna));
-    co_await vx::Wait(1.5f);
+    co_await vx::Wait(kEsperaSoltarIA);
     fichaAct->ColocarInsta();
     SonidoFicha(2);
     if (mov.tipoMov == TipoFicha::Sacar) {
@@ -571,10 +573,10 @@ vx::Sequence Ctrl_Game::EfectoBomba(CtrlFicha* ctrlFicha) {
     const vx::Ref<CtrlFicha> bomba = ctrlFicha;
     const int x = ctrlFicha->posX;
     const int y = ctrlFicha->posY;
-    co_await vx::Wait(0.5f);
+    co_await vx::Wait(kEsperaExplosion);
     if (!bomba) co_return;
     vx::Object& explosion = engine().CopyAt(pfExplosion, bomba->object().position());
-    engine().Remove(&explosion, 4.0f);
+    engine().Remove(&explosion, kVidaEfecto);
     Sonar(audio_explosion, "audio_explosion");
     Sonar(audio_susto, "audio_susto");
     // The rules decide what goes and what falls; the board carries it out, step by step.
@@ -592,7 +594,7 @@ vx::Sequence Ctrl_Game::EfectoBomba(CtrlFicha* ctrlFicha) {
     }
     CotejarConReglas(plan.estado, "bomb");
     engine().Remove(&bomba->object());
-    co_await vx::Wait(0.7f);
+    co_await vx::Wait(kEsperaTrasExplosion);
     // The faces calm down before the check, so that an ending's happy and sad faces stay.
     ActualizarCarasAsustadas(false);
     ComprobarEstado();
@@ -607,7 +609,7 @@ vx::Sequence Ctrl_Game::EfectoMartillo(CtrlFicha* ctrlFicha) {
             reglas::Aplicar(ctrlCaja->ObtEstado(),
                             {reglas::Jugada::Martillo, ctrlFicha->posX, ctrlFicha->iJugador})
                 .estado;
-    co_await vx::Wait(0.3f);
+    co_await vx::Wait(kEsperaGolpeMartillo);
     if (!martillo) co_return;
     CtrlFicha& h = *martillo;
     if (h.posY != 0) {
@@ -624,7 +626,7 @@ vx::Sequence Ctrl_Game::EfectoMartillo(CtrlFicha* ctrlFicha) {
     if (martilloEsperado_) CotejarConReglas(*martilloEsperado_, "hammer");
     martilloEsperado_.reset();
     RomperFicha(&h);
-    co_await vx::Wait(0.25f);
+    co_await vx::Wait(kEsperaTrasMartillo);
     ActualizarCarasAsustadas(false);
     ComprobarEstado();
 }
@@ -641,7 +643,7 @@ void Ctrl_Game::ClickSacarFicha(int iColumna) {
 vx::Sequence Ctrl_Game::EfectoSacarFicha(int iColumna) {
     // The buttons have done their part as the pull-out starts, the human's or the computer's.
     ActualizarBotonesSacaFichas(true);
-    co_await vx::Wait(0.1f);
+    co_await vx::Wait(kEsperaSacar);
     Ctrl_Caja& caja = *ctrlCaja;
     const reglas::Estado antes = caja.ObtEstado();
     const reglas::Resultado plan =
@@ -653,23 +655,23 @@ vx::Sequence Ctrl_Game::EfectoSacarFicha(int iColumna) {
         // place and its target.
         if (goFrenteCaja) sacada->object().SetParent(goFrenteCaja.get());
         sacada->posYObj += -1.5f * caja.movYFicha;
-        sacada->velMov = 800;
+        sacada->velMov = kVelocidadDesplazamiento;
         sacada->moviendo = true;
     }
     MandarBajarFichasColumna1Altura(iColumna, 0);
     if (plan.valida) CotejarConReglas(plan.estado, "pull-out");
-    co_await vx::Wait(1.0f);
+    co_await vx::Wait(kEsperaRomperSacada);
     if (sacada) RomperFicha(sacada.get());
     ComprobarEstado();
 }
 
 void Ctrl_Game::MandarBajarFichasColumna1Altura(int iColumna, int alturaMin) {
-    ctrlCaja->BajarColumna(iColumna, alturaMin, 800);
+    ctrlCaja->BajarColumna(iColumna, alturaMin, kVelocidadDesplazamiento);
 }
 
 void Ctrl_Game::RomperFicha(CtrlFicha* ctrlFicha) {
     vx::Object& rotura = engine().CopyAt(pfRomperFicha, ctrlFicha->object().position());
-    engine().Remove(&rotura, 4.0f);
+    engine().Remove(&rotura, kVidaEfecto);
     Sonar(audio_romper, "audio_romper");
     engine().Remove(&ctrlFicha->object());
 }

@@ -40,6 +40,40 @@ class Ctrl_TurnosLocos;
 
 class Ctrl_Game : public vx::Component {
   public:
+    // The waits of the timelines above and of the special pieces' below, in seconds; each
+    // counts from the end of the wait before it.
+    // The first turn, from the screen's start.
+    static constexpr float kEsperaPrimerTurno = 0.1f;
+    // Turn change: pointer hidden -> other player (1.0 s) -> pointer shown (1.3 s); classic
+    // input opens at 1.5 s; a special turn selects its piece at 1.5 s and opens input at 2.0 s.
+    static constexpr float kEsperaCambioTurno = 1.0f;
+    static constexpr float kEsperaMostrarPuntero = 0.3f;
+    static constexpr float kEsperaEntradaClasica = 0.5f;
+    static constexpr float kEsperaPrepararEspecial = 0.5f;
+    static constexpr float kEsperaEntradaEspecial = 0.5f;
+    // The computer's turn, from the turn change: it chooses at 2.0 s and drops at 3.5 s.
+    static constexpr float kEsperaEleccionIA = 1.0f;
+    static constexpr float kEsperaSoltarIA = 1.5f;
+    // The end: the result sound at 1.0 s, the end window at 2.0 s.
+    static constexpr float kEsperaSonidoFin = 1.0f;
+    static constexpr float kEsperaVentanaFin = 1.0f;
+    // Bomb: explosion at 0.5 s, check at 1.2 s.
+    static constexpr float kEsperaExplosion = 0.5f;
+    static constexpr float kEsperaTrasExplosion = 0.7f;
+    // Hammer: a smash 0.3 s after each landing, the check 0.25 s after its own break.
+    static constexpr float kEsperaGolpeMartillo = 0.3f;
+    static constexpr float kEsperaTrasMartillo = 0.25f;
+    // Pull-out: the piece slides out at 0.1 s, breaks and the check at 1.1 s.
+    static constexpr float kEsperaSacar = 0.1f;
+    static constexpr float kEsperaRomperSacada = 1.0f;
+    // How long an effect (dust, explosion, break) lives before it is removed.
+    static constexpr float kVidaEfecto = 4.0f;
+    // Speed of a piece shifted down a column or pulled out, in board units per second.
+    static constexpr float kVelocidadDesplazamiento = 800;
+    // Results of the line check besides "play goes on" and the draw (Ctrl_Caja): the winner.
+    static constexpr int kGanaJugador1 = 1;
+    static constexpr int kGanaJugador2 = 2;
+
     vx::Ref<Ctrl_Caja> ctrlCaja;
     vx::Ref<vx::Label> txtTurno;
     // Player to move: 1 or 2.

@@ -52,6 +52,11 @@ class Ctrl_TurnoLoco : public vx::Component {
 
 class Ctrl_TurnosLocos : public vx::Component {
   public:
+    // The first turns of a match are normal in both rule sets.
+    static constexpr int kTurnosNormales = 5;
+    // How many cards, from the current one, the computer opponent reads.
+    static constexpr size_t kTurnosVistos = 5;
+
     vx::Template pfTurnoLoco;
     std::vector<vx::Ref<Ctrl_TurnoLoco>> lTurnos;
     int turnoToca = 1;

@@ -48,8 +48,7 @@ void ParticulasWin::Update() {
 vx::Sequence QuitarCabeceraYPie(vx::Ref<vx::Object> cabecera, vx::Ref<vx::Object> pie, float segs) {
     float t = 0;
     while (t < segs) {
-        co_await vx::Wait(0);
-        t += vx::Engine::Current()->deltaTime();
+        t += co_await vx::NextFrame();
         const float alpha = std::max(0.0f, 1 - t / segs);
         for (const auto* o : {&cabecera, &pie})
             if (*o)
@@ -60,9 +59,9 @@ vx::Sequence QuitarCabeceraYPie(vx::Ref<vx::Object> cabecera, vx::Ref<vx::Object
 }
 
 void OpcionesDebug::Awake() {
-    static bool aplicadas = false;
-    if (aplicadas) return;
-    aplicadas = true;
+    // The run's state lives on the game manager, which lasts the whole run.
+    if (!GameManager::Instance || GameManager::Instance->opcionesDebugAplicadas) return;
+    GameManager::Instance->opcionesDebugAplicadas = true;
     if (vx::Settings::Has("debug_players"))
         GameManager::Instance->numJugadores = vx::Settings::Get("debug_players") == "1" ? 1 : 2;
     if (vx::Settings::Has("debug_crazy"))

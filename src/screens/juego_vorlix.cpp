@@ -53,20 +53,8 @@ float AlturaFila(const Ctrl_Caja& caja, int fila) {
 
 using ui::Imagen;
 
-vx::Object& Boton(vx::Engine& e, const std::string& nombre, vx::Object* padre,
-                  const std::string& icono, vx::Vec3 pos, float tam = 150) {
-    vx::Image& fondo = Imagen(e, nombre, padre, "button", {tam, tam}, pos);
-    fondo.object().Add<vx::Button>();
-    Imagen(e, "Icono", &fondo.object(), icono, {tam * 0.6f, tam * 0.6f});
-    return fondo.object();
-}
-
-void AlPulsar(vx::Object& boton, Ctrl_Game& game, void (Ctrl_Game::*accion)()) {
-    vx::Ref<Ctrl_Game> ref = &game;
-    boton.Get<vx::Button>()->onClick = [ref, accion] {
-        if (ref) (ref.get()->*accion)();
-    };
-}
+// The match screen's buttons are round-cornered squares with an icon.
+constexpr float kBotonTam = 150;
 
 // What the end of a match shows: the result badges and the crown above the board at once,
 // the confetti of a win, and the end window with the result text and its buttons two seconds
@@ -110,18 +98,14 @@ void CrearResultado(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
     vx::Object& fin = e.Create("VentanaFin", &juego);
     fin.localPosition = {0, kFinY, 0};
     vx::Object& panel = Imagen(e, "Panel", &fin, "panel_fin", kFinTam).object();
-    vx::Object& txt = e.Create("TxtGanador", &panel);
-    txt.localPosition = {0, 88, 0};
-    txt.size = {900, 100};
-    vx::Label& ganador = txt.Add<vx::Label>();
-    ganador.fontSize = 72;
+    vx::Label& ganador = ui::Texto(e, "TxtGanador", &panel, "", {0, 88, 0}, {900, 100}, 72);
     game.txtGanador = &ui::Ajustado(ganador);  // a longer translation shrinks to the width
-    vx::Object& replay = Boton(e, "BotReplay", &panel, "icono_replay", {-120, -62, 0}, 160);
-    AlPulsar(replay, game, &Ctrl_Game::ClickReplay);
+    vx::Object& replay = ui::BotonIcono(e, "BotReplay", &panel, "icono_replay", {-120, -62, 0}, 160,
+                                        ui::Llamar(game, &Ctrl_Game::ClickReplay));
     // Enter at the end of a match plays again.
     replay.Add<vx::DefaultFocus>();
-    vx::Object& home = Boton(e, "BotHome", &panel, "icono_inicio", {120, -62, 0}, 160);
-    AlPulsar(home, game, &Ctrl_Game::ClickHome);
+    vx::Object& home = ui::BotonIcono(e, "BotHome", &panel, "icono_inicio", {120, -62, 0}, 160,
+                                      ui::Llamar(game, &Ctrl_Game::ClickHome));
     // Until the menu exists there is nowhere to go home to.
     if (!vx::Engine::HasScreen(kPantallaMenu)) {
         home.SetActive(false);
@@ -211,23 +195,59 @@ vx::Object& CrearPlantillaTurno(vx::Engine& e, vx::Object* parent) {
     return fondo.object();
 }
 
-void ConstruirJuegoVorlix(vx::Engine& e) {
-    CrearObjetoPersistente(e);
-    e.Create("OpcionesDebug").Add<OpcionesDebug>();
+namespace {
 
-    Imagen(e, "Fondo", nullptr, "fondo", {1600, 2600}).object().Add<vx::FillScreen>().mode =
-        vx::FillScreen::Mode::Cover;
+// Where the match screen's parts stand, in the coordinates of their parents: the match object
+// (centred), the header (top edge) and the footer (bottom edge).
+struct Disposicion {
+    // The table under the board, across the whole window.
+    vx::Vec3 mesaPos;
+    vx::Vec2 mesaTam;
+    // One landing highlight per row.
+    vx::Vec2 casillaTam;
+    // Header: the turn text, the pull-out line under it, the face of who moves, the queue.
+    vx::Vec3 turnoPos;
+    vx::Vec2 turnoTam;
+    float turnoLetra;
+    vx::Vec3 avisoPos;
+    vx::Vec2 avisoTam;
+    float avisoLetra;
+    vx::Vec3 caraPos;
+    vx::Vec2 caraTam;
+    vx::Vec3 colaPos;
+    float colaEscala;
+    // Footer: restart (classic rules) on the left, tutorial (crazy rules) on the right.
+    vx::Vec3 reiniciarPos;
+    vx::Vec3 tutorialPos;
+    // The pull-out buttons' side.
+    float sacarTam;
+};
 
-    // The match: controller, table, board, touch band and pointer.
-    vx::Object& juego = e.Create("Juego");
-    Ctrl_Game& game = juego.Add<Ctrl_Game>();
-    juego.Add<Ctrl_IA4Raya>().ctrlGame = &game;
-    juego.Add<vx::Animator>();
+constexpr Disposicion kDisposicion{
+    .mesaPos = {0, -545, 0},
+    .mesaTam = {1080, 120},
+    .casillaTam = {136, 136},
+    .turnoPos = {40, -140, 0},
+    .turnoTam = {640, 100},
+    .turnoLetra = 64,
+    .avisoPos = {0, -208, 0},
+    .avisoTam = {1000, 56},
+    .avisoLetra = 40,
+    .caraPos = {-330, -140, 0},
+    .caraTam = {110, 110},
+    .colaPos = {45, -290, 0},
+    .colaEscala = 0.75f,
+    .reiniciarPos = {-420, 260, 0},
+    .tutorialPos = {420, 260, 0},
+    .sacarTam = 112,
+};
 
+// The two tables, the board with its back and its frame, and the touch band's markers.
+Ctrl_Caja& CrearTablero(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
+    const Disposicion& d = kDisposicion;
     game.goMesaClasico =
-        &Imagen(e, "MesaClasico", &juego, "mesa_clasico", {1080, 120}, {0, -545, 0}).object();
-    game.goMesaLoco =
-        &Imagen(e, "MesaLoco", &juego, "mesa_loco", {1080, 120}, {0, -545, 0}).object();
+        &Imagen(e, "MesaClasico", &juego, "mesa_clasico", d.mesaTam, d.mesaPos).object();
+    game.goMesaLoco = &Imagen(e, "MesaLoco", &juego, "mesa_loco", d.mesaTam, d.mesaPos).object();
     // The table runs from one side of the window to the other.
     game.goMesaClasico->Add<vx::FillScreen>();
     game.goMesaLoco->Add<vx::FillScreen>();
@@ -253,7 +273,11 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     bandaMin.localPosition = {0, kBandaAbajo, 0};
     game.posYMaxJugar = &bandaMax;
     game.posYMinJugar = &bandaMin;
+    return caja;
+}
 
+// The pointer with the next piece, the turn's card and the landing highlights.
+void CrearPuntero(vx::Engine& e, vx::Object& juego, Ctrl_Game& game, const Ctrl_Caja& caja) {
     // The pointer starts over column 3, the middle of the board.
     vx::Object& punteroObj = e.Create("FichaActual", &juego);
     punteroObj.localPosition = {0, kPunteroY, 0};
@@ -276,85 +300,74 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     // One landing highlight per row, riding on the pointer at the rows' heights.
     vx::Object& casillasObj = e.Create("Casillas", &punteroObj);
     Ctrl_CasillaSelect& casillas = casillasObj.Add<Ctrl_CasillaSelect>();
-    for (int fila = 0; fila < 6; ++fila) {
+    for (int fila = 0; fila < caja.numPosicionesY; ++fila) {
         vx::Image& c = Imagen(e, "Casilla" + std::to_string(fila), &casillasObj, "casilla",
-                              {136, 136}, {0, AlturaFila(caja, fila) - kPunteroY, 0});
+                              kDisposicion.casillaTam, {0, AlturaFila(caja, fila) - kPunteroY, 0});
         c.object().SetActive(false);
         casillas.lCasillas.emplace_back(&c);
     }
     game.casillaSelect = &casillas;
+}
 
-    // Header: whose turn it is, and the queue of turns.
+// Header: whose turn it is, and the queue of turns.
+vx::Object& CrearCabecera(vx::Engine& e, Ctrl_Game& game) {
+    const Disposicion& d = kDisposicion;
     vx::Object& cabecera = e.Create("Cabecera");
     cabecera.anchor = vx::Anchor::Top;
     cabecera.Add<vx::CanvasGroup>();
-    vx::Object& txt = e.Create("TxtTurno", &cabecera);
-    txt.localPosition = {40, -140, 0};
-    txt.size = {640, 100};
-    vx::Label& label = txt.Add<vx::Label>();
-    label.fontSize = 64;
-    game.txtTurno = &label;
+    game.txtTurno = &ui::Texto(e, "TxtTurno", &cabecera, "", d.turnoPos, d.turnoTam, d.turnoLetra);
     // Under the turn text, what a pull-out turn allows; it shrinks to fit in every language.
     vx::Label& aviso =
         ui::Ajustado(ui::Etiqueta(e, "AvisoSacar", &cabecera, text_codes::MATCH_PULL_OUT_HINT,
-                                  {0, -208, 0}, {1000, 56}, 40, kColorAvisoSacar));
+                                  d.avisoPos, d.avisoTam, d.avisoLetra, kColorAvisoSacar));
     aviso.object().SetActive(false);
     game.goAvisoSacar = &aviso.object();
     game.imgTurnoHumano =
-        &Imagen(e, "ImgTurnoHumano", &cabecera, "turno_humano", {110, 110}, {-330, -140, 0});
-    game.imgTurnoCPU =
-        &Imagen(e, "ImgTurnoCPU", &cabecera, "turno_cpu", {110, 110}, {-330, -140, 0});
+        &Imagen(e, "ImgTurnoHumano", &cabecera, "turno_humano", d.caraTam, d.caraPos);
+    game.imgTurnoCPU = &Imagen(e, "ImgTurnoCPU", &cabecera, "turno_cpu", d.caraTam, d.caraPos);
     game.imgTurnoCPU->object().SetActive(false);
 
     vx::Object& turnosObj = e.Create("TurnosLocos", &cabecera);
-    turnosObj.localPosition = {45, -290, 0};
+    turnosObj.localPosition = d.colaPos;
     turnosObj.Add<vx::CanvasGroup>();
     Ctrl_TurnosLocos& turnos = turnosObj.Add<Ctrl_TurnosLocos>();
     vx::Object& layout = e.Create("Layout", &turnosObj);
-    layout.scale = 0.75f;
+    layout.scale = d.colaEscala;
     turnos.goLayout = &layout;
     turnos.pfTurnoLoco = CrearPlantillaTurno;
     turnos.game = &game;
     game.lTurnos = &turnos;
+    return cabecera;
+}
 
-    // Footer: restart (classic rules) and tutorial (crazy rules) buttons.
+// Footer: restart (classic rules) and tutorial (crazy rules) buttons.
+vx::Object& CrearPie(vx::Engine& e, Ctrl_Game& game) {
+    const Disposicion& d = kDisposicion;
     vx::Object& pie = e.Create("Pie");
     pie.anchor = vx::Anchor::Bottom;
     pie.Add<vx::CanvasGroup>();
-    game.botRestart = &Boton(e, "BotRestart", &pie, "icono_reiniciar", {-420, 260, 0});
-    AlPulsar(*game.botRestart, game, &Ctrl_Game::ClickRestart);
-    game.botTuto = &Boton(e, "BotTuto", &pie, "icono_tutorial", {420, 260, 0});
-    AlPulsar(*game.botTuto, game, &Ctrl_Game::ClickMostrarTutorial);
+    game.botRestart = &ui::BotonIcono(e, "BotRestart", &pie, "icono_reiniciar", d.reiniciarPos,
+                                      kBotonTam, ui::Llamar(game, &Ctrl_Game::ClickRestart));
+    game.botTuto = &ui::BotonIcono(e, "BotTuto", &pie, "icono_tutorial", d.tutorialPos, kBotonTam,
+                                   ui::Llamar(game, &Ctrl_Game::ClickMostrarTutorial));
+    return pie;
+}
 
-    // A pulled-out piece slides out of the board in front of its frame, the table and the
-    // footer: this layer comes after them and stands where the board stands.
-    vx::Object& frenteCaja = e.Create("FrenteCaja");
-    frenteCaja.localPosition = cajaObj.localPosition;
-    frenteCaja.scale = kEscalaCaja;
-    game.goFrenteCaja = &frenteCaja;
-
-    CrearResultado(e, juego, game);
-    {
-        vx::Ref<vx::Object> arriba = &cabecera, abajo = &pie;
-        juego.Get<vx::Animator>()->animations["quitar"] = [arriba, abajo](vx::Animator&) {
-            return QuitarCabeceraYPie(arriba, abajo, 0.3f);
-        };
-    }
-
-    // One pull-out button under each column, below the touch band so that a press on one is
-    // not also a drop.
+// One pull-out button under each column, below the touch band so that a press on one is
+// not also a drop.
+void CrearBotonesSacar(vx::Engine& e, vx::Object& juego, Ctrl_Game& game, const Ctrl_Caja& caja) {
     for (int c = 0; c < caja.numPosicionesX; ++c) {
-        vx::Object& b = Boton(e, "BotSacar" + std::to_string(c), &juego, "boton_sacar",
-                              {caja.CentroCasilla({c, 0}).x * kEscalaCaja, kBotonSacarY, 0}, 112);
-        vx::Ref<Ctrl_Game> ref = &game;
-        b.Get<vx::Button>()->onClick = [ref, c] {
-            if (ref) ref->ClickSacarFicha(c);
-        };
+        vx::Object& b =
+            ui::BotonIcono(e, "BotSacar" + std::to_string(c), &juego, "boton_sacar",
+                           {caja.CentroCasilla({c, 0}).x * kEscalaCaja, kBotonSacarY, 0},
+                           kDisposicion.sacarTam, ui::Llamar(game, &Ctrl_Game::ClickSacarFicha, c));
         b.SetActive(false);
         game.lBotonesSacarFicha.emplace_back(&b);
     }
+}
 
-    // Effects, sounds and music.
+// Effects, sounds and music.
+void AsignarEfectosYSonidos(Ctrl_Game& game) {
     game.pfPolvoFicha = CrearPlantillaPolvo;
     game.pfExplosion = CrearPlantillaExplosion;
     game.pfRomperFicha = CrearPlantillaRomperFicha;
@@ -369,6 +382,45 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     game.audio_llorar = Sonidos::Obt("cry");
     game.audio_susto = Sonidos::Obt("scare");
     game.audio_game = Sonidos::Obt("music_game");
+}
+
+}  // namespace
+
+// The parts are made in drawing order: what comes later draws over what came before and
+// takes taps first.
+void ConstruirJuegoVorlix(vx::Engine& e) {
+    CrearObjetoPersistente(e);
+    e.Create("OpcionesDebug").Add<OpcionesDebug>();
+
+    Imagen(e, "Fondo", nullptr, "fondo", {1600, 2600}).object().Add<vx::FillScreen>().mode =
+        vx::FillScreen::Mode::Cover;
+
+    // The match: controller, table, board, touch band and pointer.
+    vx::Object& juego = e.Create("Juego");
+    Ctrl_Game& game = juego.Add<Ctrl_Game>();
+    juego.Add<Ctrl_IA4Raya>().ctrlGame = &game;
+    juego.Add<vx::Animator>();
+    Ctrl_Caja& caja = CrearTablero(e, juego, game);
+    CrearPuntero(e, juego, game, caja);
+    vx::Object& cabecera = CrearCabecera(e, game);
+    vx::Object& pie = CrearPie(e, game);
+
+    // A pulled-out piece slides out of the board in front of its frame, the table and the
+    // footer: this layer comes after them and stands where the board stands.
+    vx::Object& frenteCaja = e.Create("FrenteCaja");
+    frenteCaja.localPosition = caja.object().localPosition;
+    frenteCaja.scale = kEscalaCaja;
+    game.goFrenteCaja = &frenteCaja;
+
+    CrearResultado(e, juego, game);
+    {
+        vx::Ref<vx::Object> arriba = &cabecera, abajo = &pie;
+        juego.Get<vx::Animator>()->animations["quitar"] = [arriba, abajo](vx::Animator&) {
+            return QuitarCabeceraYPie(arriba, abajo, 0.3f);
+        };
+    }
+    CrearBotonesSacar(e, juego, game, caja);
+    AsignarEfectosYSonidos(game);
 
     // Last, so that it draws over everything and its buttons take taps first.
     game.vTutorial = &CrearVentanaTutorial(e, nullptr);

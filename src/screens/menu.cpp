@@ -23,6 +23,7 @@ using ui::Boton;
 using ui::Etiqueta;
 using ui::Imagen;
 using ui::Llamar;
+using ui::Sombra;
 using ui::Texto;
 
 // One repetition of the menu's background texture, in world units.
@@ -60,8 +61,7 @@ vx::Sequence CambiarEleccion(vx::Ref<vx::Object> sale, vx::Ref<vx::Object> entra
     colocar(0);
     float t = 0;
     while (t < segs) {
-        co_await vx::Wait(0);
-        t += vx::Engine::Current()->deltaTime();
+        t += co_await vx::NextFrame();
         colocar(std::min(1.0f, t / segs));
     }
     if (sale) {
@@ -98,9 +98,7 @@ void CrearEleccionesMenu(vx::Engine& e, vx::Object& menu, Ctrl_Menu& ctrl) {
     rival.SetActive(false);
 
     // Catches taps while the choices move.
-    vx::Object& bloqueo = e.Create("Bloqueo", &menu);
-    bloqueo.size = {6000, 6000};
-    bloqueo.Add<vx::Button>();
+    vx::Object& bloqueo = Sombra(e, "Bloqueo", &menu, 0);
     bloqueo.SetActive(false);
 
     vx::Animator& animator = menu.Add<vx::Animator>();
@@ -159,9 +157,7 @@ vx::Object& BotonAjuste(vx::Engine& e, const std::string& nombre, vx::Object& pa
 vx::Object& CrearSettings(vx::Engine& e) {
     vx::Object& v = e.Create("vSettings");
     Ctrl_Settings& ctrl = v.Add<Ctrl_Settings>();
-    vx::Object& sombra = Imagen(e, "Sombra", &v, "shade", {6000, 6000}).object();
-    sombra.Get<vx::Image>()->color = {0, 0, 0, 0.6f};
-    sombra.Add<vx::Button>();
+    Sombra(e, "Sombra", &v, 0.6f);
 
     vx::Object& panel = Imagen(e, "Panel", &v, "panel_alto", {980, 1460}).object();
     Ajustado(
@@ -225,14 +221,12 @@ vx::Object& CrearSettings(vx::Engine& e) {
 // way back: the question must be answered, so Escape does nothing while it is open.
 void CrearGDPR(vx::Engine& e) {
     vx::Object& raiz = e.Create("GDPR");
-    vx::Image& cortina = Imagen(e, "CortinaNegra", &raiz, "shade", {6000, 6000});
-    cortina.color = {0, 0, 0, 0.78f};
+    // Drawn only while the window asks for it; taps are the window's own shade's business.
+    vx::Image& cortina = *Sombra(e, "CortinaNegra", &raiz, 0.78f, false).Get<vx::Image>();
     cortina.enabled = false;
 
     vx::Object& ventana = e.Create("VentanaGDPR", &raiz);
-    vx::Object& bloqueo = e.Create("Bloqueo", &ventana);
-    bloqueo.size = {6000, 6000};
-    bloqueo.Add<vx::Button>();
+    Sombra(e, "Bloqueo", &ventana, 0);
     vx::Object& panel = Imagen(e, "Panel", &ventana, "panel_claro", {960, 1340}).object();
     Imagen(e, "Icono", &panel, "icono_privacidad", {180, 180}, {0, 535, 0});
     vx::Object& texto = e.Create("Texto", &panel);

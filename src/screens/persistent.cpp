@@ -4,35 +4,22 @@
 #include "app/game_manager.h"
 #include "app/sounds.h"
 #include "engine/ui.h"
+#include "screens/piezas_ui.h"
 #include "services/firebase_manager.h"
 #include "texts/game_texts_container.h"
-#include "texts/set_text.h"
 #include "texts/text_codes.h"
 
 namespace vorlix {
 namespace {
 
-vx::Object& Etiqueta(vx::Engine& e, vx::Object& padre, const char* nombre, const char* codigo,
-                     vx::Vec3 pos, vx::Vec2 tam, float letra) {
-    vx::Object& o = e.Create(nombre, &padre);
-    o.localPosition = pos;
-    o.size = tam;
-    o.Add<vx::Label>().fontSize = letra;
-    o.Add<SetText>().textCode = codigo;
-    return o;
-}
-
+// A text button of the rating window: the click sound, then the game manager's answer.
 vx::Object& Boton(vx::Engine& e, vx::Object& padre, const char* nombre, const char* codigo,
                   vx::Vec3 pos, void (GameManager::*accion)()) {
-    vx::Object& o = e.Create(nombre, &padre);
-    o.localPosition = pos;
-    o.size = {340, 150};
-    o.Add<vx::Image>().sprite = "button";
-    o.Add<vx::Button>().onClick = [accion] {
+    vx::Object& o = ui::Boton(e, nombre, &padre, "button", pos, {340, 150}, [accion] {
         if (AudioManager::Instance) AudioManager::Instance->PlayClick(1.0f);
         (GameManager::Instance.get()->*accion)();
-    };
-    Etiqueta(e, o, "Texto", codigo, {}, {320, 130}, 56);
+    });
+    ui::Etiqueta(e, "Texto", &o, codigo, {}, {320, 130}, 56);
     return o;
 }
 
@@ -45,17 +32,10 @@ constexpr vx::Vec2 kRatePanelTam{900, 540};
 
 vx::Object& CrearVentanaRate(vx::Engine& e, vx::Object& padre) {
     vx::Object& v = e.Create("vRate", &padre);
-    vx::Object& sombra = e.Create("Sombra", &v);
-    sombra.size = {6000, 6000};
-    auto& tinte = sombra.Add<vx::Image>();
-    tinte.sprite = "shade";
-    tinte.color = {0, 0, 0, 0.35f};
-    sombra.Add<vx::Button>();
-    vx::Object& panel = e.Create("Panel", &v);
-    panel.localPosition = {0, kRatePanelY, 0};
-    panel.size = kRatePanelTam;
-    panel.Add<vx::Image>().sprite = "panel";
-    Etiqueta(e, panel, "Pregunta", text_codes::RATE_QUESTION, {0, 85, 0}, {820, 230}, 56);
+    ui::Sombra(e, "Sombra", &v, 0.35f);
+    vx::Object& panel =
+        ui::Imagen(e, "Panel", &v, "panel", kRatePanelTam, {0, kRatePanelY, 0}).object();
+    ui::Etiqueta(e, "Pregunta", &panel, text_codes::RATE_QUESTION, {0, 85, 0}, {820, 230}, 56);
     Boton(e, panel, "BotSi", text_codes::RATE_YES, {-200, -150, 0}, &GameManager::RateSi);
     vx::Object& no =
         Boton(e, panel, "BotNo", text_codes::RATE_NO, {200, -150, 0}, &GameManager::RateNo);

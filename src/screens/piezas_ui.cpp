@@ -61,4 +61,33 @@ vx::Object& Boton(vx::Engine& e, const std::string& nombre, vx::Object* padre,
     return o;
 }
 
+vx::Image& Icono(vx::Engine& e, vx::Object& boton, const std::string& sprite, vx::Vec2 tam) {
+    return Imagen(e, "Icono", &boton, sprite, tam);
+}
+
+vx::Object& BotonIcono(vx::Engine& e, const std::string& nombre, vx::Object* padre,
+                       const std::string& icono, vx::Vec3 pos, float tam,
+                       std::function<void()> accion) {
+    vx::Object& o = Boton(e, nombre, padre, "button", pos, {tam, tam}, std::move(accion));
+    Icono(e, o, icono, {tam * 0.6f, tam * 0.6f});
+    return o;
+}
+
+vx::Object& Sombra(vx::Engine& e, const std::string& nombre, vx::Object* padre, float opacidad,
+                   bool tomaToques) {
+    vx::Object& o = e.Create(nombre, padre);
+    o.size = {kLadoSombra, kLadoSombra};
+    if (opacidad > 0) {
+        vx::Image& tinte = o.Add<vx::Image>();
+        tinte.sprite = "shade";
+        tinte.color = {0, 0, 0, opacidad};
+    }
+    if (tomaToques) o.Add<vx::Button>();
+    return o;
+}
+
+void AlPulsar(vx::Object& boton, std::function<void()> accion) {
+    boton.Get<vx::Button>()->onClick = std::move(accion);
+}
+
 }  // namespace vorlix::ui

@@ -1,7 +1,8 @@
 #pragma once
-// Small builders shared by the splash, menu, settings and consent screens: an image, a plain
-// or bound label, an image button. Positions are local to the parent, in world units of the
-// 1080 x 1920 reference canvas.
+// The screen kit every screen builds with: an image, a plain or bound label, an image button,
+// a button with an icon, the full-screen shade, and click handlers that hold their component
+// only while it lives. Positions are local to the parent, in world units of the 1080 x 1920
+// reference canvas.
 #include <functional>
 #include <string>
 
@@ -26,6 +27,21 @@ vx::Label& Etiqueta(vx::Engine& e, const std::string& nombre, vx::Object* padre,
 vx::Object& Boton(vx::Engine& e, const std::string& nombre, vx::Object* padre,
                   const std::string& sprite, vx::Vec3 pos, vx::Vec2 tam,
                   std::function<void()> accion);
+
+// An icon centred on a button (a child named "Icono"), drawn over the button's own image.
+vx::Image& Icono(vx::Engine& e, vx::Object& boton, const std::string& sprite, vx::Vec2 tam);
+
+// A round-cornered button ("button") of side `tam` with an icon of 60 % of it.
+vx::Object& BotonIcono(vx::Engine& e, const std::string& nombre, vx::Object* padre,
+                       const std::string& icono, vx::Vec3 pos, float tam,
+                       std::function<void()> accion = {});
+
+// Covers the whole canvas, whatever the window's shape. With an opacity above 0 it darkens
+// what lies beneath ("shade", black at that opacity); with `tomaToques` it takes the taps
+// meant for the buttons beneath it.
+inline constexpr float kLadoSombra = 6000;
+vx::Object& Sombra(vx::Engine& e, const std::string& nombre, vx::Object* padre, float opacidad,
+                   bool tomaToques = true);
 
 // Keeps a one-line label inside its width: when its text is longer than the width holds at
 // `letra`, the size shrinks to fit (down to 60 % of it; below that the text wraps). Texts
@@ -61,6 +77,17 @@ std::function<void()> Llamar(C& c, void (C::*accion)(int), int valor) {
         if (ref) (ref.get()->*accion)(valor);
     };
 }
+// A click handler that calls `accion(c)` while the component lives.
+template <class C, class F>
+std::function<void()> Con(C& c, F accion) {
+    vx::Ref<C> ref = &c;
+    return [ref, accion] {
+        if (ref) accion(*ref.get());
+    };
+}
+
+// Sets what a click on `boton` (an object with a vx::Button) does.
+void AlPulsar(vx::Object& boton, std::function<void()> accion);
 
 // Colours of the shell's art.
 inline constexpr vx::Color kTextoClaro{0.78f, 0.84f, 1.0f, 1.0f};

@@ -4,6 +4,7 @@
 
 #include "app/ctrl_tutorial.h"
 #include "engine/ui.h"
+#include "screens/piezas_ui.h"
 #include "texts/set_text.h"
 #include "texts/text_codes.h"
 
@@ -38,35 +39,7 @@ const Pagina kPaginas[] = {
     {text_codes::TUTORIAL_PLAN_TITLE, "tutorial_loco", text_codes::TUTORIAL_PLAN},
 };
 
-vx::Object& Objeto(vx::Engine& e, const std::string& nombre, vx::Object* padre, vx::Vec2 tam,
-                   vx::Vec3 pos) {
-    vx::Object& o = e.Create(nombre, padre);
-    o.size = tam;
-    o.localPosition = pos;
-    return o;
-}
-
-vx::Image& Imagen(vx::Engine& e, const std::string& nombre, vx::Object* padre,
-                  const std::string& sprite, vx::Vec2 tam, vx::Vec3 pos = {}) {
-    vx::Image& img = Objeto(e, nombre, padre, tam, pos).Add<vx::Image>();
-    img.sprite = sprite;
-    return img;
-}
-
-vx::Label& Etiqueta(vx::Engine& e, const std::string& nombre, vx::Object* padre, vx::Vec2 tam,
-                    vx::Vec3 pos, float letra) {
-    vx::Label& l = Objeto(e, nombre, padre, tam, pos).Add<vx::Label>();
-    l.fontSize = letra;
-    return l;
-}
-
-// A label that shows a text of the texts file in the current language.
-vx::Label& EtiquetaTexto(vx::Engine& e, const std::string& nombre, vx::Object* padre,
-                         const char* codigo, vx::Vec2 tam, vx::Vec3 pos, float letra) {
-    vx::Label& l = Etiqueta(e, nombre, padre, tam, pos, letra);
-    l.object().Add<SetText>().textCode = codigo;
-    return l;
-}
+using ui::Imagen;
 
 // A button that can be dimmed: its own opacity group over its image.
 vx::Object& Boton(vx::Engine& e, const std::string& nombre, vx::Object* padre,
@@ -75,13 +48,6 @@ vx::Object& Boton(vx::Engine& e, const std::string& nombre, vx::Object* padre,
     o.Add<vx::Button>();
     o.Add<vx::CanvasGroup>();
     return o;
-}
-
-void AlPulsar(vx::Object& boton, Ctrl_Tutorial& tutorial, void (*accion)(Ctrl_Tutorial&)) {
-    vx::Ref<Ctrl_Tutorial> ref = &tutorial;
-    boton.Get<vx::Button>()->onClick = [ref, accion] {
-        if (ref) accion(*ref);
-    };
 }
 
 }  // namespace
@@ -93,22 +59,20 @@ vx::Object& CrearVentanaTutorial(vx::Engine& e, vx::Object* parent) {
         raiz = &v;
         Ctrl_Tutorial& tutorial = v.Add<Ctrl_Tutorial>();
 
-        vx::Image& sombra = Imagen(e, "Sombra", &v, "shade", {6000, 6000});
-        sombra.color = {0, 0, 0, 0.6f};
-        sombra.object().Add<vx::Button>();
+        ui::Sombra(e, "Sombra", &v, 0.6f);
 
         vx::Object& panel = Imagen(e, "Panel", &v, "panel", kPanelTam, {0, kPanelY, 0}).object();
         const auto enPanel = [](float y) { return vx::Vec3{0, y - kPanelY, 0}; };
-        EtiquetaTexto(e, "Encabezado", &panel, text_codes::TUTORIAL_TITLE, {640, 90},
-                      enPanel(kEncabezadoY), 56)
+        ui::Etiqueta(e, "Encabezado", &panel, text_codes::TUTORIAL_TITLE, enPanel(kEncabezadoY),
+                     {640, 90}, 56)
             .color = {1.0f, 0.85f, 0.35f, 1.0f};
 
         int i = 0;
         for (const Pagina& p : kPaginas) {
             vx::Object& pagina = e.Create("Pagina" + std::to_string(i), &panel);
-            EtiquetaTexto(e, "Titulo", &pagina, p.titulo, {900, 110}, enPanel(kTituloY), 72);
+            ui::Etiqueta(e, "Titulo", &pagina, p.titulo, enPanel(kTituloY), {900, 110}, 72);
             Imagen(e, "Imagen", &pagina, p.imagen, kImagenTam, enPanel(kImagenY));
-            EtiquetaTexto(e, "Texto", &pagina, p.texto, kTextoTam, enPanel(kTextoY), 48);
+            ui::Etiqueta(e, "Texto", &pagina, p.texto, enPanel(kTextoY), kTextoTam, 48);
             pagina.SetActive(i == 0);
             tutorial.lPanelesTutorial.emplace_back(&pagina);
             ++i;
@@ -116,10 +80,10 @@ vx::Object& CrearVentanaTutorial(vx::Engine& e, vx::Object* parent) {
 
         vx::Object& ant = Boton(e, "BotAnt", &panel, "button", kBotonTam,
                                 enPanel(kBotonesY) + vx::Vec3{-kBotonesX, 0, 0});
-        Imagen(e, "Icono", &ant, "icono_anterior", {90, 90});
+        ui::Icono(e, ant, "icono_anterior", {90, 90});
         vx::Object& sig = Boton(e, "BotSig", &panel, "button", kBotonTam,
                                 enPanel(kBotonesY) + vx::Vec3{kBotonesX, 0, 0});
-        Imagen(e, "Icono", &sig, "icono_siguiente", {90, 90});
+        ui::Icono(e, sig, "icono_siguiente", {90, 90});
         vx::Object& cerrar = Boton(e, "BotCerrar", &panel, "button_close", {kCerrarTam, kCerrarTam},
                                    kCerrarPos - vx::Vec3{0, kPanelY, 0});
         // Escape closes the window as its close button does: on the last page only.
@@ -127,11 +91,11 @@ vx::Object& CrearVentanaTutorial(vx::Engine& e, vx::Object* parent) {
         tutorial.botAnt = &ant;
         tutorial.botSig = &sig;
         tutorial.botCerrar = &cerrar;
-        AlPulsar(ant, tutorial, [](Ctrl_Tutorial& t) { t.AvanzarPanel(-1); });
-        AlPulsar(sig, tutorial, [](Ctrl_Tutorial& t) { t.AvanzarPanel(1); });
-        AlPulsar(cerrar, tutorial, [](Ctrl_Tutorial& t) { t.ClickCerrar(); });
+        ui::AlPulsar(ant, ui::Con(tutorial, [](Ctrl_Tutorial& t) { t.AvanzarPanel(-1); }));
+        ui::AlPulsar(sig, ui::Con(tutorial, [](Ctrl_Tutorial& t) { t.AvanzarPanel(1); }));
+        ui::AlPulsar(cerrar, ui::Llamar(tutorial, &Ctrl_Tutorial::ClickCerrar));
 
-        tutorial.txtNums = &Etiqueta(e, "TxtNums", &panel, {300, 100}, enPanel(kBotonesY), 56);
+        tutorial.txtNums = &ui::Texto(e, "TxtNums", &panel, "", enPanel(kBotonesY), {300, 100}, 56);
         v.SetActive(false);
     });
     return *raiz;

@@ -21,8 +21,8 @@
 #include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/local/local_analytics.h"
-#include "scratch_folder.h"
 #include "screens/persistent.h"
+#include "support/scratch_folder.h"
 
 namespace prueba {
 

@@ -49,15 +49,13 @@ struct Caso {
 };
 
 const Caso kClips[] = {
-    {"win", 0.8f, 2.5f},      // victory fanfare
-    {"lose", 0.8f, 2.5f},     // falling defeat phrase
-    {"cry", 1.5f, 4.0f},      // crying, looped after a defeat
-    {"scare", 0.2f, 1.0f},    // scare sting
-    {"bomb", 0.5f, 2.0f},     // explosion
-    {"hammer", 0.15f, 1.0f},  // hammer smash
-    {"break", 0.15f, 1.0f},   // a piece shatters
-    {"pull", 0.2f, 1.0f},     // a piece slides out of its column
-    {"splash", 1.2f, 2.2f},   // the splash jingle, over before the menu comes
+    {"win", 0.8f, 2.5f},     // victory fanfare
+    {"lose", 0.8f, 2.5f},    // falling defeat phrase
+    {"cry", 1.5f, 4.0f},     // crying, looped after a defeat
+    {"scare", 0.2f, 1.0f},   // scare sting
+    {"bomb", 0.5f, 2.0f},    // explosion
+    {"break", 0.15f, 1.0f},  // a piece shatters
+    {"splash", 1.2f, 2.2f},  // the splash jingle, over before the menu comes
 };
 
 TEST(Sonidos, EndOfMatchAndCrazyRuleClipsAreListedHeardAndOfASaneLength) {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "cli/program_run.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "scratch_folder.h"
+#include "support/file_size_limit.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -158,20 +159,15 @@ TEST(OutputFile, AWriteThatFailsIsKeptAsItsError) {
     ASSERT_TRUE(f.isOpen());
     constexpr rlim_t kLimit = 64 << 10;
     const std::string block(kLimit / 4, 'x');
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = kLimit;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    vx::test::FileSizeLimit limit(kLimit);
+    ASSERT_TRUE(limit.set());
     bool wrote = true;
     int blocks = 0;
     for (; blocks < 12 && wrote; ++blocks) wrote = f.Write(block) && f.Flush();
     const bool flushedAfter = f.Flush();
     const bool wroteAfter = f.Write("more");
     const bool closed = f.Close();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldSignal);
+    limit.Lift();
     EXPECT_FALSE(wrote);
     EXPECT_EQ(blocks, 5);  // four fit, the fifth goes past the limit
     EXPECT_FALSE(flushedAfter);

@@ -1,8 +1,6 @@
 #include "core/log.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +13,8 @@
 #include <thread>
 
 #include "core/quote.h"
-#include "scratch_folder.h"
+#include "support/file_size_limit.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -91,17 +90,12 @@ TEST(LogFile, IsARegularFileAndALostLineIsOneErrorLine) {
     ASSERT_EQ(vx::Log::SetFile(dir / "log.txt"), "");
     vx::Log::Capture log;
     vx::Log::Line("kept");
-    constexpr rlim_t kLimit = 4096;
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = kLimit;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    constexpr size_t kLimit = 4096;
+    vx::test::FileSizeLimit limit(kLimit);
+    ASSERT_TRUE(limit.set());
     const std::string line(1000, 'x');
     for (int i = 0; i < 10; ++i) vx::Log::Line(line);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldSignal);
+    limit.Lift();
     EXPECT_TRUE(vx::Log::FileFailed());
     vx::Log::SetFile({});
     EXPECT_TRUE(vx::Log::FileFailed());  // still known once the file is closed

@@ -10,13 +10,13 @@
 
 #include "core/log.h"
 #include "core/prefs.h"
-#include "core/prefs_temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vx::test::ReadBytes;
-using vx::test::TempFolder;
+using vx::test::ScratchFolder;
 using vx::test::WriteBytes;
 
 // A copy of the game in a process of its own: it reads the file and makes its changes at once,
@@ -84,7 +84,7 @@ TEST(PrefsTwoCopies, NeitherLosesTheOthersChangesAndTheLaterSaveOfASharedKeyWins
     };
     for (const bool firstExitsFirst : {true, false}) {
         SCOPED_TRACE(firstExitsFirst ? "the first copy exits first" : "the second exits first");
-        const TempFolder folder("prefs-copies");
+        const ScratchFolder folder("prefs-copies");
         const fs::path file = folder / "prefs.txt";
         WriteBytes(file, "vorlix-prefs 1\ni IA_nivel 2\ns idioma EN\ni Launched 1\ni borrada 7\n");
         Copy a(file, first), b(file, second);
@@ -112,7 +112,7 @@ TEST(PrefsTwoCopies, NeitherLosesTheOthersChangesAndTheLaterSaveOfASharedKeyWins
 // A save writes what this copy changed since its last save, and the store takes the rest from
 // the file: an earlier change that another copy has changed again since is not put back.
 TEST(PrefsTwoCopies, ASaveWritesOnlyWhatChangedSinceTheLastAndTakesUpTheOthers) {
-    const TempFolder folder("prefs-since");
+    const ScratchFolder folder("prefs-since");
     const fs::path file = folder / "prefs.txt";
     vx::Prefs::UseFile(file);
     vx::Prefs::SetInt("IA_nivel", 3);
@@ -151,7 +151,7 @@ TEST(PrefsTwoCopies, ASaveWritesOnlyWhatChangedSinceTheLastAndTakesUpTheOthers) 
 // A keeper beyond the file (a browser page's storage) that loses a save gets its changes again
 // with the next one.
 TEST(PrefsTwoCopies, ASaveTheKeeperLostIsWrittenAgainWithTheNext) {
-    const TempFolder folder("prefs-lost");
+    const ScratchFolder folder("prefs-lost");
     const fs::path file = folder / "prefs.txt";
     vx::Prefs::UseFile(file);
     vx::Prefs::SetInt("rate_mostrado", 1);

@@ -24,7 +24,7 @@
 
 #include "core/log.h"
 #include "core/prefs.h"
-#include "core/prefs_temp_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ void KillWriters(int writers, const char* name) {
     std::mt19937 random(seed);
     long longest = 4000;
 
-    const vx::test::TempFolder folder("prefs-kill");
+    const vx::test::ScratchFolder folder("prefs-kill");
     const fs::path file = folder / "prefs.txt";
     vx::Log::SetEcho(false);
     vx::Prefs::UseFile(file);

@@ -1,10 +1,8 @@
 #include "core/prefs.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,13 +16,14 @@
 #include <string>
 
 #include "core/log.h"
-#include "core/prefs_temp_folder.h"
+#include "support/file_kinds.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using vx::test::ReadBytes;
-using vx::test::TempFolder;
+using vx::test::ScratchFolder;
 using vx::test::WriteBytes;
 
 std::set<std::string> Listing(const fs::path& folder) {
@@ -41,7 +40,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 TEST(Prefs, ValuesSurviveARestartThroughTheFile) {
-    const TempFolder folder("prefs");
+    const ScratchFolder folder("prefs");
     const fs::path file = folder / "prefs.txt";
     vx::Prefs::UseFile(file);
     vx::Prefs::SetInt("IA_nivel", 4);
@@ -57,7 +56,7 @@ TEST(Prefs, ValuesSurviveARestartThroughTheFile) {
 }
 
 TEST(Prefs, AnyKeyAndTextSurviveARestart) {
-    const TempFolder folder("prefs-any");
+    const ScratchFolder folder("prefs-any");
     const fs::path file = folder / "prefs.txt";
     const std::vector<std::pair<std::string, std::string>> texts = {
         {"with space", " spaces around "},
@@ -83,7 +82,7 @@ TEST(Prefs, AnyKeyAndTextSurviveARestart) {
 }
 
 TEST(Prefs, DamagedFileWithOnlyBadLinesGivesDefaultsAndOneLogLine) {
-    const TempFolder folder("damaged");
+    const ScratchFolder folder("damaged");
     const fs::path file = folder / "prefs.txt";
     for (const char* text : {"garbage\x01\x02", "vorlix-prefs 1\ni IA_nivel notanumber\n",
                              "vorlix-prefs 1\nx key 1\n", "vorlix-prefs 1\ns key bad\\q\n"}) {
@@ -143,7 +142,7 @@ TEST(Prefs, ADamagedFileKeepsEveryLineThatReadsAndKeepsACopyOfItself) {
                      10),
          1, "not the header", header},
     };
-    const TempFolder folder("prefs-damaged");
+    const ScratchFolder folder("prefs-damaged");
     const fs::path file = folder / "prefs.txt";
     const fs::path copy = folder / "prefs.txt.damaged";
     for (const Case& c : cases) {
@@ -183,7 +182,7 @@ TEST(Prefs, ADamagedFileKeepsEveryLineThatReadsAndKeepsACopyOfItself) {
 }
 
 TEST(Prefs, TheDamagedCopyIsMadeOnceAndBeforeTheFileIsReplaced) {
-    const TempFolder folder("prefs-copy");
+    const ScratchFolder folder("prefs-copy");
     const fs::path file = folder / "prefs.txt";
     const fs::path copy = folder / "prefs.txt.damaged";
     const std::string damaged = "vorlix-prefs 1\ni IA_nivel 3\ni tutorial_visto 1x\n";
@@ -280,7 +279,7 @@ TEST(Prefs, AFileThatCannotBeReadIsLoggedAndLeftAsItIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const TempFolder folder("prefs-unreadable");
+        const ScratchFolder folder("prefs-unreadable");
         // Anyone may write in the folder, so a save could replace the file if it tried.
         fs::permissions(folder.path(), fs::perms::all);
         const fs::path file = folder / "prefs.txt";
@@ -296,7 +295,7 @@ TEST(Prefs, AFileThatCannotBeReadIsLoggedAndLeftAsItIs) {
 }
 
 TEST(Prefs, InterruptedWriteLeavesThePreviousState) {
-    const TempFolder dir("interrupted");
+    const ScratchFolder dir("interrupted");
     const fs::path file = dir / "prefs.txt";
     vx::Prefs::UseFile(file);
     vx::Prefs::SetInt("Launched", 1);
@@ -319,7 +318,7 @@ TEST(Prefs, InterruptedWriteLeavesThePreviousState) {
 }
 
 TEST(Prefs, ASaveLeavesNoTemporaryFileAndClearsThoseOfDeadWriters) {
-    const TempFolder folder("prefs-leftovers");
+    const ScratchFolder folder("prefs-leftovers");
     const fs::path file = folder / "prefs.txt";
     vx::Prefs::UseFile(file);
     vx::Prefs::SetInt("IA_nivel", 3);
@@ -352,18 +351,6 @@ TEST(Prefs, ASaveLeavesNoTemporaryFileAndClearsThoseOfDeadWriters) {
 // What else may stand in the file's place, made at `f`; false when this machine does not let
 // the test make it (a device node needs the privilege to make one).
 using Maker = std::function<bool(const fs::path& f, const fs::path& outside)>;
-
-bool MakeSocket(const fs::path& f) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (f.string().size() >= sizeof address.sun_path) return false;
-    std::strcpy(address.sun_path, f.c_str());
-    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool made =
-        s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (s >= 0) ::close(s);
-    return made;
-}
 
 // Everything in `folder` and what it is, links with their targets.
 std::string Described(const fs::path& folder) {
@@ -420,7 +407,7 @@ TEST(Prefs, ALinkAFifoASocketOrADeviceInTheFilesPlaceIsOneWarningAndLeftAlone) {
          }},
         {"a FIFO",
          [](const fs::path& f, const fs::path&) { return ::mkfifo(f.c_str(), 0600) == 0; }},
-        {"a socket", [](const fs::path& f, const fs::path&) { return MakeSocket(f); }},
+        {"a socket", [](const fs::path& f, const fs::path&) { return vx::test::MakeSocket(f); }},
         {"a device (like /dev/null)",
          [](const fs::path& f, const fs::path&) {
              return ::mknod(f.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
@@ -430,7 +417,7 @@ TEST(Prefs, ALinkAFifoASocketOrADeviceInTheFilesPlaceIsOneWarningAndLeftAlone) {
     for (const bool whileRunning : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (whileRunning ? ", put there while running" : ""));
-            const TempFolder folder("prefs-foreign"), elsewhere("prefs-elsewhere");
+            const ScratchFolder folder("prefs-foreign"), elsewhere("prefs-elsewhere");
             const fs::path file = folder / "prefs.txt";
             const fs::path outside = elsewhere / "someone-elses.txt";
             WriteBytes(outside, valid);
@@ -473,7 +460,7 @@ TEST(Prefs, TheDamagedCopyAndTheRewrittenFileKeepTheFilesPermissions) {
     for (const P mode : {P::owner_read | P::owner_write,
                          P::owner_read | P::owner_write | P::group_read, P::owner_read}) {
         SCOPED_TRACE(int(mode));
-        const TempFolder folder("prefs-mode");
+        const ScratchFolder folder("prefs-mode");
         const fs::path file = folder / "prefs.txt";
         WriteBytes(file, "vorlix-prefs 1\ni IA_nivel 3\ni broken\n");
         fs::permissions(file, mode);
@@ -491,7 +478,7 @@ TEST(Prefs, TheDamagedCopyAndTheRewrittenFileKeepTheFilesPermissions) {
 
 // A second damaged file replaced the copy of the first.
 TEST(Prefs, EachDamagedFileGetsACopyOfItsOwnAndNothingElseIsTakenForOne) {
-    const TempFolder folder("prefs-copies"), elsewhere("prefs-elsewhere");
+    const ScratchFolder folder("prefs-copies"), elsewhere("prefs-elsewhere");
     const fs::path file = folder / "prefs.txt";
     const fs::path outside = elsewhere / "someone-elses.txt";
     WriteBytes(outside, "not to be touched");
@@ -534,7 +521,7 @@ TEST(Prefs, AKeyNamedTwiceKeepsItsLastValueWithOneLineNamingIt) {
         {"a key with a line break", "s new\\nline 1\ns new\\nline 2\n", "'new\\nline'",
          "s new\\nline 2\n"},
     };
-    const TempFolder folder("prefs-twice");
+    const ScratchFolder folder("prefs-twice");
     const fs::path file = folder / "prefs.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

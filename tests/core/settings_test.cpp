@@ -13,7 +13,7 @@
 #include "core/prefs.h"
 #include "engine/resources.h"
 #include "platform/host.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

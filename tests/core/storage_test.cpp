@@ -10,13 +10,13 @@
 
 #include "core/log.h"
 #include "core/prefs.h"
-#include "core/prefs_temp_folder.h"
 #include "platform/local/local_analytics.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vx::test::TempFolder;
+using vx::test::ScratchFolder;
 
 using Write = vx::Storage::Write;
 
@@ -36,7 +36,7 @@ class Writes {
 };
 
 TEST(Storage, EachPreferencesSaveThatWritesIsToldOnce) {
-    const TempFolder folder("storage");
+    const ScratchFolder folder("storage");
     const Writes writes;
     vx::Prefs::UseFile(folder / "prefs.txt");
     vx::Prefs::SetInt("IA_nivel", 3);
@@ -52,7 +52,7 @@ TEST(Storage, EachPreferencesSaveThatWritesIsToldOnce) {
 }
 
 TEST(Storage, SavesThatWriteNothingAreNotTold) {
-    const TempFolder folder("storage");
+    const ScratchFolder folder("storage");
     const Writes writes;
     vx::Prefs::UseMemory();  // no file: nothing to write
     vx::Prefs::SetInt("IA_nivel", 3);
@@ -69,7 +69,7 @@ TEST(Storage, SavesThatWriteNothingAreNotTold) {
 }
 
 TEST(Storage, EachAnalyticsLineAppendedIsTold) {
-    const TempFolder folder("storage");
+    const ScratchFolder folder("storage");
     const Writes writes;
     vx::LocalAnalytics analytics(folder / "analytics.jsonl");
     analytics.LogEvent("vorlix", "resultado_vs_cpu", "ganar");
@@ -82,7 +82,7 @@ TEST(Storage, EachAnalyticsLineAppendedIsTold) {
 }
 
 TEST(Storage, AnAnalyticsLineThatCannotBeAppendedIsNotTold) {
-    const TempFolder folder("storage");
+    const ScratchFolder folder("storage");
     fs::create_directory(folder / "analytics.jsonl");  // a folder: nothing can be appended
     const Writes writes;
     const vx::Log::Capture capture;

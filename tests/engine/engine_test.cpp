@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -238,3 +240,134 @@ TEST(Camera, WorldAndScreenPositionsRoundTripAndKeepTheCanvasUndistorted) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- clocks and failures
+
+namespace {
+
+struct Timer : vx::Component {
+    std::vector<double> woke;
+    std::vector<float> steps;
+    vx::Sequence After(float seconds) {
+        co_await vx::Wait(seconds);
+        woke.push_back(engine().time());
+    }
+    vx::Sequence TwoFrames() {
+        steps.push_back(co_await vx::NextFrame());
+        steps.push_back(co_await vx::NextFrame());
+    }
+};
+
+}  // namespace
+
+// A sequence keeps the time of the engine it was started in, whatever other engine is made or
+// stepped meanwhile.
+TEST(SequenceClock, EachEngineKeepsItsOwnTime) {
+    vx::Headless a;
+    a.Step(10.0f);
+    Timer& ta = a.engine().Create("ta").Add<Timer>();
+    vx::Headless b;  // a newer engine: it must not reset the clock of the first one
+    b.Step(0.25f);
+    Timer& tb = b.engine().Create("tb").Add<Timer>();
+    ta.StartSequence(ta.After(1.0f));
+    tb.StartSequence(tb.TwoFrames());
+    a.Step(0.5f);
+    EXPECT_TRUE(ta.woke.empty());
+    a.Step(0.5f);
+    EXPECT_EQ(ta.woke, std::vector<double>{11.0});
+    b.Step(0.125f);
+    a.Step(3.0f);
+    b.Step(0.5f);
+    EXPECT_EQ(tb.steps, (std::vector<float>{0.125f, 0.5f}));
+}
+
+namespace {
+
+// Where a component fails.
+enum class Falla { Awake, Start, Update, PrimerTramo, TrasEspera };
+
+struct Fallador : vx::Component {
+    Falla donde;
+    int updates = 0;
+    int tramos = 0;
+    explicit Fallador(Falla f) : donde(f) {}
+    static void Fallar() { throw std::out_of_range("column 9 is not on the board"); }
+    void Awake() override {
+        if (donde == Falla::Awake) Fallar();
+    }
+    void Start() override {
+        if (donde == Falla::Start) Fallar();
+        // A second sequence that would go on for ever: it ends with the stop.
+        StartSequence(Latido());
+        if (donde == Falla::PrimerTramo) StartSequence(Tramo(false));
+        if (donde == Falla::TrasEspera) StartSequence(Tramo(true));
+    }
+    void Update() override {
+        ++updates;
+        if (donde == Falla::Update && updates == 3) Fallar();
+    }
+    vx::Sequence Tramo(bool esperar) {
+        if (esperar) co_await vx::Wait(0.1f);
+        Fallar();
+    }
+    vx::Sequence Latido() {
+        for (;;) {
+            co_await vx::Wait(0);
+            ++tramos;
+        }
+    }
+};
+
+struct Contador : vx::Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+}  // namespace
+
+// What the game's own code throws ends at the frame: one error line, the failing component
+// stopped, its sequences ended, and the rest of the game still running.
+TEST(FrameBoundary, AFailureStopsOnlyItsComponentWithOneLogLine) {
+    struct Caso {
+        Falla donde;
+        const char* fase;
+    };
+    for (const Caso& caso :
+         {Caso{Falla::Awake, "Awake"}, Caso{Falla::Start, "Start"}, Caso{Falla::Update, "Update"},
+          Caso{Falla::PrimerTramo, "a sequence"}, Caso{Falla::TrasEspera, "a sequence"}}) {
+        SCOPED_TRACE(caso.fase);
+        vx::Log::Capture log;
+        vx::Headless h;
+        Fallador& malo = h.engine().Create("malo").Add<Fallador>(caso.donde);
+        Contador& vecino = h.engine().Create("vecino").Add<Contador>();
+        h.StepFrames(30);
+        EXPECT_TRUE(malo.stopped());
+        EXPECT_FALSE(vecino.stopped());
+        EXPECT_EQ(vecino.updates, 30);
+        EXPECT_EQ(log.Count("stopped a component"), 1u);
+        EXPECT_TRUE(log.Contains(std::string("stopped a component of 'malo' after ") + caso.fase +
+                                 " failed: column 9 is not on the board"))
+            << testing::PrintToString(log.texts());
+        // No call after the stop: the updates and the endless sequence stand still.
+        const int updates = malo.updates, tramos = malo.tramos;
+        h.StepFrames(10);
+        EXPECT_EQ(malo.updates, updates);
+        EXPECT_EQ(malo.tramos, tramos);
+        EXPECT_EQ(vecino.updates, 40);
+        EXPECT_EQ(log.Count("stopped a component"), 1u);
+    }
+}
+
+TEST(FrameBoundary, AFailureThatIsNoStandardErrorIsStillOneLine) {
+    struct Lanza : vx::Component {
+        void Update() override { throw 42; }
+    };
+    vx::Log::Capture log;
+    vx::Headless h;
+    Lanza& c = h.engine().Create("lanza").Add<Lanza>();
+    h.StepFrames(3);
+    EXPECT_TRUE(c.stopped());
+    EXPECT_EQ(log.texts(), std::vector<std::string>{
+                               "stopped a component of 'lanza' after Update failed: an unknown "
+                               "failure"});
+}

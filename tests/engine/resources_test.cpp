@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

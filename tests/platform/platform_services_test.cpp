@@ -13,15 +13,11 @@
 #include "engine/ui.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path TempDir(const std::string& name) {
-    return vx::test::ScratchPath(name);
-}
 
 TEST(Random, RangeStaysInsideItsBoundsAndCoversThem) {
     vx::Random::Seed(42);
@@ -148,7 +144,7 @@ TEST(Device, TheCountryIsTheLocalesTerritoryOrTheCountrySettingAsGiven) {
 TEST(Host, CommandLineKeyValuePairsSetSettingsWithHyphensReadAsUnderscores) {
     vx::RunOptions options;
     options.seed = 1;
-    options.dataDir = TempDir("host").string();
+    options.dataDir = vx::test::ScratchPath("host").string();
     options.extra = {"--analytics-fail", "1", "--debug_moves", "3,4"};
     vx::StartPlatform(options);
     EXPECT_EQ(vx::Settings::Get("analytics_fail"), "1");

@@ -10,7 +10,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "engine/resources.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "cli/command.h"
 #include "core/files.h"
-#include "scratch_folder.h"
 #include "support/quoted.h"
+#include "support/scratch_folder.h"
 #include "texts/texts_json.h"
 
 namespace {

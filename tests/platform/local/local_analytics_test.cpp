@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -19,7 +17,8 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/storage.h"
-#include "scratch_folder.h"
+#include "support/file_kinds.h"
+#include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -133,18 +132,7 @@ TEST(LocalAnalytics, OnlyARegularFileIsAppendedToAndAnythingElseIsOneWarning) {
              reader = ::open(f.c_str(), O_RDONLY | O_NONBLOCK);
              return reader >= 0;
          }},
-        {"a socket",
-         [](const fs::path& f, const fs::path&) {
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             if (f.string().size() >= sizeof address.sun_path) return false;
-             std::strcpy(address.sun_path, f.c_str());
-             const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             const bool made =
-                 s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-             if (s >= 0) ::close(s);
-             return made;
-         }},
+        {"a socket", [](const fs::path& f, const fs::path&) { return vx::test::MakeSocket(f); }},
         {"a device (like /dev/null)",
          [](const fs::path& f, const fs::path&) {
              return ::mknod(f.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;

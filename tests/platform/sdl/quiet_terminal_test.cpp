@@ -13,8 +13,8 @@
 #include "engine/device.h"
 #include "platform/sdl/link_opener.h"
 #include "platform/sdl/window.h"
-#include "scratch_folder.h"
 #include "support/process.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

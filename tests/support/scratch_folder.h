@@ -6,6 +6,7 @@
 //   vx::test::ScratchPath("prefs")        a fresh folder under the test program's own folder,
 //                                         which is removed when the program ends (for helpers
 //                                         that hand out a path)
+//   vx::test::ReadBytes(file), WriteBytes(file, bytes)   a whole file as it is on disk
 //
 // The test command points TMPDIR at a folder of the build and fails when anything is left in
 // it after the tests.
@@ -13,6 +14,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -61,6 +64,15 @@ inline std::filesystem::path ScratchPath(const std::string& name) {
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p;
+}
+
+inline std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
 }
 
 }  // namespace vx::test
