@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/files.h"
+#include "core/ini_lines.h"
 #include "core/log.h"
 #include "core/quote.h"
 
@@ -11,11 +12,6 @@ namespace {
 std::map<std::string, std::string>& Values() {
     static std::map<std::string, std::string> values;
     return values;
-}
-std::string_view Trim(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string_view::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 }  // namespace
 
@@ -51,20 +47,12 @@ bool Settings::Load(const std::filesystem::path& file) {
 }
 
 void Settings::LoadText(std::string_view text, std::string_view fileName) {
-    int number = 0;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = Trim(text.substr(pos, end - pos));
-        pos = end + 1;
-        ++number;
-        if (line.empty() || line[0] == '#') continue;
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string key(Trim(line.substr(0, eq)));
+    ForEachIniLine(text, [&](const IniLine& line) {
+        if (!line.hasEquals) return true;
+        const std::string key(line.key);
         const SettingInfo* known = Find(key);
-        const std::string where =
-            "settings file " + std::string(fileName) + ", line " + std::to_string(number) + ": ";
+        const std::string where = "settings file " + std::string(fileName) + ", line " +
+                                  std::to_string(line.number) + ": ";
         if (!known) {
             Log::Error(where + "no setting is named " + Quote(key) + "; line ignored");
         } else if (known->commandLineOnly) {
@@ -72,9 +60,10 @@ void Settings::LoadText(std::string_view text, std::string_view fileName) {
                        (known->folder ? " names a folder to write in" : " names a file to write") +
                        "; it is taken from the command line only");
         } else {
-            Values()[key] = std::string(Trim(line.substr(eq + 1)));
+            Values()[key] = std::string(line.value);
         }
-    }
+        return true;
+    });
 }
 
 }  // namespace vx

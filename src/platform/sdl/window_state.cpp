@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/files.h"
+#include "core/ini_lines.h"
 #include "core/log.h"
 
 namespace vx::sdl {
@@ -14,12 +15,6 @@ constexpr std::size_t kMaxFileBytes = 4096;
 // Far beyond any display, short of overflowing when added up.
 constexpr int kMaxCoordinate = 1 << 20;
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
 }  // namespace
 
 std::optional<WindowState> ParseWindowState(std::string_view text, std::string& why) {
@@ -39,36 +34,30 @@ std::optional<WindowState> ParseWindowState(std::string_view text, std::string& 
         {"maximized", &maximized, 0, 1},
         {"fullscreen", &fullscreen, 0, 1},
     };
-    int number = 0;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = Trim(text.substr(pos, end - pos));
-        pos = end + 1;
-        ++number;
-        if (line.empty() || line[0] == '#') continue;
-        const size_t eq = line.find('=');
-        const std::string_view key = Trim(line.substr(0, eq));
+    bool bad = false;
+    ForEachIniLine(text, [&](const IniLine& line) {
         Entry* entry = nullptr;
         for (Entry& e : entries)
-            if (eq != std::string_view::npos && e.key == key) entry = &e;
+            if (line.hasEquals && e.key == line.key) entry = &e;
         if (!entry) {
-            why = "line " + std::to_string(number) + " is no entry of a window";
-            return std::nullopt;
+            why = "line " + std::to_string(line.number) + " is no entry of a window";
+            return !(bad = true);
         }
-        const std::string_view value = Trim(line.substr(eq + 1));
         int v = 0;
+        const std::string_view value = line.value;
         const auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
         if (ec != std::errc() || p != value.data() + value.size() || v < entry->min ||
             v > entry->max) {
-            why = "line " + std::to_string(number) + ": " + std::string(key) +
+            why = "line " + std::to_string(line.number) + ": " + std::string(line.key) +
                   " is not a whole number from " + std::to_string(entry->min) + " to " +
                   std::to_string(entry->max);
-            return std::nullopt;
+            return !(bad = true);
         }
         *entry->value = v;
         entry->seen = true;
-    }
+        return true;
+    });
+    if (bad) return std::nullopt;
     for (const Entry& e : entries)
         if (!e.seen) {
             why = "it has no " + std::string(e.key);
