@@ -19,8 +19,16 @@ using pruebas_ia::Posicion;
 using vorlix::IA4Raya;
 using vorlix::TipoTurno;
 
+#ifndef VORLIX_SANITIZE
 constexpr int kTandas = 12;
 constexpr int kPorTanda = 850;  // 10,200 positions in all
+#else
+// A position costs many times as much under the sanitizers: that build checks a tenth of
+// them, the first 255 of each of the first four shards (a smaller shard may hold no random
+// move, which the test asks for).
+constexpr int kTandas = 4;
+constexpr int kPorTanda = 255;
+#endif
 
 void EsperarMismoMovimiento(const IA4Raya::Movimiento& a, const IA4Raya::Movimiento& b,
                             const std::string& donde) {
