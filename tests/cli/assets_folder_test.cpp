@@ -85,4 +85,26 @@ TEST(InstalledProgram, ReadsItsOwnAssetsWhereverThePrefixLiesNeverTheStartingFol
     }
 }
 
+// A first screen named by the settings file that does not exist is quoted as the command
+// line's refusals are: at most 40 characters, a terminal's escape shown, not sent.
+TEST(InstalledProgram, AnUnknownFirstScreenOfTheSettingsFileIsQuoted) {
+    vx::test::ScratchFolder dir("first-screen");
+    fs::create_directories(dir / "assets");
+    std::ofstream(dir / "assets/settings.ini")
+        << "first_screen = \x1b[31m" << std::string(5000, 'x') << "\n";
+    ProgramRun run;
+    run.args = {"--headless",
+                "--frames",
+                "1",
+                "--assets",
+                (dir / "assets").string(),
+                "--data-dir",
+                (dir / "data").string()};
+    const auto r = vx::test::Run(run);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("no screen named '\\x1b[31m"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    EXPECT_LT(r.err.size(), 400u);
+}
+
 }  // namespace

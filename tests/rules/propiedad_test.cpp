@@ -18,15 +18,10 @@ namespace {
 using prueba::Partida;
 using prueba::SinTutorial;
 
-// The sanitizer build plays a tenth of the games.
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build (VORLIX_SANITIZE, set by tests/CMakeLists.txt) plays a tenth of the
+// games.
+#ifdef VORLIX_SANITIZE
 constexpr int kDivisor = 10;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kDivisor = 10;
-#else
-constexpr int kDivisor = 1;
-#endif
 #else
 constexpr int kDivisor = 1;
 #endif
