@@ -1,13 +1,20 @@
 #include "board/ctrl_caja.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 #include "board/ctrl_ficha.h"
+#include "core/log.h"
 #include "match/ctrl_game.h"
 
 namespace vorlix {
+namespace {
+// A column or a cell outside the board is the caller's mistake: one error line naming the
+// operation, and the caller gets the operation's failure value.
+void FueraDelTablero(const char* operacion, const std::string& que) {
+    vx::Log::Error(std::string(operacion) + ": " + que + " is not on the board");
+}
+}  // namespace
 
 void Ctrl_Caja::Start() {
     IniciasPosOcupadas();
@@ -43,7 +50,10 @@ vx::Vec3 Ctrl_Caja::CentroCasilla(Casilla c) const {
 }
 
 float Ctrl_Caja::ObtPosXColumna(int colAct) const {
-    return lObjColumnas.at(size_t(colAct))->position().x;
+    if (colAct >= 0 && size_t(colAct) < lObjColumnas.size())
+        return lObjColumnas[size_t(colAct)]->position().x;
+    FueraDelTablero("ObtPosXColumna", "column " + std::to_string(colAct));
+    return object().position().x;
 }
 
 int Ctrl_Caja::ObtColumnaCLickMasCercana() const {
@@ -66,9 +76,16 @@ bool Ctrl_Caja::ClickPantalla(TipoFicha tipo) {
     return CrearFichaColumna(columna, ctrlGame->turnoPlayerI, tipo);
 }
 
-void Ctrl_Caja::ComprobarColumna(int iColumna) const {
-    if (iColumna < 0 || iColumna >= numPosicionesX)
-        throw std::out_of_range("column " + std::to_string(iColumna) + " is not on the board");
+bool Ctrl_Caja::ComprobarColumna(int iColumna, const char* operacion) const {
+    if (iColumna >= 0 && iColumna < mPosicionesEstado.columnas()) return true;
+    FueraDelTablero(operacion, "column " + std::to_string(iColumna));
+    return false;
+}
+
+bool Ctrl_Caja::ComprobarCasilla(int x, int y, const char* operacion) const {
+    if (mPosicionesEstado.Dentro(x, y)) return true;
+    FueraDelTablero(operacion, "cell [" + std::to_string(x) + ", " + std::to_string(y) + "]");
+    return false;
 }
 
 bool Ctrl_Caja::CrearFichaColumna(int iColumna, int iJugador, TipoFicha tipo) {
@@ -106,13 +123,14 @@ CtrlFicha* Ctrl_Caja::CrearFichaPosicion(vx::Vec3 vPos, int iJugador, TipoFicha 
 }
 
 int Ctrl_Caja::BuscarPosLibreColumna(int iColumna) const {
-    ComprobarColumna(iColumna);
-    for (int y = 0; y < numPosicionesY; ++y)
+    if (!ComprobarColumna(iColumna, "BuscarPosLibreColumna")) return -1;
+    for (int y = 0; y < mPosicionesEstado.filas(); ++y)
         if (mPosicionesEstado(iColumna, y) == 0) return y;
     return -1;
 }
 
 vx::Ref<CtrlFicha> Ctrl_Caja::VaciarCasilla(int x, int y) {
+    if (!ComprobarCasilla(x, y, "VaciarCasilla")) return nullptr;
     vx::Ref<CtrlFicha> ficha = mFichas(x, y);
     mPosicionesEstado(x, y) = 0;
     mFichas(x, y) = nullptr;
@@ -120,13 +138,13 @@ vx::Ref<CtrlFicha> Ctrl_Caja::VaciarCasilla(int x, int y) {
 }
 
 vx::Ref<CtrlFicha> Ctrl_Caja::SacarFichaFondo(int x) {
-    ComprobarColumna(x);
+    if (!ComprobarCasilla(x, 0, "SacarFichaFondo")) return nullptr;
     return VaciarCasilla(x, 0);
 }
 
 void Ctrl_Caja::BajarColumna(int x, int alturaMin, float velocidad) {
-    ComprobarColumna(x);
-    for (int a = alturaMin; a <= numPosicionesY - 2; ++a) {
+    if (!ComprobarCasilla(x, alturaMin, "BajarColumna")) return;
+    for (int a = alturaMin; a <= mPosicionesEstado.filas() - 2; ++a) {
         if (mPosicionesEstado(x, a + 1) == 0) continue;
         mPosicionesEstado(x, a) = mPosicionesEstado(x, a + 1);
         mFichas(x, a) = mFichas(x, a + 1);
@@ -177,6 +195,8 @@ int Ctrl_Caja::ComprobarDiagonalAscendente(int iDiagonal) {
 }
 
 int Ctrl_Caja::Comprobar4RayaListaCoordenadas(const Coordenadas& lCoordenadas) {
+    for (const Casilla c : lCoordenadas)
+        if (!ComprobarCasilla(c.x, c.y, "Comprobar4RayaListaCoordenadas")) return -1;
     return lineas::BuscarCuatros(
         lCoordenadas, [&](Casilla c) { return mPosicionesEstado(c.x, c.y); },
         [&](size_t i, int dueno) {

@@ -65,22 +65,26 @@ class Ctrl_Caja : public vx::Component {
     void IniciasPosOcupadas();
     // The centre of a cell in the board's own coordinates (the drawing above).
     vx::Vec3 CentroCasilla(Casilla c) const;
-    // World x of the column's marker. A column outside the board is an argument error.
+    // World x of the column's marker. A column outside the board (or before the board has
+    // started) is one error line and the board's own x, its middle.
     float ObtPosXColumna(int colAct) const;
     // The column whose marker is nearest the primary pointer on screen (ties: the lower
     // column), or -1 when there are no columns.
     int ObtColumnaCLickMasCercana() const;
     // Drops a piece of the player to move into the column nearest the pointer.
     bool ClickPantalla(TipoFicha tipo);
-    // Drops a piece into a column; false, and nothing happens, when the column is full.
+    // Drops a piece into a column; false, and nothing happens, when the column is full or not
+    // on the board.
     bool CrearFichaColumna(int iColumna, int iJugador, TipoFicha tipo);
     CtrlFicha* CrearFichaCoordinadas(Casilla vCoord, int iJugador, TipoFicha tipo);
     CtrlFicha* CrearFichaPosicion(vx::Vec3 vPos, int iJugador, TipoFicha tipo);
-    // Lowest empty row of the column, or -1 when it is full.
+    // Lowest empty row of the column, or -1 when it is full; -1 and one error line when the
+    // column is not on the board.
     int BuscarPosLibreColumna(int iColumna) const;
 
     // The board is the one writer of its matrices and of its pieces' cells: these keep the
-    // board matrix, the piece matrix and each piece's posX, posY in step.
+    // board matrix, the piece matrix and each piece's posX, posY in step. A cell or column
+    // outside the board changes nothing: one error line, and none handed back.
     //
     // Empties [x, y] of both matrices and hands back the piece that was there (or none), for
     // the caller to break, destroy or send away.
@@ -101,7 +105,8 @@ class Ctrl_Caja : public vx::Component {
     int ComprobarHorizontal(int iHorizontal);
     int ComprobarDiagonalDescendente(int iDiagonal);
     int ComprobarDiagonalAscendente(int iDiagonal);
-    // Scans one line: the player of the last four in a row found in it, or -1.
+    // Scans one line: the player of the last four in a row found in it, or -1 (also, with one
+    // error line, for a line that leaves the board, as ComprobarVertical(7) would).
     int Comprobar4RayaListaCoordenadas(const Coordenadas& lCoordenadas);
     // Lights up the winning pieces one after another, a quarter of a second apart.
     void Marcar4Raya();
@@ -122,7 +127,10 @@ class Ctrl_Caja : public vx::Component {
     // The steps from one column's centre to the next and from one row's to the next.
     float PasoColumna() const { return v0.x / (float(numPosicionesX) * 0.5f - 0.5f); }
     float PasoFila() const { return PasoColumna() * -0.98f; }
-    void ComprobarColumna(int iColumna) const;
+    // Whether the column (the cell) is on the board; otherwise one error line that names the
+    // operation asking.
+    bool ComprobarColumna(int iColumna, const char* operacion) const;
+    bool ComprobarCasilla(int x, int y, const char* operacion) const;
     void TomarPosicionesPantalla();
 
     std::vector<vx::Ref<vx::Object>> lObjColumnas;

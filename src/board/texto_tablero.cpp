@@ -1,8 +1,8 @@
 #include "board/texto_tablero.h"
 
-#include <stdexcept>
 #include <vector>
 
+#include "core/log.h"
 #include "core/quote.h"
 
 namespace vorlix {
@@ -51,8 +51,9 @@ std::optional<MatrizInt> LeerTablero(std::string_view texto, std::string& error)
 MatrizInt TableroDeTexto(std::string_view texto) {
     std::string error;
     std::optional<MatrizInt> m = LeerTablero(texto, error);
-    if (!m) throw std::invalid_argument(error);
-    return *std::move(m);
+    if (m) return *std::move(m);
+    vx::Log::Error(error);
+    return MatrizInt(kColumnasTablero, kFilasTablero);
 }
 
 std::string TextoDeTablero(const MatrizInt& m) {

@@ -18,8 +18,8 @@ namespace vorlix {
 // rows of seven cells or a piece stands above an empty cell (which usually means the rows were
 // given bottom first).
 std::optional<MatrizInt> LeerTablero(std::string_view texto, std::string& error);
-// The same for a text known to be well formed; a malformed one throws std::invalid_argument
-// with the reason.
+// The same for a text known to be well formed (the benchmark's positions, tests); a malformed
+// one is an error line with the reason and the empty board.
 MatrizInt TableroDeTexto(std::string_view texto);
 // The board's text, rows from the top; a matrix of any size is written row by row the same way.
 std::string TextoDeTablero(const MatrizInt& m);

@@ -15,17 +15,21 @@
 #include <cstddef>
 #include <vector>
 
+#include "rules/reglas.h"
+
 namespace vorlix {
 
 // The board of a match: 7 columns and 6 rows.
 inline constexpr int kColumnasTablero = 7;
 inline constexpr int kFilasTablero = 6;
 
-// Kind of a piece, and of a move (`Sacar` names a pull-out move; no such piece exists).
-enum class TipoFicha { Normal = 0, Bomba = 1, Martillo = 2, Sacar = 3 };
+// Kind of a piece, and of a move (`Sacar` names a pull-out move; no such piece exists):
+// Normal, Bomba, Martillo, Sacar. The rules model holds the one definition.
+using TipoFicha = reglas::Jugada;
 
-// Kind of a turn in the crazy rules' queue. The queue never draws `torcido`.
-enum class TipoTurno { normal = 0, bomba = 1, martillo = 2, sacar = 3, torcido = 4 };
+// Kind of a turn in the crazy rules' queue: normal, bomba, martillo, sacar, torcido. The queue
+// never draws `torcido`.
+using TipoTurno = reglas::Turno;
 
 // A matrix addressed [x, y] with a fixed size chosen at construction; every cell starts as a
 // value-initialised T (0 for numbers, none for references). The board matrix and the piece

@@ -183,6 +183,7 @@ void Ctrl_Game::JugarColumna(int columna, bool soltar) {
     if (!iniciado || !TurnoHumano()) return;
     // A tap on the open tutorial is the tutorial's, not a drop on the board beneath it.
     if (vTutorial->activeInHierarchy()) return;
+    if (columna < 0) return;  // a board without columns: nothing to aim at
     fichaAct->posXObj = ctrlCaja->ObtPosXColumna(columna);
     casillaSelect->SetCasillaPosY(ctrlCaja->BuscarPosLibreColumna(columna));
     if (!soltar || !fichaAct->ready) return;

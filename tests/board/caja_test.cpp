@@ -1,12 +1,14 @@
 // The board: lines, the scan, the check, column markers, nearest column and drops.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "board/ctrl_caja.h"
 #include "board/ctrl_ficha.h"
 #include "board/texto_tablero.h"
+#include "core/log.h"
 #include "match/partida.h"
 #include "platform/headless/headless.h"
 
@@ -153,7 +155,63 @@ TEST_F(Tablero, FreeRowIsTheLowestEmptyCellOrMinusOneWhenFull) {
     EXPECT_EQ(caja->BuscarPosLibreColumna(1), 0);
     EXPECT_EQ(caja->BuscarPosLibreColumna(4), 1);
     EXPECT_EQ(caja->BuscarPosLibreColumna(6), 2);
-    EXPECT_THROW(caja->BuscarPosLibreColumna(7), std::out_of_range);
+}
+
+// A column or a cell off the board is the caller's mistake: nothing is thrown and nothing
+// changes; the caller gets the failure value it already handles and the log one error line
+// naming the operation.
+TEST_F(Tablero, OffTheBoardIsOneErrorLineAndTheFailureValue) {
+    Poner({"1......", "2....12"});
+    const MatrizInt antes = caja->mPosicionesEstado;
+    caja->object().localPosition.x = 40;  // its middle is no column's and no zero
+    Ctrl_Caja& sinEmpezar = h.engine().Create("SinEmpezar").Add<Ctrl_Caja>();
+    sinEmpezar.object().localPosition.x = -25;
+    const float medio = caja->object().position().x;
+    struct Caso {
+        const char* llamada;
+        const char* operacion;
+        std::function<bool()> daElFallo;
+    };
+    const Caso casos[] = {
+        {"BuscarPosLibreColumna(7)", "BuscarPosLibreColumna",
+         [&] { return caja->BuscarPosLibreColumna(7) == -1; }},
+        {"BuscarPosLibreColumna(-1)", "BuscarPosLibreColumna",
+         [&] { return caja->BuscarPosLibreColumna(-1) == -1; }},
+        {"BuscarPosLibreColumna before the start", "BuscarPosLibreColumna",
+         [&] { return sinEmpezar.BuscarPosLibreColumna(3) == -1; }},
+        {"CrearFichaColumna(7)", "BuscarPosLibreColumna",
+         [&] { return !caja->CrearFichaColumna(7, 1, TipoFicha::Normal); }},
+        {"ObtPosXColumna(7)", "ObtPosXColumna", [&] { return caja->ObtPosXColumna(7) == medio; }},
+        {"ObtPosXColumna(-1)", "ObtPosXColumna", [&] { return caja->ObtPosXColumna(-1) == medio; }},
+        {"ObtPosXColumna before the start", "ObtPosXColumna",
+         [&] { return sinEmpezar.ObtPosXColumna(0) == sinEmpezar.object().position().x; }},
+        {"SacarFichaFondo(7)", "SacarFichaFondo", [&] { return !caja->SacarFichaFondo(7); }},
+        {"SacarFichaFondo(-1)", "SacarFichaFondo", [&] { return !caja->SacarFichaFondo(-1); }},
+        {"VaciarCasilla(0, 6)", "VaciarCasilla", [&] { return !caja->VaciarCasilla(0, 6); }},
+        {"VaciarCasilla(-1, 0)", "VaciarCasilla", [&] { return !caja->VaciarCasilla(-1, 0); }},
+        {"BajarColumna(7, 0)", "BajarColumna", [&] { return caja->BajarColumna(7, 0, 800), true; }},
+        {"BajarColumna(0, -1)", "BajarColumna",
+         [&] { return caja->BajarColumna(0, -1, 800), true; }},
+        {"ComprobarVertical(7)", "Comprobar4RayaListaCoordenadas",
+         [&] { return caja->ComprobarVertical(7) == -1; }},
+        {"ComprobarHorizontal(6)", "Comprobar4RayaListaCoordenadas",
+         [&] { return caja->ComprobarHorizontal(6) == -1; }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.llamada);
+        vx::Log::Capture log;
+        bool fallo = false;
+        EXPECT_NO_THROW(fallo = c.daElFallo());
+        EXPECT_TRUE(fallo);
+        const auto lineas = log.lines();
+        ASSERT_EQ(lineas.size(), 1u);
+        EXPECT_EQ(lineas[0].level, vx::LogLevel::Error);
+        EXPECT_EQ(lineas[0].text.rfind(std::string(c.operacion) + ": ", 0), 0u) << lineas[0].text;
+        EXPECT_NE(lineas[0].text.find("is not on the board"), std::string::npos);
+        EXPECT_EQ(caja->mPosicionesEstado, antes);
+    }
+    EXPECT_EQ(caja->mFichas(0, 0)->posY, 0);
+    EXPECT_EQ(caja->mFichas(0, 1)->posY, 1);
 }
 
 TEST_F(Tablero, NearestColumnPrefersTheLowerOnATie) {
@@ -192,7 +250,6 @@ TEST(Caja, ColumnMarkersStandAtTheirLocalPositionsAndTheirScreenXFollowsTheWindo
     }
     EXPECT_NEAR(caja.movXFicha, -101.6667, 1e-4);
     EXPECT_NEAR(caja.movYFicha, 99.6333, 1e-4);
-    EXPECT_THROW(caja.ObtPosXColumna(7), std::out_of_range);
     // Kept while the window keeps its size, taken again when the window changes size.
     const std::vector<float> antes = caja.posXPantallas;
     h.StepFrames(3);

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
+
+#include "core/log.h"
 
 namespace vorlix {
 namespace {
@@ -24,6 +25,8 @@ TEST(TextoTablero, RowsGoFromTheTopAndCellsFromColumnZero) {
     EXPECT_EQ(TextoDeTablero(m), texto);
 }
 
+// Read as a text known to be well formed, a malformed one is the empty board and one error
+// line with the reason; nothing is thrown.
 TEST(TextoTablero, MalformedTextGivesTheReason) {
     struct Caso {
         const char* texto;
@@ -43,7 +46,14 @@ TEST(TextoTablero, MalformedTextGivesTheReason) {
         std::string error;
         EXPECT_FALSE(LeerTablero(c.texto, error)) << c.texto;
         EXPECT_NE(error.find(c.motivo), std::string::npos) << error;
-        EXPECT_THROW(TableroDeTexto(c.texto), std::invalid_argument) << c.texto;
+        vx::Log::Capture log;
+        MatrizInt m;
+        EXPECT_NO_THROW(m = TableroDeTexto(c.texto)) << c.texto;
+        EXPECT_EQ(m, MatrizInt(kColumnasTablero, kFilasTablero)) << c.texto;
+        const auto lineas = log.lines();
+        ASSERT_EQ(lineas.size(), 1u) << c.texto;
+        EXPECT_EQ(lineas[0].level, vx::LogLevel::Error);
+        EXPECT_EQ(lineas[0].text, error);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "support/clean_globals.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -60,10 +61,9 @@ TEST(AssetsFolder, NoneMeansNoPathsAtAll) {
     vx::test::ScratchFolder dir("assets");
     std::ofstream(dir / "settings.ini") << "first_screen = Elsewhere\n";
     InFolder in(dir.path());
-    const fs::path kept = vx::Resources::Root();
+    vx::test::CleanGlobals clean;  // the assets folder comes back
     vx::Resources::SetRoot({});
     EXPECT_EQ(vx::Resources::PathOf("settings.ini"), fs::path());
-    vx::Resources::SetRoot(kept);
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 #include "platform/local/house_ads.h"
 #include "platform/local/local_analytics.h"
 #include "platform/local/local_push.h"
+#include "support/clean_globals.h"
 
 namespace {
 
 TEST(Services, StandInsAreUsedUntilAnotherServiceIsSet) {
-    vx::Services::Reset();
+    vx::test::CleanGlobals clean;
     EXPECT_NE(dynamic_cast<vx::HouseAds*>(&vx::Services::Ads()), nullptr);
     EXPECT_NE(dynamic_cast<vx::LocalPush*>(&vx::Services::Push()), nullptr);
     struct MiPush : vx::LocalPush {};
@@ -21,12 +22,12 @@ TEST(Services, StandInsAreUsedUntilAnotherServiceIsSet) {
     EXPECT_NE(dynamic_cast<MiPush*>(&vx::Services::Push()), nullptr);
     vx::Services::Reset();
     EXPECT_EQ(dynamic_cast<MiPush*>(&vx::Services::Push()), nullptr);
-    vx::Services::Reset();
 }
 
 // The engine makes no service of its own: what it hands out comes from the makers the
 // start-up code installed, once, and again after a reset.
 TEST(Services, TheInstalledMakersMakeEachServiceOnFirstUseAndAfterAReset) {
+    vx::test::CleanGlobals clean;
     int made = 0;
     struct MiPush : vx::LocalPush {};
     vx::Services::SetMakers({nullptr, nullptr, [&made] {
@@ -41,8 +42,7 @@ TEST(Services, TheInstalledMakersMakeEachServiceOnFirstUseAndAfterAReset) {
     vx::Services::Reset();
     vx::Services::Push();
     EXPECT_EQ(made, 2);
-    vx::InstallLocalServices();
-    vx::Services::Reset();
+    vx::InstallLocalServices();  // the makers are the start-up code's, not a global to reset
 }
 
 TEST(ServicesDeathTest, AServiceAskedForBeforeTheStartUpInstalledItsMakerStops) {
@@ -56,7 +56,7 @@ TEST(ServicesDeathTest, AServiceAskedForBeforeTheStartUpInstalledItsMakerStops) 
 }
 
 TEST(Services, AdvertTextsComeFromTheGamesProviderUntilReset) {
-    vx::Services::Reset();
+    vx::test::CleanGlobals clean;
     EXPECT_EQ(vx::Services::AdTextFor(vx::AdText::Banner), "");
     vx::Services::SetAdTexts([](vx::AdText t) {
         return t == vx::AdText::Banner ? std::string("uno") : std::string("otro");

@@ -7,6 +7,7 @@
 
 #include "engine/device.h"
 #include "platform/headless/headless.h"
+#include "support/clean_globals.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ vx::RichLabel& LabelWithLink(vx::Engine& e, const char* name, vx::Vec2 center,
 }
 
 TEST(Links, ATapOnALinkFollowsItAndATapBesideItOrSlidOffDoesNot) {
+    vx::test::CleanGlobals clean;
     vx::Headless h;
     std::vector<std::string> opened;
     vx::Device::SetOpener([&](const std::string& u) { opened.push_back(u); });
@@ -89,7 +91,6 @@ TEST(Links, ATapOnALinkFollowsItAndATapBesideItOrSlidOffDoesNot) {
     h.Step();
     EXPECT_EQ(followed.size(), 1u);
     EXPECT_EQ(opened.size(), 1u);
-    vx::Device::SetOpener(nullptr);
 }
 
 TEST(Taps, ThePressGoesToTheTopmostShownButtonOrLinkUnderThePointer) {

@@ -7,11 +7,13 @@
 
 #include "core/log.h"
 #include "engine/device.h"
+#include "support/clean_globals.h"
 
 namespace {
 
 TEST(WebAddress, OnlyPlainHttpAndHttpsAddressesAreHandedOn) {
     using namespace std::string_literals;
+    vx::test::CleanGlobals clean;
     const struct {
         std::string url;
         bool opened;
@@ -60,7 +62,6 @@ TEST(WebAddress, OnlyPlainHttpAndHttpsAddressesAreHandedOn) {
                       std::string::npos);
         }
     }
-    vx::Device::SetOpener(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/ui.h"
 #include "platform/headless/headless.h"
 #include "platform/host.h"
+#include "support/clean_globals.h"
 #include "support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +89,7 @@ TEST(Audio, SilentPlayerReportsPlayingForTheClipsLength) {
 }
 
 TEST(Device, OpensOnlyWebAddressesAndNamesTheLanguage) {
+    vx::test::CleanGlobals clean;
     std::vector<std::string> opened;
     vx::Device::SetOpener([&](const std::string& u) { opened.push_back(u); });
     vx::Log::Capture cap;
@@ -97,7 +99,6 @@ TEST(Device, OpensOnlyWebAddressesAndNamesTheLanguage) {
     EXPECT_FALSE(vx::Device::OpenURL("javascript:alert(1)"));
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(cap.Count("refused"), 2u);
-    vx::Device::SetOpener(nullptr);
 
     vx::Device::SetLocale("es_ES.UTF-8");
     EXPECT_EQ(vx::Device::SystemLanguage(), "Spanish");
@@ -120,7 +121,7 @@ TEST(Device, TheCountryIsTheLocalesTerritoryOrTheCountrySettingAsGiven) {
         {"sr-Latn-RS", "RS"},  {"es_419.UTF-8", "419"},  {"de", ""},      {"C.UTF-8", ""},
         {"sr_Latn", ""},       {"ca_ES@valencia", "ES"},
     };
-    vx::Settings::Clear();
+    vx::test::CleanGlobals clean;
     for (const Caso& c : casos) {
         vx::Device::SetLocale(c.locale);
         EXPECT_EQ(vx::Device::CountryCode(), c.pais) << c.locale;
@@ -138,10 +139,10 @@ TEST(Device, TheCountryIsTheLocalesTerritoryOrTheCountrySettingAsGiven) {
     EXPECT_EQ(vx::Device::CountryCode(), "");
     vx::Settings::Clear();
     EXPECT_EQ(vx::Device::CountryCode(), "DE");
-    vx::Device::SetLocale("en_US");
 }
 
 TEST(Host, CommandLineKeyValuePairsSetSettingsWithHyphensReadAsUnderscores) {
+    vx::test::CleanGlobals clean;
     vx::RunOptions options;
     options.seed = 1;
     options.dataDir = vx::test::ScratchPath("host").string();
@@ -150,8 +151,6 @@ TEST(Host, CommandLineKeyValuePairsSetSettingsWithHyphensReadAsUnderscores) {
     EXPECT_EQ(vx::Settings::Get("analytics_fail"), "1");
     EXPECT_EQ(vx::Settings::Get("debug_moves"), "3,4");
     EXPECT_EQ(vx::Prefs::File(), vx::DataDir() / "prefs.txt");
-    vx::Settings::Clear();
-    vx::Prefs::UseMemory();
 }
 
 }  // namespace

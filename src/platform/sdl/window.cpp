@@ -122,6 +122,65 @@ std::string GlRendererOf(const char* rendererName) {
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
+// Hints that must be set before SDL starts its video.
+void SetStartHints() {
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS,
+                "0");  // the mouse is the mouse; fingers are read apart
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown LandscapeLeft LandscapeRight");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // A board game waits for its player: the screen may dim and sleep as the system decides
+    // (SDL would otherwise keep it on, which on a phone holds the display awake).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
+// SDL's video runs on a driver that shows nothing (no display was found, or one was asked for).
+bool DriverShowsNothing() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return Named(driver, "offscreen") || Named(driver, "dummy");
+}
+
+// Names the render driver where the run or the machine decides it. True when a driver was
+// named by then (by the run, the environment, or a video driver that shows nothing): the
+// renderer made is then not second-guessed.
+bool ChooseRenderDriver(const WindowOptions& options) {
+    if (!options.renderer.empty())
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
+    else if (DriverShowsNothing() && !Given(SDL_getenv("SDL_RENDER_DRIVER")))
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // nothing is shown: no GPU needed
+    // Nobody named a renderer: SDL would pick OpenGL, which without a graphics processor is a
+    // software rasteriser, slower to start and heavier than SDL's own software renderer.
+    const bool chosen = Given(SDL_GetHint(SDL_HINT_RENDER_DRIVER));
+    if (!chosen && NoGraphicsDevice()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        Log::Line(
+            "drawing with SDL's software renderer: no graphics device here, so OpenGL would "
+            "run on the processor");
+    }
+    // The software renderer's picture reaches the window without GL in between (SDL would
+    // otherwise load GL, which without a GPU costs a hundred milliseconds and megabytes).
+    if (Named(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software")) KeepGlAway();
+    return chosen;
+}
+
+// The window's size in points before any saved place: the options' own, or portrait in nine
+// parts of the display's usable height.
+SDL_Point FirstSize(const WindowOptions& options) {
+    if (options.width > 0 && options.height > 0) return {options.width, options.height};
+    SDL_Point size{kDefaultWidth, kDefaultHeight};
+    SDL_Rect usable;
+    if (!DriverShowsNothing() && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        size.y = usable.h * 9 / 10;
+        size.x = size.y * 9 / 16;
+        if (size.x > usable.w * 9 / 10) {
+            size.x = usable.w * 9 / 10;
+            size.y = size.x * 16 / 9;
+        }
+    }
+    return size;
+}
+
 // "720x1280" -> 720, 1280.
 bool ParseSize(const std::string& text, int& w, int& h) {
     return std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0;
@@ -159,67 +218,45 @@ std::filesystem::path StartSdlPlatform() {
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string& error) {
     media::LoadSoon();  // while SDL starts its video
     std::unique_ptr<GameWindow> w(new GameWindow());
-    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS,
-                "0");  // the mouse is the mouse; fingers are read apart
-    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown LandscapeLeft LandscapeRight");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // A board game waits for its player: the screen may dim and sleep as the system decides
-    // (SDL would otherwise keep it on, which on a phone holds the display awake).
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SetStartHints();
+    if (!w->StartVideo(options, error)) return nullptr;
+    const bool rendererChosen = ChooseRenderDriver(options);
+    const SDL_Point size = FirstSize(options);
+    if (!w->CreateSdlWindow(options, size.x, size.y, error)) return nullptr;
+    w->hasIcon_ = SetAppIcon(w->window_);
+    if (!w->CreateRenderer(options.vsync, rendererChosen, error)) return nullptr;
+    w->TakeFramePeriod();
+    if (!w->StartText(error)) return nullptr;
+    w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_, *w->fonts_);
+    if (options.audio) w->audio_ = MixerAudio::Open();
+    w->LogOpened();
+    return w;
+}
+
+bool GameWindow::StartVideo(const WindowOptions& options, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: SDL could not start its video (") +
                 SDL_GetError() + ")";
-        return nullptr;
+        return false;
     }
-    w->sdlStarted_ = true;
-
+    sdlStarted_ = true;
     // Without a display SDL falls back to drivers that show nothing. Only a screenshot run, or
     // someone who asked for such a driver, wants that.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool showsNothing = Named(driver, "offscreen") || Named(driver, "dummy");
     const bool asked =
         Given(SDL_getenv("SDL_VIDEODRIVER")) || Given(SDL_GetHint(SDL_HINT_VIDEODRIVER));
-    if (showsNothing && !asked && !options.screenshot) {
+    if (DriverShowsNothing() && !asked && !options.screenshot) {
+        const char* driver = SDL_GetCurrentVideoDriver();
         error = std::string("cannot open a window: no display found (SDL fell back to its '") +
                 driver +
                 "' video driver). Set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=" + driver +
                 " to run without showing anything";
-        return nullptr;
+        return false;
     }
-    if (!options.renderer.empty())
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
-    else if (showsNothing && !Given(SDL_getenv("SDL_RENDER_DRIVER")))
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // nothing is shown: no GPU needed
-    // Nobody named a renderer: SDL would pick OpenGL, which without a graphics processor is a
-    // software rasteriser, slower to start and heavier than SDL's own software renderer.
-    const bool chosen = Given(SDL_GetHint(SDL_HINT_RENDER_DRIVER));
-    if (!chosen && NoGraphicsDevice()) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        Log::Line(
-            "drawing with SDL's software renderer: no graphics device here, so OpenGL would "
-            "run on the processor");
-    }
-    // The software renderer's picture reaches the window without GL in between (SDL would
-    // otherwise load GL, which without a GPU costs a hundred milliseconds and megabytes).
-    if (Named(SDL_GetHint(SDL_HINT_RENDER_DRIVER), "software")) KeepGlAway();
+    return true;
+}
 
-    int width = options.width, height = options.height;
-    if (width <= 0 || height <= 0) {
-        width = kDefaultWidth;
-        height = kDefaultHeight;
-        SDL_Rect usable;
-        if (!showsNothing && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-            // Portrait, nine parts of the usable height.
-            height = usable.h * 9 / 10;
-            width = height * 9 / 16;
-            if (width > usable.w * 9 / 10) {
-                width = usable.w * 9 / 10;
-                height = width * 16 / 9;
-            }
-        }
-    }
+bool GameWindow::CreateSdlWindow(const WindowOptions& options, int width, int height,
+                                 std::string& error) {
     // The window's last place, where it still fits a connected display.
     const std::optional<WindowState> saved =
         options.stateFile.empty() ? std::nullopt : LoadWindowState(options.stateFile);
@@ -230,71 +267,82 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         width = saved->width;
         height = saved->height;
     }
-    w->window_ = SDL_CreateWindow("Vorlix", x, y, width, height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!w->window_) {
+    window_ = SDL_CreateWindow("Vorlix", x, y, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
-        return nullptr;
+        return false;
     }
-    SDL_SetWindowMinimumSize(w->window_, kMinimumWidth, kMinimumHeight);
-    w->stateFile_ = options.stateFile;
-    w->RememberPlace();  // the plain window's place, before it is maximised or fullscreen
-    if (saved && saved->maximized) SDL_MaximizeWindow(w->window_);
-    if (saved && saved->fullscreen) w->SetFullscreen(true);
-    w->hasIcon_ = SetAppIcon(w->window_);
+    SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+    stateFile_ = options.stateFile;
+    RememberPlace();  // the plain window's place, before it is maximised or fullscreen
+    if (saved && saved->maximized) SDL_MaximizeWindow(window_);
+    if (saved && saved->fullscreen) SetFullscreen(true);
+    return true;
+}
 
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, flags);
-    if (!w->sdlRenderer_) {
+bool GameWindow::CreateRenderer(bool vsync, bool rendererChosen, std::string& error) {
+    const Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!sdlRenderer_) {
         Log::Line(std::string("no accelerated renderer (") + SDL_GetError() +
                   "); drawing in software");
         KeepGlAway();
-        w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!w->sdlRenderer_) {
+    if (!sdlRenderer_) {
         error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return nullptr;
+        return false;
     }
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(w->sdlRenderer_, &info);
-    if (!chosen) {
+    SDL_GetRendererInfo(sdlRenderer_, &info);
+    if (!rendererChosen) {
         const std::string gl = GlRendererOf(info.name);
         if (UseSoftwareInstead({info.name ? info.name : "", info.flags, gl})) {
             Log::Line(std::string("drawing with SDL's software renderer: the ") + info.name +
                       " renderer runs on the processor" + (gl.empty() ? "" : " (" + gl + ")"));
-            SDL_DestroyRenderer(w->sdlRenderer_);
+            SDL_DestroyRenderer(sdlRenderer_);
             KeepGlAway();
             SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-            w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, flags);
-            if (!w->sdlRenderer_) {
+            sdlRenderer_ = SDL_CreateRenderer(window_, -1, flags);
+            if (!sdlRenderer_) {
                 error = std::string("cannot draw in the window: ") + SDL_GetError();
-                return nullptr;
+                return false;
             }
-            SDL_GetRendererInfo(w->sdlRenderer_, &info);
+            SDL_GetRendererInfo(sdlRenderer_, &info);
         }
     }
-    w->vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
-    SDL_DisplayMode mode;
-    if (SDL_GetWindowDisplayMode(w->window_, &mode) == 0 && mode.refresh_rate > 0)
-        w->framePeriod_ = std::chrono::nanoseconds(1'000'000'000LL / mode.refresh_rate);
+    vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
+    return true;
+}
 
+void GameWindow::TakeFramePeriod() {
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        framePeriod_ = std::chrono::nanoseconds(1'000'000'000LL / mode.refresh_rate);
+}
+
+bool GameWindow::StartText(std::string& error) {
     if (TTF_Init() != 0) {
         error = std::string("cannot draw text: ") + TTF_GetError();
-        return nullptr;
+        return false;
     }
-    w->ttfStarted_ = true;
-    if (!w->fonts_->Load(error)) {
+    ttfStarted_ = true;
+    if (!fonts_->Load(error)) {
         error = "cannot draw text: " + error;
-        return nullptr;
+        return false;
     }
-    w->renderer_ = std::make_unique<Renderer>(w->sdlRenderer_, *w->fonts_);
-    if (options.audio) w->audio_ = MixerAudio::Open();
+    return true;
+}
 
+void GameWindow::LogOpened() const {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdlRenderer_, &info);
     int pw = 0, ph = 0;
-    SDL_GetRendererOutputSize(w->sdlRenderer_, &pw, &ph);
-    Log::Line("window " + std::to_string(pw) + "x" + std::to_string(ph) + " pixels, " + driver +
-              " video, " + info.name + " renderer" + (w->vsync_ ? " with vsync" : ""));
-    return w;
+    SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+    Log::Line("window " + std::to_string(pw) + "x" + std::to_string(ph) + " pixels, " +
+              SDL_GetCurrentVideoDriver() + " video, " + info.name + " renderer" +
+              (vsync_ ? " with vsync" : ""));
 }
 
 GameWindow::~GameWindow() {

@@ -109,6 +109,16 @@ class GameWindow {
 
   private:
     GameWindow() = default;
+    // The steps of Open, in its order; each false with `error` set when the window cannot be.
+    bool StartVideo(const WindowOptions& options, std::string& error);
+    // At its saved place when that still fits a display, else centred at width × height.
+    bool CreateSdlWindow(const WindowOptions& options, int width, int height, std::string& error);
+    // SDL's renderer for the window; software where the GPU's would run on the processor,
+    // unless a renderer was named.
+    bool CreateRenderer(bool vsync, bool rendererChosen, std::string& error);
+    void TakeFramePeriod();
+    bool StartText(std::string& error);
+    void LogOpened() const;
     // Takes the window's place while it is neither maximised nor fullscreen.
     void RememberPlace();
 

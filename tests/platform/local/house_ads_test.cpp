@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "engine/ui.h"
 #include "platform/headless/headless.h"
+#include "support/clean_globals.h"
 
 using Kind = vx::HouseAds::Kind;
 
@@ -27,18 +28,14 @@ struct TextosDePrueba {
 class HouseAdsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        vx::Settings::Clear();
         vx::Settings::Set("ads_load_seconds", "2");
         vx::Services::SetAdTexts([this](vx::AdText t) { return textos(t); });
         ads.Initialize();
     }
-    void TearDown() override {
-        vx::Services::SetAdTexts(nullptr);
-        vx::Settings::Clear();
-    }
     static const std::string& Texto(vx::Object& advert) {
         return advert.Find("Text")->Get<vx::Label>()->text;
     }
+    vx::test::CleanGlobals clean;  // first: it puts the settings and advert texts back last
     TextosDePrueba textos;
     vx::Headless h;
     vx::HouseAds ads;

@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/storage.h"
+#include "support/clean_globals.h"
 #include "support/file_kinds.h"
 #include "support/scratch_folder.h"
 
@@ -29,6 +30,7 @@ fs::path Temp(const std::string& name) {
 }
 
 TEST(LocalAnalytics, CheckCompletesOnAWorkerWithTheConfiguredStatus) {
+    vx::test::CleanGlobals clean;
     struct Caso {
         const char* clave;
         const char* valor;
@@ -56,7 +58,6 @@ TEST(LocalAnalytics, CheckCompletesOnAWorkerWithTheConfiguredStatus) {
         EXPECT_EQ(*status, c.esperado);
         EXPECT_NE(worker, std::this_thread::get_id());
     }
-    vx::Settings::Clear();
     EXPECT_STREQ(vx::StatusName(vx::AnalyticsStatus::Available), "Available");
 }
 

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "support/clean_globals.h"
 
 namespace {
 
 TEST(LocalPush, HandsOutARandomTokenAndDeliversGivenMessages) {
-    vx::Settings::Clear();
+    vx::test::CleanGlobals clean;
     vx::LocalPush a, b;
     std::string tokenA, tokenB;
     a.AddTokenReceived([&](vx::PushService&, const std::string& t) { tokenA = t; });
@@ -35,7 +36,6 @@ TEST(LocalPush, HandsOutARandomTokenAndDeliversGivenMessages) {
     c.AddMessageReceived(handler);
     c.AddMessageReceived(handler);
     EXPECT_EQ(recibidos, (std::vector<std::string>{"consola/99"}));
-    vx::Settings::Clear();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/resources.h"
 #include "platform/sdl/window.h"
 #include "smoke_screen.h"
+#include "support/clean_globals.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ TEST(AppIcon, TheGameWindowIsTitledVorlixAndWearsTheIcon) {
 
 TEST(AppIcon, WithoutItsArtTheWindowOpensWithTheSystemsIcon) {
     smoke::UseTestEnvironment();
+    vx::test::CleanGlobals clean;  // the test's art comes back after
     const auto empty =
         std::filesystem::temp_directory_path() / ("vorlix_icon_" + std::to_string(::getpid()));
     std::filesystem::create_directories(empty);
@@ -125,7 +127,6 @@ TEST(AppIcon, WithoutItsArtTheWindowOpensWithTheSystemsIcon) {
     }
     EXPECT_EQ(log.Count("art/icono_app.svg"), 2u);
     std::filesystem::remove_all(empty);
-    smoke::UseTestEnvironment();
 }
 
 }  // namespace

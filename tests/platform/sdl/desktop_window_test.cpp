@@ -20,6 +20,7 @@
 #include "screens/juego_vorlix.h"
 #include "screens/piezas_ui.h"
 #include "smoke_screen.h"
+#include "support/attached_window.h"
 
 namespace {
 
@@ -51,13 +52,14 @@ class DesktopWindow : public prueba::Entorno {
         std::filesystem::remove(stateFile);
     }
 
-    std::unique_ptr<GameWindow> Open(bool keepState = true, int w = 400, int h = 700) {
-        vx::sdl::WindowOptions o;
-        o.width = w;
-        o.height = h;
+    vx::sdl::WindowOptions Options(bool keepState = true, int w = 400, int h = 700) const {
+        vx::sdl::WindowOptions o = vx::test::AttachedWindow::Sized(w, h);
         if (keepState) o.stateFile = stateFile;
+        return o;
+    }
+    std::unique_ptr<GameWindow> Open(bool keepState = true, int w = 400, int h = 700) {
         std::string error;
-        auto win = GameWindow::Open(o, error);
+        auto win = GameWindow::Open(Options(keepState, w, h), error);
         EXPECT_TRUE(win) << error;
         return win;
     }
@@ -68,12 +70,6 @@ class DesktopWindow : public prueba::Entorno {
         e.key.keysym.mod = mod;
         e.key.repeat = repeat;
         SDL_PushEvent(&e);
-    }
-    static void Run(GameWindow& w, vx::Engine& engine, int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            ASSERT_TRUE(w.HandleEvents(engine));
-            w.Frame(engine, 1.0f / 60.0f);
-        }
     }
     static SDL_Rect Place(GameWindow& w) {
         SDL_Rect r{};
@@ -110,10 +106,9 @@ struct Keys : vx::Component {
 };
 
 TEST_F(DesktopWindow, F11AndAltEnterSwitchFullscreenAndEscapeLeavesItWhereNoWindowIsOpen) {
-    auto win = Open(false);
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(Options(false));
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     Backs& backs = engine.Create("backs").Add<Backs>();
     Keys& keys = engine.Create("keys").Add<Keys>();
     // A window of the game: a shade over everything, shown or not.
@@ -121,7 +116,7 @@ TEST_F(DesktopWindow, F11AndAltEnterSwitchFullscreenAndEscapeLeavesItWhereNoWind
     shade.size = {6000, 6000};
     shade.Add<vx::Button>();
     shade.SetActive(false);
-    Run(*win, engine);
+    win.Run();
     const SDL_Rect plain = Place(*win);
 
     struct Case {
@@ -148,10 +143,10 @@ TEST_F(DesktopWindow, F11AndAltEnterSwitchFullscreenAndEscapeLeavesItWhereNoWind
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         shade.SetActive(c.windowOpen);
-        Run(*win, engine);
+        win.Run();
         ASSERT_EQ(vx::WindowOpen(engine), c.windowOpen);
         Key(c.key, c.mod, c.repeat);
-        Run(*win, engine);
+        win.Run();
         EXPECT_EQ(win->fullscreen(), c.fullscreen);
         EXPECT_EQ(Borderless(*win), c.fullscreen);
         EXPECT_EQ(backs.count, c.backs);
@@ -171,10 +166,9 @@ TEST_F(DesktopWindow, F11AndAltEnterSwitchFullscreenAndEscapeLeavesItWhereNoWind
     }
     // The window's keys are its own: the game saw none of them, but a plain Enter.
     Key(SDLK_RETURN);
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(keys.seen, std::vector<vx::Key>{vx::Key::Enter});
     EXPECT_FALSE(win->fullscreen());
-    win->Detach(engine);
 }
 
 TEST_F(DesktopWindow, ShadesAreWhatCountsAsAnOpenWindow) {
@@ -200,12 +194,10 @@ TEST_F(DesktopWindow, ShadesAreWhatCountsAsAnOpenWindow) {
 
 TEST_F(DesktopWindow, ThePlaceSizeAndFullscreenComeBackInTheNextRun) {
     {
-        auto win = Open();
-        ASSERT_TRUE(win);
-        vx::Engine engine;
-        win->Attach(engine);
+        vx::test::AttachedWindow win(Options());
+        ASSERT_TRUE(win) << win.error;
         SDL_SetWindowSize(win->sdlWindow(), 500, 660);
-        Run(*win, engine);
+        win.Run();
         // Moved, as a desktop reports it (the offscreen driver reports no moves itself).
         SDL_SetWindowPosition(win->sdlWindow(), 30, 40);
         SDL_Event moved{};
@@ -215,13 +207,12 @@ TEST_F(DesktopWindow, ThePlaceSizeAndFullscreenComeBackInTheNextRun) {
         moved.window.data1 = 30;
         moved.window.data2 = 40;
         SDL_PushEvent(&moved);
-        Run(*win, engine);
+        win.Run();
         // Made fullscreen by the desktop rather than by the game's keys: the window knew its
         // place from the moves before.
         SDL_SetWindowFullscreen(win->sdlWindow(), SDL_WINDOW_FULLSCREEN_DESKTOP);
-        Run(*win, engine);
+        win.Run();
         ASSERT_TRUE(win->SaveState());
-        win->Detach(engine);
     }
     std::string why;
     const auto saved = vx::sdl::ParseWindowState(ReadFile(stateFile), why);
@@ -343,12 +334,11 @@ TEST(WindowStateFile, APlaceFitsWhenItLiesWhollyInsideOneDisplay) {
 
 TEST_F(DesktopWindow, ResizedFreelyTheGameFollowsInTheNextFrameAndNeverBelowTheMinimum) {
     smoke::UseTestEnvironment();
-    auto win = Open(false);
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(Options(false));
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     engine.LoadScreen(smoke::kScreen);
-    Run(*win, engine, 3);  // nothing moves: the last frames drew nothing
+    win.Run(3);  // nothing moves: the last frames drew nothing
     ASSERT_FALSE(win->renderer().drewLastFrame());
     struct Case {
         int w, h;              // asked for
@@ -363,7 +353,7 @@ TEST_F(DesktopWindow, ResizedFreelyTheGameFollowsInTheNextFrameAndNeverBelowTheM
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         SDL_SetWindowSize(win->sdlWindow(), c.w, c.h);
-        Run(*win, engine);
+        win.Run();
         const SDL_Rect r = Place(*win);
         EXPECT_EQ(r.w, c.expectW);
         EXPECT_EQ(r.h, c.expectH);
@@ -376,7 +366,6 @@ TEST_F(DesktopWindow, ResizedFreelyTheGameFollowsInTheNextFrameAndNeverBelowTheM
         const smoke::Picture pic(s);
         EXPECT_TRUE(smoke::Near(pic.At(engine.camera().WorldToScreen(smoke::kSprite)), 255, 0, 0));
     }
-    win->Detach(engine);
 }
 
 // --- every screen at the smallest window
@@ -450,15 +439,13 @@ void MeasureAll(vx::Headless& h, const std::vector<std::unique_ptr<vx::Object>>&
 TEST_F(DesktopWindow, EveryScreenStaysUsableAtTheSmallestWindowInEveryLanguage) {
     {
         // The window keeps to its smallest size, and the game sees it.
-        auto win = Open(false);
-        ASSERT_TRUE(win);
-        vx::Engine engine;
-        win->Attach(engine);
+        vx::test::AttachedWindow win(Options(false));
+        ASSERT_TRUE(win) << win.error;
+        vx::Engine& engine = win.engine;
         SDL_SetWindowSize(win->sdlWindow(), 1, 1);
-        Run(*win, engine);
+        win.Run();
         EXPECT_EQ(engine.camera().screenSize,
                   (vx::Vec2{vx::sdl::kMinimumWidth, vx::sdl::kMinimumHeight}));
-        win->Detach(engine);
     }
     // Readable text, and buttons a pointer hits without aiming (a finger's are larger still).
     constexpr float kSmallestText = 10, kSmallestButton = 32;

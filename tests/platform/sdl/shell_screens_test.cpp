@@ -15,6 +15,8 @@
 #include "platform/sdl/window.h"
 #include "services/gdpr.h"
 #include "smoke_screen.h"
+#include "support/attached_window.h"
+#include "support/clean_globals.h"
 
 namespace {
 
@@ -23,22 +25,7 @@ using vx::sdl::GameWindow;
 
 class ShellScreens : public ::testing::Test {
   protected:
-    void SetUp() override {
-        smoke::UseTestEnvironment();
-        vx::Settings::Clear();
-        vx::Prefs::UseMemory();
-        vx::Services::Reset();
-        vx::sdl::WindowOptions o;
-        std::string error;
-        win = GameWindow::Open(o, error);
-        ASSERT_TRUE(win) << error;
-    }
-    void TearDown() override {
-        vx::Settings::Clear();
-        vx::Prefs::UseMemory();
-        vx::Device::SetOpener(nullptr);
-        vx::Services::Reset();
-    }
+    void SetUp() override { ASSERT_TRUE(win) << win.error; }
     Picture Read() {
         SDL_Renderer* r = win->renderer().sdl();
         int pw = 0, ph = 0;
@@ -47,8 +34,8 @@ class ShellScreens : public ::testing::Test {
         SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch);
         return Picture(s);
     }
-    void Click(vx::Engine& engine, vx::Vec3 world) {
-        const vx::Vec2 px = engine.camera().WorldToScreen(world);
+    void Click(vx::Vec3 world) {
+        const vx::Vec2 px = win.engine.camera().WorldToScreen(world);
         const vx::Vec2 unit = win->ToPixels(1, 1);
         for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
             SDL_Event e{};
@@ -60,16 +47,14 @@ class ShellScreens : public ::testing::Test {
             e.button.y = int(px.y / unit.y);
             SDL_PushEvent(&e);
         }
-        Run(engine);
-    }
-    void Run(vx::Engine& engine, int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            ASSERT_TRUE(win->HandleEvents(engine));
-            win->Frame(engine, 1.0f / 60.0f);
-        }
+        win.Run();
     }
 
-    std::unique_ptr<GameWindow> win;
+    // In this order: the globals go back after the window has closed, and the window opens
+    // on the test's drivers.
+    vx::test::CleanGlobals clean;
+    const bool testEnvironment = (smoke::UseTestEnvironment(), true);
+    vx::test::AttachedWindow win{vx::sdl::WindowOptions{}};
 };
 
 // In the consent region the window shows its text with the privacy link; a tap on the
@@ -80,48 +65,41 @@ TEST_F(ShellScreens, ATapOnTheConsentLinkOpensThePrivacyAddress) {
     vx::Settings::Set("privacy_link_url", "https://vorlix.example/privacy/");
     std::vector<std::string> opened;
     vx::Device::SetOpener([&](const std::string& url) { opened.push_back(url); });
-    {
-        vx::Engine engine;
-        win->Attach(engine);
-        engine.LoadScreen(vorlix::kPantallaMenu);
-        Run(engine, 3);
-        auto* gdpr = engine.FindComponent<vorlix::GDPR>();
-        ASSERT_TRUE(gdpr && gdpr->GDPRWindow->activeSelf());
-        const auto boxes = gdpr->GDPRText->linkBoxes;
-        ASSERT_FALSE(boxes.empty());
-        for (const auto& b : boxes) EXPECT_EQ(b.link, "https://vorlix.example/privacy/");
-        // The link's words are blue on the light panel.
-        const Picture pic = Read();
-        const auto blue = [](smoke::Rgb c) { return c.b > 150 && c.r < 90 && c.g < 90; };
-        EXPECT_GT(pic.Count({boxes[0].center.x, boxes[0].center.y, 0}, boxes[0].size, blue), 20);
+    vx::Engine& engine = win.engine;
+    engine.LoadScreen(vorlix::kPantallaMenu);
+    win.Run(3);
+    auto* gdpr = engine.FindComponent<vorlix::GDPR>();
+    ASSERT_TRUE(gdpr && gdpr->GDPRWindow->activeSelf());
+    const auto boxes = gdpr->GDPRText->linkBoxes;
+    ASSERT_FALSE(boxes.empty());
+    for (const auto& b : boxes) EXPECT_EQ(b.link, "https://vorlix.example/privacy/");
+    // The link's words are blue on the light panel.
+    const Picture pic = Read();
+    const auto blue = [](smoke::Rgb c) { return c.b > 150 && c.r < 90 && c.g < 90; };
+    EXPECT_GT(pic.Count({boxes[0].center.x, boxes[0].center.y, 0}, boxes[0].size, blue), 20);
 
-        const vx::Vec3 text = gdpr->GDPRText->object().position();
-        Click(engine, {text.x, text.y + 300, 0});
-        EXPECT_TRUE(opened.empty());
-        Click(engine, {boxes[0].center.x, boxes[0].center.y, 0});
-        EXPECT_EQ(opened, std::vector<std::string>{"https://vorlix.example/privacy/"});
-        EXPECT_TRUE(gdpr->GDPRWindow->activeSelf()) << "following the link does not accept";
-        win->Detach(engine);
-    }
+    const vx::Vec3 text = gdpr->GDPRText->object().position();
+    Click({text.x, text.y + 300, 0});
+    EXPECT_TRUE(opened.empty());
+    Click({boxes[0].center.x, boxes[0].center.y, 0});
+    EXPECT_EQ(opened, std::vector<std::string>{"https://vorlix.example/privacy/"});
+    EXPECT_TRUE(gdpr->GDPRWindow->activeSelf()) << "following the link does not accept";
 }
 
 TEST_F(ShellScreens, AnImageWhoseDrawingIsOffShowsWhatLiesBeneath) {
-    vx::Engine engine;
-    win->Attach(engine);
-    auto& o = engine.Create("red");
+    auto& o = win.engine.Create("red");
     o.size = {400, 400};
     auto& img = o.Add<vx::Image>();
     img.sprite = "test_red";
-    Run(engine);
+    win.Run();
     EXPECT_TRUE(smoke::Near(Read().AtWorld({0, 0, 0}), 255, 0, 0));
     img.enabled = false;
-    Run(engine);
+    win.Run();
     EXPECT_TRUE(smoke::Near(Read().AtWorld({0, 0, 0}), 0, 0, 0));
     EXPECT_TRUE(o.activeInHierarchy());
     img.enabled = true;
-    Run(engine);
+    win.Run();
     EXPECT_TRUE(smoke::Near(Read().AtWorld({0, 0, 0}), 255, 0, 0));
-    win->Detach(engine);
 }
 
 }  // namespace

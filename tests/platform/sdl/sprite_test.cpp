@@ -9,6 +9,7 @@
 #include "platform/sdl/svg_art.h"
 #include "platform/sdl/window.h"
 #include "smoke_screen.h"
+#include "support/attached_window.h"
 
 namespace {
 
@@ -146,18 +147,12 @@ TEST(SpriteSvg, RasterIsTheDrawnSizeAndFillsIt) {
 // middle half blue and its bottom quarter green, in every row, with no seam.
 TEST(SpriteSvg, BigPicturesRasteriseInBandsWithoutSeams) {
     smoke::UseTestEnvironment();
-    vx::sdl::WindowOptions o;
-    o.width = 540;
-    o.height = 960;
-    std::string error;
-    auto win = vx::sdl::GameWindow::Open(o, error);
-    ASSERT_TRUE(win) << error;
-    vx::Engine engine;
-    win->Attach(engine);
-    auto& big = engine.Create("big");
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    auto& big = win.engine.Create("big");
     big.size = {1080, 1920};
     big.Add<vx::Image>().sprite = "test_rows";
-    win->Frame(engine, 1.0f / 60.0f);
+    win.Run();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ABGR8888);
     SDL_RenderReadPixels(win->renderer().sdl(), nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels,
                          s->pitch);
@@ -171,7 +166,6 @@ TEST(SpriteSvg, BigPicturesRasteriseInBandsWithoutSeams) {
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(win->renderer().sprites().rasterised(), 1u);
-    win->Detach(engine);
 }
 
 TEST(SpriteSvg, UnreadableArtIsLoggedOnceAndDrawsNothing) {

@@ -18,6 +18,8 @@
 #include "platform/host.h"
 #include "platform/sdl/text_cache.h"
 #include "smoke_screen.h"
+#include "support/attached_window.h"
+#include "support/clean_globals.h"
 
 namespace {
 
@@ -25,14 +27,12 @@ using smoke::Near;
 using smoke::Picture;
 using vx::sdl::GameWindow;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = vx::test::AttachedWindow::kFrame;
 
 class SdlWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         smoke::UseTestEnvironment();
-        vx::Settings::Clear();
-        vx::Prefs::UseMemory();
         dir = std::filesystem::temp_directory_path() /
               ("vorlix_sdl_" + std::to_string(::getpid()) + "_" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -41,22 +41,7 @@ class SdlWindow : public ::testing::Test {
         vx::SetDataDir(dir);  // where a window's run keeps its place
         smoke::g_clicks = smoke::g_disabledClicks = 0;
     }
-    void TearDown() override {
-        vx::Settings::Clear();
-        vx::Prefs::UseMemory();
-        vx::Device::SetOpener(nullptr);
-        std::filesystem::remove_all(dir);
-    }
-
-    std::unique_ptr<GameWindow> Open(int w = 540, int h = 960) {
-        vx::sdl::WindowOptions o;
-        o.width = w;
-        o.height = h;
-        std::string error;
-        auto win = GameWindow::Open(o, error);
-        EXPECT_TRUE(win) << error;
-        return win;
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // The frame just drawn, read back before it is presented.
     static Picture Read(GameWindow& w) {
@@ -103,17 +88,11 @@ class SdlWindow : public ::testing::Test {
         e.window.windowID = SDL_GetWindowID(w.sdlWindow());
         SDL_PushEvent(&e);
     }
-    // Handles the queued events and runs one frame.
-    static void Run(GameWindow& w, vx::Engine& engine, int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            ASSERT_TRUE(w.HandleEvents(engine));
-            w.Frame(engine, kFrame);
-        }
-    }
     static vx::Vec2 ScreenOf(vx::Engine& e, vx::Vec3 world) {
         return e.camera().WorldToScreen(world);
     }
 
+    vx::test::CleanGlobals clean;
     std::filesystem::path dir;
 };
 
@@ -226,14 +205,13 @@ TEST_F(SdlWindow, WhileNothingMovesTheLoopSleepsUntilTheNextDueTime) {
 }
 
 TEST_F(SdlWindow, TapOnALinkOpensItsAddress) {
-    auto win = Open();
-    ASSERT_TRUE(win);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     std::vector<std::string> opened;
     vx::Device::SetOpener([&](const std::string& url) { opened.push_back(url); });
-    vx::Engine engine;
-    win->Attach(engine);
     engine.LoadScreen(smoke::kScreen);
-    Run(*win, engine);
+    win.Run();
 
     auto* label = engine.Find("label")->Get<vx::RichLabel>();
     ASSERT_EQ(label->linkBoxes.size(), 1u);
@@ -250,35 +228,33 @@ TEST_F(SdlWindow, TapOnALinkOpensItsAddress) {
     const vx::Vec2 firstLine = ScreenOf(engine, {box.center.x, smoke::kLabel.y + 50, 0});
     PushMouse(*win, SDL_MOUSEBUTTONDOWN, firstLine);
     PushMouse(*win, SDL_MOUSEBUTTONUP, firstLine);
-    Run(*win, engine);
+    win.Run();
     EXPECT_TRUE(opened.empty());
     const vx::Vec2 onLink = ScreenOf(engine, {box.center.x, box.center.y, 0});
     PushMouse(*win, SDL_MOUSEBUTTONDOWN, onLink);
     PushMouse(*win, SDL_MOUSEBUTTONUP, onLink);
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(opened, std::vector<std::string>{smoke::kLink});
-    win->Detach(engine);
 }
 
 TEST_F(SdlWindow, FirstFingerDrivesThePointerAndDisabledButtonsIgnoreIt) {
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     engine.LoadScreen(smoke::kScreen);
-    Run(*win, engine);
+    win.Run();
     const vx::Vec2 on = ScreenOf(engine, smoke::kEnabled), off = ScreenOf(engine, smoke::kDisabled);
 
     PushFinger(*win, SDL_FINGERDOWN, 7, on);
     PushFinger(*win, SDL_FINGERUP, 7, on);
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(smoke::g_clicks, 1);
     EXPECT_TRUE(engine.pointer().released);
     EXPECT_EQ(engine.pointer().position, on);
 
     PushFinger(*win, SDL_FINGERDOWN, 7, off);
     PushFinger(*win, SDL_FINGERUP, 7, off);
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(smoke::g_disabledClicks, 0);
 
     // A second finger neither moves the pointer nor takes over the press.
@@ -286,13 +262,12 @@ TEST_F(SdlWindow, FirstFingerDrivesThePointerAndDisabledButtonsIgnoreIt) {
     PushFinger(*win, SDL_FINGERDOWN, 8, off);
     PushFinger(*win, SDL_FINGERMOTION, 8, off);
     PushFinger(*win, SDL_FINGERUP, 8, off);
-    Run(*win, engine);
+    win.Run();
     EXPECT_TRUE(engine.pointer().held);
     EXPECT_EQ(engine.pointer().position, on);
     PushFinger(*win, SDL_FINGERUP, 7, on);
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(smoke::g_clicks, 2);
-    win->Detach(engine);
 }
 
 struct BackCounter : vx::Component {
@@ -307,10 +282,9 @@ struct BackCounter : vx::Component {
 };
 
 TEST_F(SdlWindow, EscapeAndBackKeysPressBack) {
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     int backs = 0;
     engine.Create("back").Add<BackCounter>(&backs);
     for (SDL_Keycode key : {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_SPACE}) {
@@ -318,10 +292,9 @@ TEST_F(SdlWindow, EscapeAndBackKeysPressBack) {
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = key;
         SDL_PushEvent(&e);
-        Run(*win, engine);
+        win.Run();
     }
     EXPECT_EQ(backs, 2);
-    win->Detach(engine);
 }
 
 struct KeyLog : vx::Component {
@@ -336,10 +309,9 @@ struct KeyLog : vx::Component {
 };
 
 TEST_F(SdlWindow, KeysReachTheEngineAsTheGamesKeysOncePerPress) {
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     std::vector<std::string> log;
     int backs = 0;
     engine.Create("keys").Add<KeyLog>(&log);
@@ -364,21 +336,19 @@ TEST_F(SdlWindow, KeysReachTheEngineAsTheGamesKeysOncePerPress) {
         e.key.repeat = c.repeat;
         SDL_PushEvent(&e);
     }
-    Run(*win, engine);
+    win.Run();
     auto n = [](K k, bool shift = false) { return std::to_string(int(k)) + (shift ? "S" : ""); };
     EXPECT_EQ(log, (std::vector<std::string>{n(K::Tab, true), n(K::Tab), n(K::Digit4), n(K::Digit7),
                                              n(K::Digit0), n(K::Enter), n(K::Enter), n(K::Space),
                                              n(K::Left), n(K::Right), n(K::Up), n(K::Down)}));
     EXPECT_EQ(backs, 1);
     EXPECT_TRUE(engine.keyboardActive());
-    win->Detach(engine);
 }
 
 TEST_F(SdlWindow, TheFocusRingIsDrawnAroundTheFocusedButtonOnlyAfterAKey) {
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     engine.LoadScreen(smoke::kScreen);
     using R = vx::sdl::Renderer;
     auto ringItems = [&] {
@@ -396,7 +366,7 @@ TEST_F(SdlWindow, TheFocusRingIsDrawnAroundTheFocusedButtonOnlyAfterAKey) {
 
     // A mouse user: the screen put the focus on the label's link, still no ring.
     engine.SetFocus(engine.Find("label"));
-    Run(*win, engine, 2);
+    win.Run(2);
     // The light band's middle, just above the enabled button, and the dark band outside it.
     const float ppu = engine.camera().PixelsPerUnit();
     const vx::Vec2 top = ScreenOf(engine, smoke::kEnabled + vx::Vec3{0, 75, 0});
@@ -407,7 +377,7 @@ TEST_F(SdlWindow, TheFocusRingIsDrawnAroundTheFocusedButtonOnlyAfterAKey) {
     EXPECT_EQ(ringItems(), 0);
     {
         win->renderer().Invalidate();
-        Run(*win, engine);
+        win.Run();
         const Picture pic = Read(*win);
         EXPECT_FALSE(isLight(pic.At(light)));
     }
@@ -417,7 +387,7 @@ TEST_F(SdlWindow, TheFocusRingIsDrawnAroundTheFocusedButtonOnlyAfterAKey) {
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDLK_TAB;
     SDL_PushEvent(&e);
-    Run(*win, engine);
+    win.Run();
     EXPECT_TRUE(win->renderer().drewLastFrame());
     EXPECT_EQ(ringItems(), 4);
     {
@@ -435,7 +405,7 @@ TEST_F(SdlWindow, TheFocusRingIsDrawnAroundTheFocusedButtonOnlyAfterAKey) {
 
     // Tab again: round to the link, whose ring goes around its drawn words.
     SDL_PushEvent(&e);
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(ringItems(), 4);
     const auto& boxes = engine.Find("label")->Get<vx::RichLabel>()->linkBoxes;
     ASSERT_EQ(boxes.size(), 1u);
@@ -444,60 +414,56 @@ TEST_F(SdlWindow, TheFocusRingIsDrawnAroundTheFocusedButtonOnlyAfterAKey) {
     // A click elsewhere puts the keyboard away: the ring goes, the window is drawn again.
     PushMouse(*win, SDL_MOUSEBUTTONDOWN, ScreenOf(engine, {0, 900, 0}));
     PushMouse(*win, SDL_MOUSEBUTTONUP, ScreenOf(engine, {0, 900, 0}));
-    Run(*win, engine);
+    win.Run();
     EXPECT_TRUE(win->renderer().drewLastFrame());
     EXPECT_EQ(ringItems(), 0);
-    win->Detach(engine);
 }
 
 TEST_F(SdlWindow, UnchangedFrameIsNotDrawnAgainAndTextRasterisesOncePerChange) {
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     engine.LoadScreen(smoke::kScreen);
     auto& r = win->renderer();
-    Run(*win, engine);
+    win.Run();
     EXPECT_TRUE(r.drewLastFrame());
     const size_t texts = r.texts().rasterised(), sprites = r.sprites().rasterised();
     EXPECT_GT(texts, 0u);
 
-    Run(*win, engine, 5);
+    win.Run(5);
     EXPECT_FALSE(r.drewLastFrame());
     EXPECT_EQ(r.framesDrawn(), 1);
 
     engine.Find("label")->localPosition.x += 10;  // moved, same text
-    Run(*win, engine, 3);
+    win.Run(3);
     EXPECT_EQ(r.framesDrawn(), 2);
     EXPECT_EQ(r.texts().rasterised(), texts);
     EXPECT_EQ(r.sprites().rasterised(), sprites);
 
     engine.Find("label")->Get<vx::RichLabel>()->text = "changed";
-    Run(*win, engine, 3);
+    win.Run(3);
     EXPECT_EQ(r.framesDrawn(), 3);
     EXPECT_EQ(r.texts().rasterised(), texts + 1);
 
     engine.Find("sprite")->Get<vx::Image>()->color = {0, 0, 1, 1};  // a tint is not a raster
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(r.framesDrawn(), 4);
     EXPECT_EQ(r.sprites().rasterised(), sprites);
     EXPECT_TRUE(Near(Read(*win).At(ScreenOf(engine, smoke::kSprite)), 0, 0, 0));
 
     r.Invalidate();  // as when the window is uncovered
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(r.framesDrawn(), 5);
-    win->Detach(engine);
 }
 
 // Redrawing only around what changed leaves the same picture as drawing everything.
 TEST_F(SdlWindow, PartialRedrawEqualsAFullOne) {
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     engine.LoadScreen(smoke::kScreen);
     auto& r = win->renderer();
-    Run(*win, engine);
+    win.Run();
     vx::Object* sprite = engine.Find("sprite");
     vx::Object* turned = engine.Find("turned");
     const std::function<void()> changes[] = {
@@ -519,11 +485,11 @@ TEST_F(SdlWindow, PartialRedrawEqualsAFullOne) {
         SCOPED_TRACE(i);
         changes[i]();
         const long long partial = r.partialFrames();
-        Run(*win, engine);
+        win.Run();
         EXPECT_EQ(r.partialFrames(), partial + 1);
         const Picture part = Read(*win);
         r.Invalidate();
-        Run(*win, engine);
+        win.Run();
         EXPECT_EQ(r.partialFrames(), partial + 1);
         const SDL_Point d = part.FirstDifference(Read(*win));
         EXPECT_EQ(d.x, -1) << "differs at " << d.x << ", " << d.y;
@@ -531,17 +497,15 @@ TEST_F(SdlWindow, PartialRedrawEqualsAFullOne) {
     // An object that comes or goes redraws everything.
     engine.Remove(sprite);
     const long long partial = r.partialFrames(), drawn = r.framesDrawn();
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(r.framesDrawn(), drawn + 1);
     EXPECT_EQ(r.partialFrames(), partial);
-    win->Detach(engine);
 }
 
 TEST_F(SdlWindow, TurnedAndScaledImagesKeepTheirTintAndOpacity) {
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     auto& parent = engine.Create("parent");
     parent.localRotation.z = 30;
     parent.scale = 2;
@@ -552,7 +516,7 @@ TEST_F(SdlWindow, TurnedAndScaledImagesKeepTheirTintAndOpacity) {
     auto& image = child.Add<vx::Image>();
     image.sprite = "test_white";
     image.color = {1, 0.5f, 0, 1};
-    Run(*win, engine);
+    win.Run();
     const Picture pic = Read(*win);
     EXPECT_TRUE(Near(pic.AtWorld({0, 0, 0}), 128, 64, 0));
     // 200 wide after scaling, and turned 45°: a diamond, reaching 141 along the axes.
@@ -560,35 +524,31 @@ TEST_F(SdlWindow, TurnedAndScaledImagesKeepTheirTintAndOpacity) {
     EXPECT_TRUE(Near(pic.AtWorld({130, 0, 0}), 128, 64, 0));
     EXPECT_TRUE(Near(pic.AtWorld({0, -130, 0}), 128, 64, 0));
     EXPECT_TRUE(Near(pic.AtWorld({150, 0, 0}), 0, 0, 0));
-    win->Detach(engine);
 }
 
 TEST_F(SdlWindow, ImageWithoutSpriteIsAPlainColourOverWhatIsBelow) {
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     auto& below = engine.Create("below");
     below.size = {400, 400};
     below.Add<vx::Image>().sprite = "test_red";
     auto& veil = engine.Create("veil");
     veil.size = {200, 800};
     veil.Add<vx::Image>().color = {0, 0, 1, 0.5f};
-    Run(*win, engine);
+    win.Run();
     const Picture pic = Read(*win);
     EXPECT_TRUE(Near(pic.AtWorld({0, 0, 0}), 128, 0, 128));
     EXPECT_TRUE(Near(pic.AtWorld({0, 300, 0}), 0, 0, 128));
     EXPECT_TRUE(Near(pic.AtWorld({150, 0, 0}), 255, 0, 0));
-    win->Detach(engine);
 }
 
 TEST_F(SdlWindow, LandscapeWindowShowsTheWholeCanvas) {
-    auto win = Open(1000, 700);
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(1000, 700);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     engine.LoadScreen(smoke::kScreen);
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(engine.camera().screenSize, (vx::Vec2{1000, 700}));
     const Picture pic = Read(*win);
     EXPECT_TRUE(Near(pic.At(ScreenOf(engine, smoke::kSprite)), 255, 0, 0));
@@ -598,30 +558,27 @@ TEST_F(SdlWindow, LandscapeWindowShowsTheWholeCanvas) {
     EXPECT_LE(ScreenOf(engine, {0, -960, 0}).y, 700);
 
     SDL_SetWindowSize(win->sdlWindow(), 600, 1000);
-    Run(*win, engine);
+    win.Run();
     EXPECT_EQ(engine.camera().screenSize, (vx::Vec2{600, 1000}));
     EXPECT_TRUE(Near(Read(*win).At(ScreenOf(engine, smoke::kSprite)), 255, 0, 0));
-    win->Detach(engine);
 }
 
 TEST_F(SdlWindow, MissingArtIsLoggedOnceNamingItsPathAndDrawsNothing) {
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     auto& o = engine.Create("ghost");
     o.size = {400, 400};
     o.Add<vx::Image>().sprite = "test_missing";
     vx::Log::Capture log;
-    Run(*win, engine, 3);
+    win.Run(3);
     o.size = {500, 500};
-    Run(*win, engine, 3);
+    win.Run(3);
     EXPECT_EQ(log.Count("test_missing.svg"), 1u);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, vx::LogLevel::Error);
     EXPECT_NE(log.lines()[0].text.find("art/test_missing.svg"), std::string::npos);
     EXPECT_TRUE(Near(Read(*win).At(ScreenOf(engine, {})), 0, 0, 0));
-    win->Detach(engine);
 }
 
 // Art files that cannot be read: one line each, naming the file and why, nothing drawn, and
@@ -632,10 +589,9 @@ TEST_F(SdlWindow, UnreadableArtIsLoggedOnceWithItsReason) {
     std::ofstream(dir / "art" / "huge.svg") << "<svg";
     std::filesystem::resize_file(dir / "art" / "huge.svg", vx::file_limits::kArt + 1);
     vx::Resources::SetRoot(dir);
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
-    win->Attach(engine);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     const std::pair<const char*, const char*> cases[] = {
         {"folder", "it is a folder"},
         {"fifo", "it is not a regular file"},
@@ -647,7 +603,7 @@ TEST_F(SdlWindow, UnreadableArtIsLoggedOnceWithItsReason) {
         o.size = {300, 300};
         o.Add<vx::Image>().sprite = name;
     }
-    Run(*win, engine, 3);
+    win.Run(3);
     ASSERT_EQ(log.lines().size(), 3u);
     for (const auto& [name, why] : cases)
         EXPECT_EQ(
@@ -656,16 +612,14 @@ TEST_F(SdlWindow, UnreadableArtIsLoggedOnceWithItsReason) {
             1u)
             << name;
     EXPECT_TRUE(Near(Read(*win).At(ScreenOf(engine, {})), 0, 0, 0));
-    win->Detach(engine);
 }
 
 TEST_F(SdlWindow, BackgroundPausesAudioAndFlushesPreferences) {
-    auto win = Open();
-    ASSERT_TRUE(win);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
     ASSERT_NE(win->audio(), nullptr);
-    vx::Engine engine;
-    win->Attach(engine);
-    Run(*win, engine);
+    win.Run();
     auto clip = std::make_shared<vx::AudioClip>();
     clip->samples.assign(4410, 1000);
     auto& source = engine.Create("music").Add<vx::AudioSource>();
@@ -693,7 +647,6 @@ TEST_F(SdlWindow, BackgroundPausesAudioAndFlushesPreferences) {
     const long long drawn = win->renderer().framesDrawn();
     win->Frame(engine, kFrame);
     EXPECT_EQ(win->renderer().framesDrawn(), drawn + 1);  // drawn again on the way back
-    win->Detach(engine);
 }
 
 TEST_F(SdlWindow, PlatformFactsComeFromSdlWhereTheEnvironmentHasNone) {
@@ -722,13 +675,12 @@ TEST_F(SdlWindow, PlatformFactsComeFromSdlWhereTheEnvironmentHasNone) {
 }
 
 TEST_F(SdlWindow, ClosingTheWindowEndsTheLoop) {
-    auto win = Open();
-    ASSERT_TRUE(win);
-    vx::Engine engine;
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
-    EXPECT_FALSE(win->HandleEvents(engine));
+    EXPECT_FALSE(win->HandleEvents(win.engine));
 }
 
 TEST_F(SdlWindow, NoDisplayOrNoFontIsAClearErrorNotACrash) {
@@ -814,14 +766,11 @@ TEST_F(SdlWindow, AFontThatIsNoFontIsLoggedAndTheBundledOneIsUsed) {
 TEST_F(SdlWindow, WithoutASoundDeviceTheGamePlaysSilently) {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     vx::Log::Capture log;
-    auto win = Open();
-    ASSERT_TRUE(win);
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
     EXPECT_EQ(win->audio(), nullptr);
     EXPECT_EQ(log.Count("audio: no sound device"), 1u);
-    vx::Engine engine;
-    win->Attach(engine);
-    EXPECT_NE(dynamic_cast<vx::SilentAudio*>(&engine.audio()), nullptr);
-    win->Detach(engine);
+    EXPECT_NE(dynamic_cast<vx::SilentAudio*>(&win.engine.audio()), nullptr);
 }
 
 }  // namespace
