@@ -33,9 +33,9 @@ inline constexpr int kFilas = 6;
 inline constexpr int kSigueJugando = -1;
 inline constexpr int kEmpate = 3;
 
-// The kind of an action; the values are those of the game's piece kinds.
+// The kind of an action. The board names it `TipoFicha` (board/types.h).
 enum class Jugada { Normal = 0, Bomba = 1, Martillo = 2, Sacar = 3 };
-// The kind of a turn of the queue; the values are those of the game's turn kinds.
+// The kind of a turn of the queue. The board names it `TipoTurno` (board/types.h).
 enum class Turno { normal = 0, bomba = 1, martillo = 2, sacar = 3, torcido = 4 };
 
 struct Estado {
