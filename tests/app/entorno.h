@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/host.h"
 #include "platform/local/local_analytics.h"
 #include "screens/persistent.h"
+#include "support/clean_globals.h"
 #include "support/scratch_folder.h"
 
 namespace prueba {
@@ -76,11 +78,9 @@ struct AnaliticaManual : vx::AnalyticsService {
 class Entorno : public ::testing::Test {
   protected:
     void SetUp() override {
-        vx::Services::Reset();
+        limpio.emplace();
         datos = CarpetaTemporal("datos");
         vx::SetDataDir(datos);
-        vx::Prefs::UseMemory();
-        vx::Settings::Clear();
         vx::Device::SetLocale("en_US.UTF-8");
         vx::Resources::SetRoot(VORLIX_SOURCE_DIR "/assets");
         vx::Device::SetOpener([this](const std::string& url) { abiertas.push_back(url); });
@@ -88,8 +88,7 @@ class Entorno : public ::testing::Test {
     }
     void TearDown() override {
         Parar();
-        vx::Services::Reset();
-        vx::Device::SetOpener(nullptr);
+        limpio.reset();
         captura.reset();
     }
     // Ends the engine; a dependency check still running on its worker finishes first.
@@ -117,6 +116,9 @@ class Entorno : public ::testing::Test {
         return ref;
     }
 
+    // Made in SetUp and gone in TearDown, so each test starts from a clean platform and leaves
+    // one behind, also when it stops at a failed ASSERT.
+    std::optional<vx::test::CleanGlobals> limpio;
     std::filesystem::path datos;
     std::unique_ptr<vx::Headless> h;
     std::unique_ptr<vx::Log::Capture> captura;
