@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
+#include "app/game_manager.h"
+#include "app/screen_names.h"
+#include "core/prefs.h"
+#include "engine/resources.h"
 #include "engine/ui.h"
 #include "match/partida.h"
 #include "screens/piezas_ui.h"
@@ -175,6 +181,129 @@ TEST(Apaisado, TheEndWindowAndTheRatingQuestionStandBesideTheBoard) {
     p.h.Step();
     p.h.Step();
     EXPECT_GT(p.engine().screenLoadedAt(), cargada);
+}
+
+// An object's rectangle on screen, in pixels (y down).
+struct Rect {
+    float x0, y0, x1, y1;
+    bool Dentro(vx::Vec2 pantalla) const {
+        return x0 >= 0 && y0 >= 0 && x1 <= pantalla.x && y1 <= pantalla.y;
+    }
+    bool Cruza(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+Rect RectDe(const vx::Engine& e, const vx::Object& o) {
+    const vx::Camera& cam = e.camera();
+    const vx::Vec2 c = cam.WorldToScreen(o.position());
+    const float k = o.WorldScale() * cam.PixelsPerUnit() * 0.5f;
+    return {c.x - o.size.x * k, c.y - o.size.y * k, c.x + o.size.x * k, c.y + o.size.y * k};
+}
+
+class MenuApaisado : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        vx::Prefs::UseMemory();
+        vx::Prefs::SetInt("GDPR_SHOWN", 1);
+        vx::Resources::SetRoot(VORLIX_SOURCE_DIR "/assets");
+    }
+    vx::Object& Buscar(const char* nombre) {
+        vx::Object* o = h.engine().Find(nombre);
+        if (!o)
+            for (const auto& r : h.engine().roots())
+                if (!r->removed() && (o = r->Find(nombre))) break;
+        EXPECT_NE(o, nullptr) << nombre;
+        return *o;
+    }
+    void Tocar(const char* nombre) {
+        h.Tap(h.ScreenOf(Buscar(nombre).position()));
+        h.StepSeconds(0.5);
+    }
+    vx::Headless h;
+};
+
+TEST_F(MenuApaisado, EveryButtonIsInTheWindowClearOfTheOthersAndTakesItsTap) {
+    struct Caso {
+        const char* nombre;
+        vx::Vec2 pantalla;
+        bool apaisada;
+    };
+    const Caso casos[] = {
+        {"phone portrait", kVertical, false},
+        {"phone landscape", {2400, 1080}, true},
+        {"desktop landscape", {1280, 720}, true},
+        {"tablet landscape, 4:3", {1024, 768}, true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        h.engine().camera().screenSize = caso.pantalla;
+        h.engine().LoadScreen(kPantallaMenu);
+        h.StepSeconds(0.1);
+        vx::Engine& e = h.engine();
+        const std::vector<const char*> partes = {"Logo",    "TxtElige",    "BotClasico",
+                                                 "BotLoco", "BotSettings", "BotRate"};
+        for (size_t i = 0; i < partes.size(); ++i) {
+            const Rect r = RectDe(e, Buscar(partes[i]));
+            EXPECT_TRUE(r.Dentro(caso.pantalla)) << partes[i];
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(r.Cruza(RectDe(e, Buscar(partes[j]))))
+                    << partes[i] << " " << partes[j];
+        }
+        // Side by side in landscape, one above the other in portrait.
+        const Rect logo = RectDe(e, Buscar("Logo")), clasico = RectDe(e, Buscar("BotClasico"));
+        EXPECT_EQ(logo.x1 <= clasico.x0, caso.apaisada);
+        EXPECT_EQ(logo.y1 <= clasico.y0, !caso.apaisada);
+
+        // The settings panel opens whole inside the window and closes again.
+        Tocar("BotSettings");
+        const vx::Object* panel = Buscar("vSettings").Find("Panel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(RectDe(e, *panel).Dentro(caso.pantalla));
+        Tocar("BotCerrar");
+        EXPECT_FALSE(Buscar("vSettings").activeSelf());
+
+        Tocar("BotLoco");
+        EXPECT_TRUE(RectDe(e, Buscar("BotVolver")).Dentro(caso.pantalla));
+        Tocar("Bot2Jugadores");
+        EXPECT_EQ(e.activeScreen(), kPantallaJuego);
+        EXPECT_TRUE(GameManager::Instance->modoLoco);
+    }
+}
+
+TEST_F(MenuApaisado, TurningTheWindowOverOnTheMenuMovesItsButtonsUnderTheFinger) {
+    h.engine().LoadScreen(kPantallaMenu);
+    h.StepSeconds(0.1);
+    const vx::Vec2 antes = h.ScreenOf(Buscar("BotClasico").position());
+    h.engine().camera().screenSize = {1280, 720};
+    h.Step();
+    const vx::Vec2 despues = h.ScreenOf(Buscar("BotClasico").position());
+    EXPECT_GT(despues.x, 1280 * 0.5f);  // the choices are on the right now
+    EXPECT_GT(std::abs(despues.x - antes.x * 1280 / 1080), 100);
+    Tocar("BotClasico");
+    EXPECT_FALSE(GameManager::Instance->modoLoco);
+    EXPECT_TRUE(Buscar("EleccionRival").activeInHierarchy());
+}
+
+// "Bahasa Indonesia", the longest name, keeps clear of its button's edges: every name's box
+// leaves a margin on both sides, and the name fits its box at the size it is given.
+TEST_F(MenuApaisado, EveryLanguageNameKeepsAMarginInsideItsButton) {
+    h.engine().LoadScreen(kPantallaMenu);
+    h.Step();
+    Buscar("vSettings").SetActive(true);
+    h.Step();
+    int nombres = 0;
+    for (int i = 0; i < 8; ++i) {
+        const vx::Object& boton = Buscar(("BotIdioma" + std::to_string(i)).c_str());
+        const vx::Object* texto = boton.Find("Texto");
+        ASSERT_NE(texto, nullptr);
+        const vx::Label& label = *texto->Get<vx::Label>();
+        SCOPED_TRACE(label.text);
+        EXPECT_LE(texto->size.x, boton.size.x - 2 * 30);
+        size_t letras = 0;
+        for (unsigned char c : label.text) letras += (c & 0xC0) != 0x80;
+        EXPECT_LE(float(letras) * ui::TextoAjustado::kAnchoLetra * label.fontSize,
+                  texto->size.x + 1e-3f);
+        ++nombres;
+    }
+    EXPECT_EQ(nombres, 8);
 }
 
 }  // namespace
