@@ -515,6 +515,7 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     vx::Object& juego = e.Create("Juego");
     Ctrl_Game& game = juego.Add<Ctrl_Game>();
     juego.Add<Ctrl_IA4Raya>().ctrlGame = &game;
+    juego.Add<ToqueTemprano>().game = &game;
     juego.Add<vx::Animator>();
     Ctrl_Caja& caja = CrearTablero(e, juego, game);
     CrearPuntero(e, juego, game, caja);
