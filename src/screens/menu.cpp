@@ -30,6 +30,7 @@ using ui::Texto;
 constexpr float kTeselaFondo = 360;
 constexpr vx::Vec2 kTamFondo{1600, 2600};
 constexpr float kDesplazamiento = 620;  // how far a choice slides
+constexpr float kPasosFondo = 15;       // steps of the background's drift a second
 
 // A wide button of a choice: icon on the left, its name and a line that explains it.
 vx::Object& BotonEleccion(vx::Engine& e, const char* nombre, vx::Object& padre, const char* sprite,
@@ -317,6 +318,9 @@ void ConstruirMenu(vx::Engine& e) {
     vx::RawImage& fondo = fondoObj.Add<vx::RawImage>();
     fondo.texture = "fondo_menu";
     fondo.uvRect = {0, 0, kTamFondo.x / kTeselaFondo, kTamFondo.y / kTeselaFondo};
+    // The drift is drawn in steps, kPasosFondo a second at any window size: slow and faint,
+    // it looks as smooth, and the menu is not redrawn at the display's full rate.
+    fondo.step = kTeselaFondo * Ctrl_Menu::velFondo / kPasosFondo;
 
     vx::Object& menu = e.Create("Menu");
     Ctrl_Menu& ctrl = menu.Add<Ctrl_Menu>();
