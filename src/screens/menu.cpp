@@ -30,7 +30,7 @@ using ui::Texto;
 constexpr float kTeselaFondo = 360;
 constexpr vx::Vec2 kTamFondo{1600, 2600};
 constexpr float kDesplazamiento = 620;  // how far a choice slides
-constexpr float kPasosFondo = 15;       // steps of the background's drift a second
+constexpr float kPasosFondo = 12;       // steps of the background's drift a second
 
 // A wide button of a choice: icon on the left, its name and a line that explains it.
 vx::Object& BotonEleccion(vx::Engine& e, const char* nombre, vx::Object& padre, const char* sprite,
