@@ -265,7 +265,7 @@ struct Apaisado {
     float columnaX;  // the right column's centre
     vx::Vec3 cabeceraPos;
     float cabeceraEscala;
-    vx::Vec3 reiniciarPos;
+    vx::Vec3 reiniciarPos;  // from the canvas's centre, just above the table
     vx::Vec3 tutorialPos;
     float resultadoY;  // world heights in the column
     float finY;
@@ -283,8 +283,8 @@ constexpr Apaisado kApaisado{
     .columnaX = 400,
     .cabeceraPos = {400, -10, 0},
     .cabeceraEscala = 0.8f,
-    .reiniciarPos = {-230, 370, 0},
-    .tutorialPos = {230, 370, 0},
+    .reiniciarPos = {-230, -174, 0},
+    .tutorialPos = {230, -174, 0},
     .resultadoY = 230,
     .finY = -115,
     .finEscala = 1.0f,
@@ -478,6 +478,8 @@ void Disponer(bool apaisada, vx::Object& juego, vx::Object& cabecera, vx::Object
 
     cabecera.localPosition = apaisada ? a.cabeceraPos : vx::Vec3{};
     cabecera.scale = apaisada ? a.cabeceraEscala : 1.0f;
+    // In landscape the footer stands on the table, whatever the window's height.
+    pie.anchor = apaisada ? vx::Anchor::Center : vx::Anchor::Bottom;
     pie.localPosition = apaisada ? vx::Vec3{a.columnaX, 0, 0} : vx::Vec3{};
     game.botRestart->localPosition = apaisada ? a.reiniciarPos : d.reiniciarPos;
     game.botTuto->localPosition = apaisada ? a.tutorialPos : d.tutorialPos;
@@ -496,6 +498,12 @@ void Disponer(bool apaisada, vx::Object& juego, vx::Object& cabecera, vx::Object
     if (!conColumnas) return;
     game.fichaAct->posXObj = caja.ObtPosXColumna(columna);
     game.fichaAct->ColocarInsta();
+    // The columns on screen, taken again: the board took them at its Start, which may have
+    // come after the window's new size but before this layout (the first frame of a window).
+    const vx::Camera& camara = juego.engine().camera();
+    caja.posXPantallas.clear();
+    for (const vx::Ref<vx::Object>& marcador : caja.ObtColumnas())
+        caja.posXPantallas.push_back(camara.WorldToScreen(marcador->position()).x);
 }
 
 }  // namespace

@@ -147,6 +147,29 @@ TEST(Apaisado, ARotationMidMatchMovesTheBoardAndTheNextTapLandsUnderTheFinger) {
     }
 }
 
+// A window's first frame: the screen is built before the window has told its size, and the
+// board takes its columns' places on screen in that frame, before the layout turns.
+TEST(Apaisado, AMatchBuiltBeforeTheWindowHadItsSizeTakesTapsWhereTheyLand) {
+    for (const vx::Vec2 pantalla : {kApaisado, vx::Vec2{1280, 720}, vx::Vec2{720, 1280}}) {
+        SCOPED_TRACE(pantalla.x);
+        Partida p(2, 50);
+        p.engine().LoadScreen(kPantallaJuego);  // as a replay does
+        p.h.Step();                             // built: the window's size is not known yet
+        Girar(p, pantalla);
+        // The new match's parts.
+        p.game = p.engine().FindComponent<Ctrl_Game>();
+        p.caja = p.game->ctrlCaja.get();
+        p.puntero = p.game->fichaAct.get();
+        for (int c : {4, 0, 6}) {
+            ASSERT_TRUE(p.EsperarTurnoHumano());
+            CtrlFicha* f = TocarYSoltar(p, c);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->posX, c);
+            p.EsperarAterrizaje(f);
+        }
+    }
+}
+
 TEST(Apaisado, TheEndWindowAndTheRatingQuestionStandBesideTheBoard) {
     Partida p(2, 50);  // a fresh store: the rating question comes with the end window
     Girar(p, kApaisado);
