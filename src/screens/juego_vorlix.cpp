@@ -468,7 +468,7 @@ void Disponer(bool apaisada, vx::Object& juego, vx::Object& cabecera, vx::Object
     };
     // The table still runs across the whole window, under the column too.
     for (vx::Object* mesa : {game.goMesaClasico.get(), game.goMesaLoco.get()})
-        mesa->localPosition = apaisada ? enJuego(0, 0) + vx::Vec3{0, d.mesaPos.y, 0} : d.mesaPos;
+        mesa->localPosition = apaisada ? vx::Vec3{enJuego(0, 0).x, d.mesaPos.y, 0} : d.mesaPos;
     frenteCaja.localPosition = caja.object().position();
     frenteCaja.scale = caja.object().WorldScale();
     game.goWin1->parent()->localPosition =

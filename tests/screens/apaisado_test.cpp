@@ -89,6 +89,20 @@ TEST(Apaisado, EachWindowShapeGetsItsLayoutAndEveryColumnTakesItsTap) {
             EXPECT_LT(x0, ancho * 0.5f);
             EXPECT_GT(x6, ancho * 0.5f);
         }
+        // The table lies under the board, across the window, clear of the advert banner
+        // (170 units high at the bottom edge).
+        const vx::Object& mesa = *p.game->goMesaClasico;
+        const vx::Camera& cam = p.engine().camera();
+        const float k = mesa.WorldScale() * cam.PixelsPerUnit() * 0.5f;
+        const vx::Vec2 centroMesa = cam.WorldToScreen(mesa.position());
+        const float filaAbajo =
+            p.h.ScreenOf(p.caja->object().position() +
+                         p.caja->CentroCasilla({0, 0}) * p.caja->object().WorldScale())
+                .y;
+        EXPECT_GT(centroMesa.y, filaAbajo);
+        EXPECT_LT(centroMesa.y + mesa.size.y * k, alto - 170 * cam.PixelsPerUnit() + 1);
+        EXPECT_LE(centroMesa.x - mesa.size.x * k, 0.5f);
+        EXPECT_GE(centroMesa.x + mesa.size.x * k, ancho - 0.5f);
         for (int c = 0; c < 7; ++c) {
             ASSERT_TRUE(p.EsperarTurnoHumano());
             CtrlFicha* f = TocarYSoltar(p, c);
