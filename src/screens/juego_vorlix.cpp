@@ -290,8 +290,8 @@ constexpr Apaisado kApaisado{
     .finEscala = 1.0f,
     .rateY = 255,
     .rateEscala = 0.8f,
-    .tutorialY = 85,
-    .tutorialEscala = 0.58f,
+    .tutorialY = 75,
+    .tutorialEscala = 0.56f,
 };
 
 constexpr vx::Vec3 kResultadoPos{0, 650, 0};

@@ -220,6 +220,32 @@ TEST(Apaisado, TheEndWindowAndTheRatingQuestionStandBesideTheBoard) {
     EXPECT_GT(p.engine().screenLoadedAt(), cargada);
 }
 
+// The tutorial, which opens over a first crazy match, fits in the window with its buttons in
+// both shapes, and in landscape above the advert banner too.
+TEST(Apaisado, TheTutorialFitsAboveTheBannerInBothShapes) {
+    for (const vx::Vec2 pantalla : {kVertical, kApaisado, vx::Vec2{1280, 720}}) {
+        SCOPED_TRACE(pantalla.x);
+        Partida p(1, 50, true);  // the tutorial has not been seen
+        Girar(p, pantalla);
+        p.h.Step();
+        const vx::Object& v = *p.game->vTutorial;
+        ASSERT_TRUE(v.activeInHierarchy());
+        const vx::Camera& cam = p.engine().camera();
+        const bool apaisada = ui::Orientacion::Apaisada(pantalla);
+        const float banner = apaisada ? pantalla.y - 170 * cam.PixelsPerUnit() : pantalla.y;
+        for (const char* nombre : {"Panel", "BotCerrar", "BotSig", "BotAnt"}) {
+            const vx::Object* o = v.Find(nombre);
+            ASSERT_NE(o, nullptr) << nombre;
+            const vx::Vec2 c = cam.WorldToScreen(o->position());
+            const float k = o->WorldScale() * cam.PixelsPerUnit() * 0.5f;
+            EXPECT_GE(c.y - o->size.y * k, 0) << nombre;
+            EXPECT_LE(c.y + o->size.y * k, banner + 1) << nombre;
+            EXPECT_GE(c.x - o->size.x * k, 0) << nombre;
+            EXPECT_LE(c.x + o->size.x * k, pantalla.x) << nombre;
+        }
+    }
+}
+
 // An object's rectangle on screen, in pixels (y down).
 struct Rect {
     float x0, y0, x1, y1;
