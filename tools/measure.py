@@ -11,13 +11,15 @@ for each, as the median of the runs:
   memory         resident memory at 3 s, of the process and its children
   CPU            CPU time from 3 s to 10 s, of the process and its children, in % of a core
 
-The game is measured three ways: waiting for the player's tap with the music playing, the
-same with the sound switched off, and in the background (its window unmapped at 2 s, as a
-window manager does to a minimised window). The other two are measured as they start and in
-the background.
+The game is measured four ways: waiting for the player's tap with the music playing, the
+same with the sound switched off, in the background (its window unmapped at 2 s, as a
+window manager does to a minimised window), and waiting on the menu, whose background drifts
+without end, on the software renderer. The other two are measured as they start and in the
+background.
 
 It is a measurement, not a test: nothing runs it but a person. As root it installs what is
-missing (xvfb, four-in-a-row, kfourinline) with apt-get; otherwise it prints the command.
+missing (xvfb, and four-in-a-row and kfourinline when they are measured) with apt-get;
+otherwise it prints the command.
 
   tools/measure.py [--runs 3] [--game build/release/vorlix] [--only NAME]
 """
@@ -55,8 +57,8 @@ def installed(package):
     return r.returncode == 0 and r.stdout.endswith("installed")
 
 
-def ensure_packages():
-    missing = [p for p in PACKAGES if not installed(p)]
+def ensure_packages(needed):
+    missing = [p for p in needed if not installed(p)]
     if not missing:
         return
     command = ["apt-get", "install", "-y", "--no-install-recommends"] + missing
@@ -371,12 +373,18 @@ def programs(game):
         {"name": "this game, sound off", "command": match + ["--debug_sound", "0"], "env": sdl},
         {"name": "this game, in the background", "command": match, "env": sdl,
          "background": True},
-        {"name": "GNOME Four-in-a-row", "command": [PACKAGES["four-in-a-row"]]},
+        # A country outside the consent region: the menu waits for a tap, with no window over it.
+        {"name": "this game, on the menu, software renderer",
+         "command": [game, "--screen", "Menu", "--country", "US", "--renderer", "software",
+                     "--data-dir", "{home}/vorlix"], "env": sdl},
+        {"name": "GNOME Four-in-a-row", "command": [PACKAGES["four-in-a-row"]],
+         "package": "four-in-a-row"},
         {"name": "GNOME Four-in-a-row, in the background",
-         "command": [PACKAGES["four-in-a-row"]], "background": True},
-        {"name": "KFourInLine", "command": [PACKAGES["kfourinline"]]},
+         "command": [PACKAGES["four-in-a-row"]], "background": True,
+         "package": "four-in-a-row"},
+        {"name": "KFourInLine", "command": [PACKAGES["kfourinline"]], "package": "kfourinline"},
         {"name": "KFourInLine, in the background", "command": [PACKAGES["kfourinline"]],
-         "background": True},
+         "background": True, "package": "kfourinline"},
     ]
 
 
@@ -398,9 +406,10 @@ def main():
     if not os.access(args.game, os.X_OK):
         sys.exit(f"{args.game} not found: build it first (cmake --preset release && "
                  "cmake --build --preset release)")
-    ensure_packages()
     chosen = [p for p in programs(os.path.abspath(args.game))
               if not args.only or args.only.lower() in p["name"].lower()]
+    ensure_packages(["xvfb", "libx11-6"] + sorted({p["package"] for p in chosen
+                                                    if "package" in p}))
 
     xvfb, name = start_xvfb()
     env = {k: v for k, v in os.environ.items()
@@ -477,7 +486,9 @@ def targets(med, results):
             ("this game, sound off", "CPU waiting for a tap, sound off", "≤ 0.1 %",
              lambda c: c <= 0.1),
             ("this game, in the background", "CPU in the background", "0.0 %",
-             lambda c: c < 0.05)):
+             lambda c: c < 0.05),
+            ("this game, on the menu, software renderer", "CPU waiting on the menu, software "
+             "renderer", "≤ 2.5 %", lambda c: c <= 2.5)):
         if name in med:
             rows.append((label, f"{med[name]['cpu']:.2f} %", target, ok(med[name]["cpu"])))
     if rows:

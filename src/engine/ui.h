@@ -48,6 +48,9 @@ struct RawImage : Component {
     std::string texture;
     Rect uvRect;
     Color color = Color::White();
+    // The drawn picture moves in steps of this many world units (0: of one pixel), so that a
+    // slow drift is redrawn only as often as it visibly moves.
+    float step = 0;
 };
 
 enum class TextAlign { Left, Center, Right };

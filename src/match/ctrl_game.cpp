@@ -167,15 +167,18 @@ bool Ctrl_Game::TurnoHumano() const {
     return !vsCpu || turnoPlayerI == 1;
 }
 
-void Ctrl_Game::Update() {
-    const vx::Pointer& p = engine().pointer();
-    // Heights in screen pixels measured upward, so that the top marker has the larger value;
-    // both bounds belong to the band.
+bool Ctrl_Game::EnBandaDeToque(vx::Vec2 pantalla) const {
+    // Heights in screen pixels measured upward, so that the top marker has the larger value.
     const vx::Camera& cam = engine().camera();
-    const float alto = cam.screenSize.y - p.position.y;
+    const float alto = cam.screenSize.y - pantalla.y;
     const float altoMax = cam.screenSize.y - cam.WorldToScreen(posYMaxJugar->position()).y;
     const float altoMin = cam.screenSize.y - cam.WorldToScreen(posYMinJugar->position()).y;
-    if (alto > altoMax || alto < altoMin) return;
+    return alto <= altoMax && alto >= altoMin;
+}
+
+void Ctrl_Game::Update() {
+    const vx::Pointer& p = engine().pointer();
+    if (!EnBandaDeToque(p.position)) return;
     if (p.held || p.released) JugarColumna(ctrlCaja->ObtColumnaCLickMasCercana(), p.released);
 }
 

@@ -159,6 +159,9 @@ class Ctrl_Game : public vx::Component {
     void Start() override;
     // The human's touches, every frame.
     void Update() override;
+    // A screen point (pixels) lies in the touch band, between posYMinJugar and posYMaxJugar
+    // (both bounds belong to it).
+    bool EnBandaDeToque(vx::Vec2 pantalla) const;
     // A human's move, from a touch or a key: the pointer goes over `columna`, and with
     // `soltar` the piece drops there. Only while input is open, on a human's turn and with the
     // tutorial closed; a drop also waits for the pointer to be ready, and a full column refuses

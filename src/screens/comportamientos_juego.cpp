@@ -26,6 +26,21 @@ void AparicionPuntero::Update() {
     object().scale = 0.75f + 0.25f * u;
 }
 
+void ToqueTemprano::Update() {
+    if (!game) return;
+    const Ctrl_FichaActual& puntero = *game->fichaAct;
+    if (columna_ >= 0 && puntero.ready) {
+        const int columna = columna_;
+        columna_ = -1;
+        game->JugarColumna(columna, true);
+        return;
+    }
+    // `ready` is never lowered: only the opening's taps are kept.
+    const vx::Pointer& p = engine().pointer();
+    if (p.released && !puntero.ready && game->iniciado && game->EnBandaDeToque(p.position))
+        columna_ = game->ctrlCaja->ObtColumnaCLickMasCercana();
+}
+
 void AnimPolvo::Update() {
     t_ = std::min(1.0f, t_ + engine().deltaTime() / duracion);
     object().scale = 0.7f + 0.6f * t_;

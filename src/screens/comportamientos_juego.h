@@ -28,6 +28,21 @@ class AparicionPuntero : public vx::Component {
     float t_ = 1;
 };
 
+// On the match object, after its controller. A match opens with input open but the pointer
+// not yet shown (it comes 0.4 s in), so a tap in that time would only move the hidden
+// pointer and a player would have to tap again. Such a tap is kept and played, through the
+// controller's own path, in the frame after the pointer first becomes ready; the controller
+// then decides as for any tap (whose turn it is, input open, the tutorial closed).
+class ToqueTemprano : public vx::Component {
+  public:
+    vx::Ref<Ctrl_Game> game;
+
+    void Update() override;
+
+  private:
+    int columna_ = -1;  // the kept tap's column, -1 for none
+};
+
 // A dust puff that grows and fades out; the copy itself is removed by whoever made it.
 class AnimPolvo : public vx::Component {
   public:

@@ -1,8 +1,10 @@
 #include "screens/juego_vorlix.h"
 
+#include <cmath>
 #include <string>
 
 #include "ai/ctrl_ia4raya.h"
+#include "app/game_manager.h"
 #include "app/sounds.h"
 #include "board/ctrl_caja.h"
 #include "board/ctrl_casilla_select.h"
@@ -242,6 +244,58 @@ constexpr Disposicion kDisposicion{
     .sacarTam = 112,
 };
 
+// The same parts in landscape, in a 1920 x 1080 canvas: the match object (board, pointer,
+// touch band, table, pull-out buttons) scaled to the height on the left, and a column on the
+// right for the header, the footer's buttons and, once the match is decided, the result and
+// the end window:
+//
+//    y   540 +-----------------------+-------------------+
+//            |          (o)          |  [icon] turn      |  header (top edge)
+//            | +-------------------+ |  . . queue . .    |
+//            | | o  o  o  o  o  o  o| |    [trophy]      |  result, rating window
+//            | | ...               | |  [result (r)(h)]  |  end window
+//            | +-------------------+ |     [restart]     |  footer (bottom edge)
+//            |  ======== table ===========================|
+//       -370 |  advert banner                             |
+//       -540 +-----------------------+-------------------+
+//        x -960        -540     -165        400          960
+struct Apaisado {
+    vx::Vec3 juegoPos;
+    float juegoEscala;
+    float columnaX;  // the right column's centre
+    vx::Vec3 cabeceraPos;
+    float cabeceraEscala;
+    vx::Vec3 reiniciarPos;  // from the canvas's centre, just above the table
+    vx::Vec3 tutorialPos;
+    float resultadoY;  // world heights in the column
+    float finY;
+    float finEscala;  // of the end window, within the match object
+    float rateY;
+    float rateEscala;
+    float tutorialY;  // the tutorial's panel, centred over the whole screen
+    float tutorialEscala;
+};
+
+// The match object fills the height above the advert banner (170 units at the bottom edge).
+constexpr Apaisado kApaisado{
+    .juegoPos = {-540, 100, 0},
+    .juegoEscala = 0.74f,
+    .columnaX = 400,
+    .cabeceraPos = {400, -10, 0},
+    .cabeceraEscala = 0.8f,
+    .reiniciarPos = {-230, -174, 0},
+    .tutorialPos = {230, -174, 0},
+    .resultadoY = 230,
+    .finY = -115,
+    .finEscala = 1.0f,
+    .rateY = 255,
+    .rateEscala = 0.8f,
+    .tutorialY = 75,
+    .tutorialEscala = 0.56f,
+};
+
+constexpr vx::Vec3 kResultadoPos{0, 650, 0};
+
 // The two tables, the board with its back and its frame, and the touch band's markers.
 Ctrl_Caja& CrearTablero(vx::Engine& e, vx::Object& juego, Ctrl_Game& game) {
     const Disposicion& d = kDisposicion;
@@ -384,6 +438,74 @@ void AsignarEfectosYSonidos(Ctrl_Game& game) {
     game.audio_game = Sonidos::Obt("music_game");
 }
 
+// Puts the match screen's parts where the window's shape wants them. A piece in flight, the
+// pointer and the touch band move with the match object; the pointer's target, a world x,
+// is carried over to the same column.
+void Disponer(bool apaisada, vx::Object& juego, vx::Object& cabecera, vx::Object& pie,
+              vx::Object& frenteCaja, Ctrl_Game& game) {
+    const Disposicion& d = kDisposicion;
+    const Apaisado& a = kApaisado;
+    Ctrl_Caja& caja = *game.ctrlCaja;
+    const bool conColumnas = !caja.ObtColumnas().empty();  // made by the board's Start
+    int columna = -1;
+    if (conColumnas) {
+        float mejor = 0;
+        for (int c = 0; c < caja.numPosicionesX; ++c) {
+            const float dist = std::abs(caja.ObtPosXColumna(c) - game.fichaAct->posXObj);
+            if (columna < 0 || dist < mejor) {
+                columna = c;
+                mejor = dist;
+            }
+        }
+    }
+
+    juego.localPosition = apaisada ? a.juegoPos : vx::Vec3{};
+    juego.scale = apaisada ? a.juegoEscala : 1.0f;
+    const float s = juego.scale;
+    // A world point in the match object's coordinates.
+    const auto enJuego = [&](float x, float y) {
+        return vx::Vec3{(x - juego.localPosition.x) / s, (y - juego.localPosition.y) / s, 0};
+    };
+    // The table still runs across the whole window, under the column too.
+    for (vx::Object* mesa : {game.goMesaClasico.get(), game.goMesaLoco.get()})
+        mesa->localPosition = apaisada ? vx::Vec3{enJuego(0, 0).x, d.mesaPos.y, 0} : d.mesaPos;
+    frenteCaja.localPosition = caja.object().position();
+    frenteCaja.scale = caja.object().WorldScale();
+    game.goWin1->parent()->localPosition =
+        apaisada ? enJuego(a.columnaX, a.resultadoY) : kResultadoPos;
+    game.vFin->localPosition = apaisada ? enJuego(a.columnaX, a.finY) : vx::Vec3{0, kFinY, 0};
+    game.vFin->scale = apaisada ? a.finEscala : 1.0f;
+
+    cabecera.localPosition = apaisada ? a.cabeceraPos : vx::Vec3{};
+    cabecera.scale = apaisada ? a.cabeceraEscala : 1.0f;
+    // In landscape the footer stands on the table, whatever the window's height.
+    pie.anchor = apaisada ? vx::Anchor::Center : vx::Anchor::Bottom;
+    pie.localPosition = apaisada ? vx::Vec3{a.columnaX, 0, 0} : vx::Vec3{};
+    game.botRestart->localPosition = apaisada ? a.reiniciarPos : d.reiniciarPos;
+    game.botTuto->localPosition = apaisada ? a.tutorialPos : d.tutorialPos;
+
+    if (GameManager::Instance && GameManager::Instance->vRate)
+        if (vx::Object* panel = GameManager::Instance->vRate->Find("Panel")) {
+            panel->localPosition =
+                apaisada ? vx::Vec3{a.columnaX, a.rateY, 0} : vx::Vec3{0, kRatePanelY, 0};
+            panel->scale = apaisada ? a.rateEscala : 1.0f;
+        }
+    if (vx::Object* panel = game.vTutorial->Find("Panel")) {
+        panel->localPosition = {0, apaisada ? a.tutorialY : kPanelTutorialY, 0};
+        panel->scale = apaisada ? a.tutorialEscala : 1.0f;
+    }
+
+    if (!conColumnas) return;
+    game.fichaAct->posXObj = caja.ObtPosXColumna(columna);
+    game.fichaAct->ColocarInsta();
+    // The columns on screen, taken again: the board took them at its Start, which may have
+    // come after the window's new size but before this layout (the first frame of a window).
+    const vx::Camera& camara = juego.engine().camera();
+    caja.posXPantallas.clear();
+    for (const vx::Ref<vx::Object>& marcador : caja.ObtColumnas())
+        caja.posXPantallas.push_back(camara.WorldToScreen(marcador->position()).x);
+}
+
 }  // namespace
 
 // The parts are made in drawing order: what comes later draws over what came before and
@@ -391,6 +513,8 @@ void AsignarEfectosYSonidos(Ctrl_Game& game) {
 void ConstruirJuegoVorlix(vx::Engine& e) {
     CrearObjetoPersistente(e);
     e.Create("OpcionesDebug").Add<OpcionesDebug>();
+    // First among the screen's own roots, so that a new layout comes before their Update.
+    ui::Orientacion& orientacion = e.Create("Orientacion").Add<ui::Orientacion>();
 
     Imagen(e, "Fondo", nullptr, "fondo", {1600, 2600}).object().Add<vx::FillScreen>().mode =
         vx::FillScreen::Mode::Cover;
@@ -399,6 +523,7 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
     vx::Object& juego = e.Create("Juego");
     Ctrl_Game& game = juego.Add<Ctrl_Game>();
     juego.Add<Ctrl_IA4Raya>().ctrlGame = &game;
+    juego.Add<ToqueTemprano>().game = &game;
     juego.Add<vx::Animator>();
     Ctrl_Caja& caja = CrearTablero(e, juego, game);
     CrearPuntero(e, juego, game, caja);
@@ -424,6 +549,14 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
 
     // Last, so that it draws over everything and its buttons take taps first.
     game.vTutorial = &CrearVentanaTutorial(e, nullptr);
+
+    {
+        vx::Ref<vx::Object> j = &juego, c = &cabecera, p = &pie, f = &frenteCaja;
+        vx::Ref<Ctrl_Game> g = &game;
+        orientacion.aplicar = [j, c, p, f, g](bool apaisada) {
+            if (j && c && p && f && g) Disponer(apaisada, *j, *c, *p, *f, *g);
+        };
+    }
 
     if (vx::Settings::Has("debug_moves")) {
         JugadasDebug& jugadas = e.Create("JugadasDebug").Add<JugadasDebug>();

@@ -30,6 +30,7 @@ using ui::Texto;
 constexpr float kTeselaFondo = 360;
 constexpr vx::Vec2 kTamFondo{1600, 2600};
 constexpr float kDesplazamiento = 620;  // how far a choice slides
+constexpr float kPasosFondo = 12;       // steps of the background's drift a second
 
 // A wide button of a choice: icon on the left, its name and a line that explains it.
 vx::Object& BotonEleccion(vx::Engine& e, const char* nombre, vx::Object& padre, const char* sprite,
@@ -140,12 +141,17 @@ constexpr std::array<IdiomaOfrecido, 8> kIdiomas = {{
     {Texts::LanguageCode::ID, "Bahasa Indonesia"},
 }};
 
+// A button of the settings panel, and the room a language's name leaves on either side of it,
+// so that the longest ("Bahasa Indonesia") shrinks instead of touching the button's edges.
+constexpr vx::Vec2 kBotonAjusteTam{410, 112};
+constexpr float kMargenNombreIdioma = 40;
+
 // A button of the settings panel: a pill with its selection marker (hidden), an optional
 // icon and, added by the caller, a label; the marker lies under the icon and the label.
 vx::Object& BotonAjuste(vx::Engine& e, const std::string& nombre, vx::Object& panel,
                         const char* sprite, vx::Vec3 pos, const char* icono,
                         std::function<void()> accion, vx::Object** marca = nullptr) {
-    vx::Object& b = Boton(e, nombre, &panel, sprite, pos, {410, 112}, std::move(accion));
+    vx::Object& b = Boton(e, nombre, &panel, sprite, pos, kBotonAjusteTam, std::move(accion));
     if (marca) {
         *marca = &Imagen(e, "Marca", &b, "marca_seleccion", {438, 140}).object();
         (*marca)->SetActive(false);
@@ -176,7 +182,8 @@ vx::Object& CrearSettings(vx::Engine& e) {
         vx::Object& b =
             BotonAjuste(e, "BotIdioma" + std::to_string(i), panel, "boton_idioma", {x, y, 0},
                         nullptr, Llamar(ctrl, &Ctrl_Settings::ClickIdioma, int(i)), &marca);
-        Ajustado(Texto(e, "Texto", &b, kIdiomas[i].nombre, {}, {390, 90}, 42));
+        Ajustado(Texto(e, "Texto", &b, kIdiomas[i].nombre, {},
+                       {kBotonAjusteTam.x - 2 * kMargenNombreIdioma, 90}, 42));
         ctrl.lIdiomas.push_back(kIdiomas[i].idioma);
         ctrl.aIdiomaSelec.emplace_back(marca);
     }
@@ -219,7 +226,7 @@ vx::Object& CrearSettings(vx::Engine& e) {
 
 // The consent window over a black curtain; both start hidden, the window decides. It has no
 // way back: the question must be answered, so Escape does nothing while it is open.
-void CrearGDPR(vx::Engine& e) {
+vx::Object& CrearGDPR(vx::Engine& e) {
     vx::Object& raiz = e.Create("GDPR");
     // Drawn only while the window asks for it; taps are the window's own shade's business.
     vx::Image& cortina = *Sombra(e, "CortinaNegra", &raiz, 0.78f, false).Get<vx::Image>();
@@ -249,12 +256,61 @@ void CrearGDPR(vx::Engine& e) {
     gdpr.GDPRWindow = &ventana;
     gdpr.acceptButtonText = &etiqueta;
     gdpr.GDPRText = &rich;
+    return raiz;
 }
+
+// In landscape, on a 1920 x 1080 canvas, the logo and the footer's two buttons stand on the
+// left and the choices on the right:
+//
+//    y   540 +---------------------+------------------------+
+//            |                     |   Choose the rules     |
+//        150 |   V (O) R L I X     | [board]  Classic    >  |
+//            |                     | [bomb]   Crazy      >  |
+//       -365 |  (gear)     (star)  |       [< Back]         |
+//       -478 |  Settings  Rate us  |                        |
+//       -540 +---------------------+------------------------+
+//        x -960       -470        0          440           960
+struct MenuApaisado {
+    vx::Vec3 menuPos;  // the menu object, which carries the logo and the choices
+    vx::Vec3 logoPos;  // world
+    float pieX;
+    float botonPieX;    // each footer button's distance from the footer's centre
+    float panelEscala;  // the settings panel and the consent window
+};
+constexpr MenuApaisado kMenuApaisado{
+    .menuPos = {440, 90, 0},
+    .logoPos = {-470, 150, 0},
+    .pieX = -470,
+    .botonPieX = 300,
+    .panelEscala = 0.7f,
+};
+constexpr vx::Vec3 kLogoPos{0, 610, 0};
+constexpr float kBotonPieX = 390;
+
+// The menu's parts for the window's shape (see MenuApaisado).
+struct PartesMenu {
+    vx::Ref<vx::Object> menu, logo, pie, settings, gdpr;
+    void Disponer(bool apaisada) const {
+        if (!menu || !logo || !pie) return;
+        const MenuApaisado& a = kMenuApaisado;
+        menu->localPosition = apaisada ? a.menuPos : vx::Vec3{};
+        logo->localPosition = apaisada ? a.logoPos - a.menuPos : kLogoPos;
+        pie->localPosition = {apaisada ? a.pieX : 0, 0, 0};
+        // The footer's buttons and their names, on the left and on the right.
+        const float x = apaisada ? a.botonPieX : kBotonPieX;
+        for (const auto& hijo : pie->children())
+            hijo->localPosition.x = hijo->localPosition.x < 0 ? -x : x;
+        for (const vx::Ref<vx::Object>& panel : {settings, gdpr})
+            if (panel) panel->scale = apaisada ? a.panelEscala : 1.0f;
+    }
+};
 
 }  // namespace
 
 void ConstruirMenu(vx::Engine& e) {
     CrearObjetoPersistente(e);
+    // First among the screen's own roots, so that a new layout comes before their Update.
+    ui::Orientacion& orientacion = e.Create("Orientacion").Add<ui::Orientacion>();
 
     vx::Object& fondoObj = e.Create("Fondo");
     fondoObj.size = kTamFondo;
@@ -262,26 +318,32 @@ void ConstruirMenu(vx::Engine& e) {
     vx::RawImage& fondo = fondoObj.Add<vx::RawImage>();
     fondo.texture = "fondo_menu";
     fondo.uvRect = {0, 0, kTamFondo.x / kTeselaFondo, kTamFondo.y / kTeselaFondo};
+    // The drift is drawn in steps, kPasosFondo a second at any window size: slow and faint,
+    // it looks as smooth, and the menu is not redrawn at the display's full rate.
+    fondo.step = kTeselaFondo * Ctrl_Menu::velFondo / kPasosFondo;
 
     vx::Object& menu = e.Create("Menu");
     Ctrl_Menu& ctrl = menu.Add<Ctrl_Menu>();
     ctrl.fondo = &fondo;
     ctrl.audio_menu = Sonidos::Obt("music_menu");
-    Imagen(e, "Logo", &menu, "logo_vorlix", {860, 298}, {0, 610, 0});
+    vx::Object& logo = Imagen(e, "Logo", &menu, "logo_vorlix", {860, 298}, kLogoPos).object();
     CrearEleccionesMenu(e, menu, ctrl);
 
     vx::Object& pie = e.Create("PieMenu");
     pie.anchor = vx::Anchor::Bottom;
-    BotonPie(e, "BotSettings", pie, "icono_ajustes", text_codes::MENU_SETTINGS, -390,
+    BotonPie(e, "BotSettings", pie, "icono_ajustes", text_codes::MENU_SETTINGS, -kBotonPieX,
              Llamar(ctrl, &Ctrl_Menu::ClickSettings));
-    BotonPie(e, "BotRate", pie, "icono_valorar", text_codes::MENU_RATE, 390,
+    BotonPie(e, "BotRate", pie, "icono_valorar", text_codes::MENU_RATE, kBotonPieX,
              Llamar(ctrl, &Ctrl_Menu::ClickRate));
 
     ctrl.vSettings = &CrearSettings(e);
     // For pictures of the panel: --debug_open_settings 1 opens it at once.
     if (vx::Settings::Get("debug_open_settings") == "1") ctrl.vSettings->SetActive(true);
 
-    CrearGDPR(e);
+    vx::Object& gdpr = CrearGDPR(e);
+
+    const PartesMenu partes{&menu, &logo, &pie, ctrl.vSettings->Find("Panel"), gdpr.Find("Panel")};
+    orientacion.aplicar = [partes](bool apaisada) { partes.Disponer(apaisada); };
 }
 
 namespace {

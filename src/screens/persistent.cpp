@@ -27,7 +27,6 @@ vx::Object& Boton(vx::Engine& e, vx::Object& padre, const char* nombre, const ch
 // from what lies beneath. It comes up at the end of a match, together with the end window
 // under the board, so it stands above the board: the marked line and the result stay in
 // sight, through a light shade.
-constexpr float kRatePanelY = 675;
 constexpr vx::Vec2 kRatePanelTam{900, 540};
 
 vx::Object& CrearVentanaRate(vx::Engine& e, vx::Object& padre) {

@@ -9,6 +9,10 @@
 
 namespace vorlix {
 
+// Where the rating window's panel stands in portrait: above the board, so that the marked
+// line and the result stay in sight (a landscape match moves it beside the board).
+inline constexpr float kRatePanelY = 675;
+
 // Returns the live persistent object (the first one).
 vx::Object& CrearObjetoPersistente(vx::Engine& engine);
 

@@ -18,6 +18,15 @@ void TextoAjustado::Update() {
     label->fontSize = letra * std::max(0.6f, escala);
 }
 
+void Orientacion::Comprobar() {
+    vx::Camera& camara = engine().camera();
+    const bool apaisada = Apaisada(camara.screenSize);
+    if (aplicada_ == int(apaisada)) return;
+    aplicada_ = int(apaisada);
+    camara.referenceSize = apaisada ? kLienzoApaisado : kLienzoVertical;
+    if (aplicar) aplicar(apaisada);
+}
+
 vx::Label& Ajustado(vx::Label& label) {
     label.object().Add<TextoAjustado>().letra = label.fontSize;
     return label;

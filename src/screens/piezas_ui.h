@@ -59,6 +59,33 @@ class TextoAjustado : public vx::Component {
     bool primero_ = true;
 };
 
+// Lays a screen out for the window's shape. A window at least 1.3 times as wide as it is high
+// is landscape: the reference canvas turns to 1920 x 1080, so that the screen's parts stand
+// side by side at the size the height allows instead of a portrait column scaled down to it.
+// (Nearer to square, the portrait column shows the board larger.) `aplicar` moves the
+// screen's parts; it runs when the tree is built and again on the first frame after a rotation
+// or a resize turns the window over. Put it on a root made before the screen's other parts, so
+// that their Update sees the new layout in that same frame.
+class Orientacion : public vx::Component {
+  public:
+    static constexpr vx::Vec2 kLienzoVertical{1080, 1920};
+    static constexpr vx::Vec2 kLienzoApaisado{1920, 1080};
+    // Landscape for a screen of this size (pixels).
+    static constexpr float kAspectoApaisado = 1.3f;
+    static bool Apaisada(vx::Vec2 pantalla) { return pantalla.x >= kAspectoApaisado * pantalla.y; }
+
+    std::function<void(bool apaisada)> aplicar;
+
+    void Awake() override { Comprobar(); }
+    void Update() override { Comprobar(); }
+    // The layout now applied: -1 none yet, 0 portrait, 1 landscape.
+    int aplicada() const { return aplicada_; }
+
+  private:
+    void Comprobar();
+    int aplicada_ = -1;
+};
+
 // Makes a label shrink to fit its width (see TextoAjustado).
 vx::Label& Ajustado(vx::Label& label);
 

@@ -12,7 +12,6 @@ namespace vorlix {
 namespace {
 
 // The panel and what it holds, in world units from the window's root.
-constexpr float kPanelY = -20;
 constexpr vx::Vec2 kPanelTam{980, 1560};
 constexpr float kEncabezadoY = 612;
 constexpr float kTituloY = 505;
@@ -61,8 +60,9 @@ vx::Object& CrearVentanaTutorial(vx::Engine& e, vx::Object* parent) {
 
         ui::Sombra(e, "Sombra", &v, 0.6f);
 
-        vx::Object& panel = Imagen(e, "Panel", &v, "panel", kPanelTam, {0, kPanelY, 0}).object();
-        const auto enPanel = [](float y) { return vx::Vec3{0, y - kPanelY, 0}; };
+        vx::Object& panel =
+            Imagen(e, "Panel", &v, "panel", kPanelTam, {0, kPanelTutorialY, 0}).object();
+        const auto enPanel = [](float y) { return vx::Vec3{0, y - kPanelTutorialY, 0}; };
         ui::Etiqueta(e, "Encabezado", &panel, text_codes::TUTORIAL_TITLE, enPanel(kEncabezadoY),
                      {640, 90}, 56)
             .color = {1.0f, 0.85f, 0.35f, 1.0f};
@@ -85,7 +85,7 @@ vx::Object& CrearVentanaTutorial(vx::Engine& e, vx::Object* parent) {
                                 enPanel(kBotonesY) + vx::Vec3{kBotonesX, 0, 0});
         ui::Icono(e, sig, "icono_siguiente", {90, 90});
         vx::Object& cerrar = Boton(e, "BotCerrar", &panel, "button_close", {kCerrarTam, kCerrarTam},
-                                   kCerrarPos - vx::Vec3{0, kPanelY, 0});
+                                   kCerrarPos - vx::Vec3{0, kPanelTutorialY, 0});
         // Escape closes the window as its close button does: on the last page only.
         v.Add<vx::BackButton>().button = &cerrar;
         tutorial.botAnt = &ant;

@@ -26,5 +26,7 @@ namespace vorlix {
 // Builds the window under `parent` (none: a root object) and returns its root, hidden. Every
 // page but the first is hidden too. The root carries the Ctrl_Tutorial.
 vx::Object& CrearVentanaTutorial(vx::Engine& e, vx::Object* parent);
+// The height of the window's panel centre on the portrait canvas.
+inline constexpr float kPanelTutorialY = -20;
 
 }  // namespace vorlix

@@ -1,5 +1,8 @@
 #include "shell/ctrl_menu.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/audio_manager.h"
 #include "app/game_manager.h"
 #include "app/screen_names.h"
@@ -29,6 +32,21 @@ void Ctrl_Menu::Disparar(const char* trigger) {
 void Ctrl_Menu::Start() {
     AudioPlayer musica = AudioManager::Instance->PlaySound(audio_menu, 1.0f, true, "audio_menu");
     if (musica) musica->SetLoop(true);
+    if (fondo && fondo->step > 0) StartSequence(EsperarPasoFondo());
+}
+
+vx::Sequence Ctrl_Menu::EsperarPasoFondo() {
+    while (fondo) {
+        // One repetition of the texture in world units, and one step in texture units.
+        const vx::Object& o = fondo->object();
+        const float unidades = o.size.x * o.WorldScale() / std::max(1e-6f, fondo->uvRect.w);
+        const float paso = fondo->step / std::max(1e-6f, unidades);
+        const float x = fondo->uvRect.x;
+        // A hundredth of a step past it, so that the drift summed frame by frame is surely
+        // over the step in the frame the wait ends.
+        const float siguiente = (std::floor(x / paso + 0.01f) + 1.01f) * paso;
+        co_await vx::Wait((siguiente - x) / velFondo);
+    }
 }
 
 void Ctrl_Menu::Update() {

@@ -37,6 +37,9 @@ class Ctrl_Menu : public vx::Component {
 
   private:
     void SonarClick();
+    // The drawing shows the drift in steps (vx::RawImage::step), so the frames between two
+    // steps would show nothing new: the window's loop sleeps until the next step is due.
+    vx::Sequence EsperarPasoFondo();
     void Disparar(const char* trigger);
 };
 

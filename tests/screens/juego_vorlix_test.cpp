@@ -75,6 +75,59 @@ TEST(JuegoVorlix, PointerBecomesReadyTheFirstFrameItIsShown) {
     EXPECT_TRUE(p.puntero->ready);
 }
 
+// A tap as the match opens, before the pointer has been shown, is not lost: it drops into
+// its column as soon as the pointer is there, for whoever's turn it is then; a computer's
+// turn, or a tap outside the touch band, drops nothing.
+TEST(JuegoVorlix, ATapBeforeThePointerFirstShowsDropsOnceItIsThere) {
+    struct Caso {
+        const char* nombre;
+        int jugadores, sorteo;
+        double en;     // game seconds after the opening frame
+        bool enBanda;  // over the board, or on the footer below it
+        int jugador;   // whose piece drops into column 5; 0 none
+    };
+    const Caso casos[] = {
+        {"two players, player 1 begins, at once", 2, 50, 0, true, 1},
+        {"two players, player 1 begins, just before the pointer", 2, 50, 0.35, true, 1},
+        {"two players, player 2 begins", 2, 51, 0.2, true, 2},
+        {"against the computer, the human begins", 1, 50, 0.2, true, 1},
+        {"against the computer, the computer begins", 1, 51, 0.2, true, 0},
+        {"below the touch band", 2, 50, 0.2, false, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Partida p(c.jugadores, c.sorteo);
+        p.AvanzarHasta(p.inicio + c.en);
+        ASSERT_FALSE(p.puntero->ready);
+        vx::Vec2 dedo = p.PantallaColumna(5);
+        if (!c.enBanda) dedo.y = p.engine().camera().screenSize.y - 5;
+        p.h.Tap(dedo);
+        p.h.Step();
+        EXPECT_EQ(p.NumFichas(), 0);  // nothing drops before the pointer is there
+        p.AvanzarHasta(p.inicio + 0.6);
+        if (c.jugador == 0) {
+            EXPECT_EQ(p.NumFichas(), 0);
+            if (c.jugadores == 1) {  // the computer plays its own first move
+                p.AvanzarHasta(p.inicio + 3.0);
+                ASSERT_EQ(p.NumFichas(), 1);
+                EXPECT_EQ(p.UltimaFicha()->iJugador, 2);
+            } else {
+                EXPECT_TRUE(p.EsperarTurnoHumano());
+            }
+            continue;
+        }
+        ASSERT_EQ(p.NumFichas(), 1);
+        CtrlFicha* f = p.UltimaFicha();
+        EXPECT_EQ(f->posX, 5);
+        EXPECT_EQ(f->iJugador, c.jugador);
+        p.EsperarAterrizaje(f);
+        EXPECT_EQ(p.caja->mPosicionesEstado(5, 0), c.jugador);
+        // Only that one tap was kept: the next turn waits for a tap of its own.
+        p.h.StepSeconds(2.0);
+        EXPECT_EQ(p.NumFichas(), 1);
+    }
+}
+
 TEST(JuegoVorlix, EverySpriteItNamesHasItsArtFile) {
     Partida p(2, 51, false);
     p.h.StepSeconds(0.5);

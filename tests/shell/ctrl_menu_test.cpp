@@ -155,6 +155,36 @@ TEST_F(MenuTest, TheBackgroundDriftsTwoTexturesInTenSecondsWhateverTheFrameRate)
     }
 }
 
+// The background is drawn in steps (its RawImage::step); between two of them nothing on the
+// menu changes what is drawn, so a window's loop may sleep until the next step is due, and
+// each due time is the moment the drift reaches the next step.
+TEST_F(MenuTest, WhileWaitingTheNextFrameWithWorkIsTheBackgroundsNextStep) {
+    vx::Engine& e = h->engine();
+    vx::RawImage& fondo = *menu->fondo;
+    ASSERT_GT(fondo.step, 0);
+    h->StepSeconds(0.5);  // the music and the first frames have started
+    const vx::Object& o = fondo.object();
+    const float paso = fondo.step / (o.size.x * o.WorldScale() / fondo.uvRect.w);
+    const auto escalon = [&] { return std::floor(fondo.uvRect.x / paso + 1e-4f); };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(e.Busy());
+        const double due = e.NextDueTime();
+        ASSERT_LT(due - e.time(), double(paso / Ctrl_Menu::velFondo) + 1e-4);
+        const float antes = escalon();
+        // Frames well before the due time stay within the step (the wait ends a hair past
+        // it); the frame that reaches the due time has reached the next.
+        const double margen = 0.02 * paso / Ctrl_Menu::velFondo;
+        while (e.time() + 1e-6 < due) {
+            if (e.time() + h->frameTime() < due - margen) {
+                EXPECT_EQ(escalon(), antes);
+            }
+            h->Step();
+        }
+        EXPECT_EQ(escalon(), antes + 1);
+    }
+}
+
 TEST_F(MenuTest, TheMenuMusicLoopsAsASoundOfTheMenuAndFadesWhenAMatchLoads) {
     ASSERT_EQ(VecesEnBucle("music_menu"), 1);
     EXPECT_EQ(h->Played().back().clip, "music_menu");

@@ -16,6 +16,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { checkLandscape } from './landscape_check.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -576,6 +577,7 @@ async function main() {
     check(said && otherErrors.some((e) => /no screen (named )?'Nowhere'/.test(e)),
       'a game that cannot start says so on the page', otherErrors.join(' | '));
     await other.close();
+    await checkLandscape({ browser, url, check, note, seed: SEED, phone: PHONE });
   } catch (e) {
     check(false, 'the run went through', e.message);
     console.log(output.slice(-30).join('\n'));

@@ -28,13 +28,16 @@ SDL_Color Shade(Color c, float alpha, bool dimmed) {
 Renderer::Renderer(SDL_Renderer* renderer, Fonts& fonts)
     : renderer_(renderer), sprites_(renderer), texts_(renderer, fonts) {
     SDL_RendererInfo info{};
-    keepsPicture_ =
-        SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    const bool known = SDL_GetRendererInfo(renderer, &info) == 0;
+    keepsPicture_ = known && (info.flags & SDL_RENDERER_SOFTWARE);
+    // The renderer's own format first: a copy in it needs no conversion of each pixel.
+    if (known && info.num_texture_formats > 0) nativeFormat_ = info.texture_formats[0];
 }
 
 void Renderer::Frame(Engine& engine) {
     engine_ = &engine;
     frame_ = engine.frame();
+    SDL_GetRendererOutputSize(renderer_, &viewW_, &viewH_);
     std::swap(items_, previous_);
     items_.clear();
     for (const auto& root : engine.roots())
@@ -68,11 +71,14 @@ void Renderer::Frame(Engine& engine) {
     }
     sprites_.Evict(frame_);
     texts_.Evict(frame_);
+    // A mosaic not drawn this frame goes: its tile or the window's size changed.
+    std::erase_if(mosaics_, [this](const Mosaic& m) { return m.used != frame_; });
 }
 
 void Renderer::Trim() {
     sprites_.Clear();
     texts_.Clear();
+    mosaics_.clear();
     previous_.clear();
     items_.clear();
     invalid_ = true;
@@ -202,6 +208,7 @@ void Renderer::AddRawImage(const RawImage& image, const Placement& p, float alph
                                              : sprites_.Get(image.texture, tileW, tileH, frame_);
     if (!t || !*t) return;
     const SDL_Color c = Shade(image.color, alpha, dimmed);
+    if (std::fmod(p.angle, 360.0f) == 0.0f && AddMosaic(image, *t, p, c)) return;
     const float TW = float(t->width()), TH = float(t->height());
     // Unturned, repetitions a whole number of pixels wide draw pixel for pixel and meet
     // without seams; the picture may then be a pixel or so off its rectangle's size.
@@ -231,6 +238,80 @@ void Renderer::AddRawImage(const RawImage& image, const Placement& p, float alph
                     (c1 - c0) * tileH, c);
         }
     }
+}
+
+const Texture* Renderer::MosaicOf(const Texture& tile) {
+    const int tw = tile.width(), th = tile.height();
+    if (tw <= 0 || th <= 0) return nullptr;
+    const int w = (viewW_ / tw + 2) * tw, h = (viewH_ / th + 2) * th;
+    for (Mosaic& m : mosaics_)
+        if (m.tile == tile.id() && m.width == w && m.height == h) {
+            m.used = frame_;
+            return m.texture ? &m.texture : nullptr;
+        }
+    // Built once for this tile and window size: the tiles drawn into a texture, edge to edge.
+    Mosaic m{tile.id(), w, h, Texture(), frame_};
+    // An opaque tile's mosaic is kept in the renderer's own format, so that drawing it is a
+    // plain copy of memory.
+    const Uint32 format = tile.opaque() && !SDL_ISPIXELFORMAT_ALPHA(nativeFormat_)
+                              ? nativeFormat_
+                              : Uint32(SDL_PIXELFORMAT_ARGB8888);
+    SDL_Texture* target = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    if (target && SDL_SetRenderTarget(renderer_, target) == 0) {
+        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetTextureBlendMode(tile.handle(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(tile.handle(), 255, 255, 255);
+        SDL_SetTextureAlphaMod(tile.handle(), 255);
+        for (int y = 0; y < h; y += th)
+            for (int x = 0; x < w; x += tw) {
+                const SDL_Rect dst{x, y, tw, th};
+                SDL_RenderCopy(renderer_, tile.handle(), nullptr, &dst);
+            }
+        SDL_SetRenderTarget(renderer_, before);
+        m.texture = Texture(target, tile.opaque());
+    } else if (target) {
+        SDL_DestroyTexture(target);
+    }
+    mosaics_.push_back(std::move(m));
+    return mosaics_.back().texture ? &mosaics_.back().texture : nullptr;
+}
+
+bool Renderer::AddMosaic(const RawImage& image, const Texture& tile, const Placement& p,
+                         SDL_Color c) {
+    const Texture* mosaic = MosaicOf(tile);
+    if (!mosaic) return false;
+    const RawImage::Rect uv = image.uvRect;
+    const int tw = tile.width(), th = tile.height();
+    // The texture's offset, held to the image's steps (in world units) and to whole pixels.
+    float ux = uv.x, uy = uv.y + uv.h;  // the rectangle's top shows v = uv.y + uv.h
+    if (image.step > 0) {
+        const float unitsW = p.w / uv.w / p.ppu, unitsH = p.h / uv.h / p.ppu;  // one repetition
+        // The offset itself is held, not the edge, so that both axes step in the same frame.
+        ux = std::floor(ux * unitsW / image.step) * image.step / unitsW;
+        uy = std::floor(uv.y * unitsH / image.step) * image.step / unitsH + uv.h;
+    }
+    // Drawn where the rectangle and the window meet, in whole pixels, as the repetitions fall:
+    // the pixel at x shows the tile's column (x - left + u * tw) mod tw.
+    const float width = uv.w * float(tw), height = uv.h * float(th);
+    const float left = std::round(p.cx - width * 0.5f), top = std::round(p.cy - height * 0.5f);
+    const int x0 = std::max(0, int(left)), y0 = std::max(0, int(top));
+    const int x1 = std::min(viewW_, int(left + std::round(width)));
+    const int y1 = std::min(viewH_, int(top + std::round(height)));
+    if (x1 <= x0 || y1 <= y0) return true;
+    const auto wrap = [](double v, int n) {
+        const long long k = std::llround(v);
+        return int(((k % n) + n) % n);
+    };
+    const int sx = wrap(double(x0) - left + double(ux) * tw, tw);
+    const int sy = wrap(double(y0) - top - double(uy) * th, th);
+    const Placement at{0, 0, 0, 0, 0, p.ppu, p.scale};
+    AddQuad(*mosaic, {sx, sy, x1 - x0, y1 - y0}, at, float(x0), float(y0), float(x1 - x0),
+            float(y1 - y0), c);
+    return true;
 }
 
 void Renderer::AddText(Label& label, bool rich, const Placement& p, float alpha) {
@@ -364,6 +445,14 @@ SDL_Rect Bounds(const DrawItem& d) {
 }
 }  // namespace
 
+namespace {
+// The item paints every pixel of a w x h output: opaque, unturned, unfaded, over all of it.
+bool Covers(const DrawItem& d, int w, int h) {
+    return d.opaque && d.a == 255 && d.angle == 0.0f && d.r == 255 && d.g == 255 && d.b == 255 &&
+           d.x <= 0 && d.y <= 0 && d.x + d.w >= float(w) && d.y + d.h >= float(h);
+}
+}  // namespace
+
 bool Renderer::ChangedArea(SDL_Rect& area) const {
     if (items_.size() != previous_.size()) return false;
     bool any = false;
@@ -384,11 +473,13 @@ bool Renderer::ChangedArea(SDL_Rect& area) const {
 
 void Renderer::Draw(const SDL_Rect* area) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    // A first item that paints every pixel (a background) leaves nothing to clear.
+    const bool covered = !items_.empty() && Covers(items_.front(), outputW_, outputH_);
     if (area) {
         SDL_RenderSetClipRect(renderer_, area);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_RenderFillRect(renderer_, area);
-    } else {
+        if (!covered) SDL_RenderFillRect(renderer_, area);
+    } else if (!covered) {
         SDL_RenderClear(renderer_);
     }
     for (const DrawItem& d : items_) {

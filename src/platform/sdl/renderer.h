@@ -82,6 +82,18 @@ class Renderer {
                  float h, SDL_Color c);
     void AddImage(const Image& image, const Placement& p, float alpha, bool dimmed);
     void AddRawImage(const RawImage& image, const Placement& p, float alpha, bool dimmed);
+    // An unturned raw image as one quad cut from its mosaic; false when no mosaic could be
+    // made (the renderer cannot draw into a texture).
+    bool AddMosaic(const RawImage& image, const Texture& tile, const Placement& p, SDL_Color c);
+    // The repetitions of a tile over the whole window and one tile more each way, kept from
+    // frame to frame: a drifting raw image is then one copy from it, without seams.
+    struct Mosaic {
+        uint64_t tile = 0;
+        int width = 0, height = 0;
+        Texture texture;
+        long long used = 0;
+    };
+    const Texture* MosaicOf(const Texture& tile);
     void AddText(Label& label, bool rich, const Placement& p, float alpha);
     void AddFocusRing(Engine& engine);
     // A plain-coloured rectangle in pixels.
@@ -99,8 +111,11 @@ class Renderer {
     Engine* engine_ = nullptr;
     long long frame_ = 0;
     std::vector<DrawItem> items_, previous_;
-    int outputW_ = 0, outputH_ = 0;
+    std::vector<Mosaic> mosaics_;
+    int outputW_ = 0, outputH_ = 0;  // of the last frame drawn
+    int viewW_ = 0, viewH_ = 0;      // of this frame
     bool invalid_ = true;
+    Uint32 nativeFormat_ = Uint32(SDL_PIXELFORMAT_ARGB8888);
     bool keepsPicture_ = false;  // the target keeps its pixels from one frame to the next
     bool drew_ = false;
     long long framesDrawn_ = 0;

@@ -7,7 +7,7 @@ namespace {
 uint64_t g_nextId = 1;
 }  // namespace
 
-Texture::Texture(SDL_Texture* handle) : handle_(handle) {
+Texture::Texture(SDL_Texture* handle, bool opaque) : handle_(handle), opaque_(opaque) {
     if (!handle_) return;
     SDL_QueryTexture(handle_, nullptr, nullptr, &width_, &height_);
     SDL_SetTextureBlendMode(handle_, SDL_BLENDMODE_BLEND);

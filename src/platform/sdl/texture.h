@@ -10,8 +10,8 @@ namespace vx::sdl {
 class Texture {
   public:
     Texture() = default;
-    // Takes ownership of `handle`.
-    explicit Texture(SDL_Texture* handle);
+    // Takes ownership of `handle`; `opaque` when the caller knows every pixel is.
+    explicit Texture(SDL_Texture* handle, bool opaque = false);
     // A surface made ready to upload: in the textures' pixel order, and whether every pixel
     // is opaque. Preparing is safe on any thread; uploading is for the renderer's thread.
     struct Pixels {
