@@ -214,9 +214,12 @@ class Session : public std::enable_shared_from_this<Session> {
 
     bool TakeToken() {
         const Millis now = Now();
-        if (lastRefill_ == 0) lastRefill_ = now;
-        tokens_ =
-            std::min(Server::kBurst, tokens_ + double(now - lastRefill_) * Server::kRate / 1000);
+        if (tokens_ < 0) {
+            tokens_ = server_.options.burst;
+            lastRefill_ = now;
+        }
+        const ServerOptions& o = server_.options;
+        tokens_ = std::min(o.burst, tokens_ + double(now - lastRefill_) * o.rate / 1000);
         lastRefill_ = now;
         if (tokens_ < 1) return false;
         tokens_ -= 1;
@@ -267,7 +270,7 @@ class Session : public std::enable_shared_from_this<Session> {
     bool joined_ = false;
     bool closing_ = false;
     std::string reason_;
-    double tokens_ = Server::kBurst;
+    double tokens_ = -1;  // full at the first message
     Millis lastRefill_ = 0;
 };
 

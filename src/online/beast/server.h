@@ -10,7 +10,7 @@
 //   - the upgrade only from a page of this server (an Origin header, when there is one, naming
 //     the Host the request was sent to: a browser then cannot be made to play from another
 //     site's page);
-//   - messages of at most 1 KB (protocol.h), text only, at most kBurst at once and kRate a
+//   - messages of at most 1 KB (protocol.h), text only, at most `burst` at once and `rate` a
 //     second on average; quiet for idleSeconds and the connection closes.
 // Whatever breaks these closes that connection alone, with a reason. The log holds the port
 // and counters only: no address, no code, no token.
@@ -32,6 +32,8 @@ struct ServerOptions {
     int maxConnections = 10000;
     int64_t roomLifeMs = 60 * 60 * 1000;
     int64_t awayGraceMs = 60 * 1000;
+    // Messages a second on average, and at once: a person plays a move a second at most.
+    double rate = 10, burst = 20;
     bool stopOnSignals = false;  // SIGINT and SIGTERM end Run
 };
 
@@ -41,9 +43,6 @@ std::optional<std::filesystem::path> PageFile(const std::filesystem::path& root,
 
 class Server {
   public:
-    static constexpr double kRate = 10;  // messages a second, on average
-    static constexpr double kBurst = 20;
-
     explicit Server(ServerOptions options);
     ~Server();
     Server(const Server&) = delete;
