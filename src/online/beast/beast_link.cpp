@@ -76,6 +76,9 @@ struct BeastLink::Worker : std::enable_shared_from_this<Worker> {
                 beast::get_lowest_layer(self->ws).async_connect(
                     found, [self](beast::error_code ec2, const tcp::endpoint&) {
                         if (ec2) return self->Fail("cannot reach the server");
+                        beast::error_code ignored;
+                        beast::get_lowest_layer(self->ws).socket().set_option(tcp::no_delay(true),
+                                                                              ignored);
                         self->Handshake();
                     });
             });

@@ -279,6 +279,9 @@ void Server::Impl::Accept() {
         if (ec == asio::error::operation_aborted) return;
         if (!ec) {
             ++accepted;
+            // Moves are small messages that must not wait for more to fill a packet.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
             std::make_shared<Session>(*this, std::move(socket), next++)->Start();
         }
         Accept();
