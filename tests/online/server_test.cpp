@@ -37,9 +37,9 @@ struct ServerRun : ::testing::Test {
         o.port = 0;
         o.page = page.path();
         // The devices here play far faster than people; one test keeps the real limit.
-        if (!std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                 .starts_with("TooMany"))
-            o.rate = o.burst = 1000;
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (!test.starts_with("TooMany")) o.rate = o.burst = 1000;
+        if (test.starts_with("AQuiet")) o.idleSeconds = 1;
         server = std::make_unique<Server>(o);
         std::string error;
         ASSERT_TRUE(server->Listen(error)) << error;
@@ -193,12 +193,26 @@ struct Raw {
         ws.handshake("127.0.0.1:" + std::to_string(port), "/");
     }
     // What the server says before it closes: its messages and the close frame's reason.
+    // A server that never answers fails the test after 5 s instead of hanging it.
     std::vector<std::string> UntilClosed() {
         std::vector<std::string> said;
         for (int i = 0; i < 20; ++i) {
             beast::flat_buffer in;
             beast::error_code ec;
-            ws.read(in, ec);
+            bool done = false;
+            ws.async_read(in, [&](beast::error_code e, size_t) {
+                ec = e;
+                done = true;
+            });
+            io.restart();
+            io.run_for(std::chrono::seconds(5));
+            if (!done) {
+                ws.next_layer().close();
+                io.restart();
+                io.run();
+                said.push_back("no answer");
+                return said;
+            }
             if (ec) {
                 said.push_back("close " + std::to_string(ws.reason().code));
                 return said;
@@ -248,6 +262,12 @@ TEST_F(ServerRun, TooManyMessagesAtOnceCloseTheConnection) {
     EXPECT_EQ(raw.UntilClosed(),
               (std::vector<std::string>{R"({"v":1,"t":"closed","reason":"too many messages"})",
                                         "close 1008"}));
+}
+
+TEST_F(ServerRun, AQuietConnectionIsClosed) {
+    Raw raw(server->Port());
+    EXPECT_EQ(raw.UntilClosed(),
+              (std::vector<std::string>{R"({"v":1,"t":"closed","reason":"idle"})", "close 1008"}));
 }
 
 TEST_F(ServerRun, AnotherSitesPageCannotOpenAConnection) {
