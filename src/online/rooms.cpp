@@ -161,6 +161,9 @@ void Rooms::Receive(ConnectionId from, const Message& m, Millis now, std::vector
 }
 
 void Rooms::Create(ConnectionId from, bool loco, Millis now, std::vector<Outgoing>& out) {
+    // Rooms left by their creator live on until their hour is up: the count is what bounds
+    // the memory that connections opened and closed in a loop could take.
+    if (rooms_.size() >= limits_.maxRooms) return out.push_back({from, Refusal("busy")});
     auto room = std::make_unique<Room>();
     room->code = NewCode();
     room->loco = loco;

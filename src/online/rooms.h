@@ -39,6 +39,7 @@ inline constexpr size_t kCodeLength = 6;
 struct Limits {
     Millis roomLife = 60 * 60 * 1000;  // a room without a move for this long goes
     Millis awayGrace = 60 * 1000;      // the friend of a seat away this long may leave
+    size_t maxRooms = 50'000;          // then a create is refused ("busy")
 };
 
 struct Outgoing {

@@ -251,6 +251,19 @@ TEST_F(TwoSeats, LeavingEndsTheRoomForBoth) {
     EXPECT_EQ(out.at(0).message.kind, Kind::Room);
 }
 
+TEST(RoomCount, ACreateBeyondTheLastRoomIsRefused) {
+    Limits limits;
+    limits.maxRooms = 2;
+    Rooms rooms(Counting(), limits);
+    std::vector<Outgoing> out;
+    for (ConnectionId c = 1; c <= 3; ++c) rooms.Receive(c, Ask(Kind::Create), 0, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].message.kind, Kind::Room);
+    EXPECT_EQ(out[2].message.kind, Kind::Refused);
+    EXPECT_EQ(out[2].message.reason, "busy");
+    EXPECT_EQ(rooms.Count(), 2u);
+}
+
 TEST(Tokens, SameTokenComparesWholeTexts) {
     EXPECT_TRUE(SameToken("abcd", "abcd"));
     EXPECT_FALSE(SameToken("abcd", "abce"));

@@ -23,6 +23,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr size_t kMaxPageFile = size_t(64) << 20;
+constexpr size_t kMaxQueued = 64;  // messages waiting to be written to one connection
 
 Millis Now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -102,6 +103,12 @@ class Session : public std::enable_shared_from_this<Session> {
 
     void Send(const Message& m, bool close) {
         if (closing_) return;
+        if (queue_.size() >= kMaxQueued) {
+            // A peer that reads nothing while its friend plays on: it goes, not the memory.
+            beast::error_code ignored;
+            beast::get_lowest_layer(*ws_).socket().close(ignored);
+            return;
+        }
         queue_.push_back(Write(m));
         closing_ = close;
         if (close) reason_ = m.reason;
