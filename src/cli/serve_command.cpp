@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vorlix serve [--port P] [--bind ADDRESS] [--page DIR] [--redis URL]";
+constexpr const char* kUsage = "usage: vorlix serve [--port P] [--bind ADDRESS] [--page DIR]";
 
 int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
     vx::cli::ParsedArgs given;
