@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 # rules model) includes only itself and the standard library. platform/ (the start-up code and
 # the backends) includes only core/ and engine/ and, by the rules above, is included only from
 # the start-up code.
-layers=(rules core engine platform texts app services shell board ai match screens cli)
+layers=(rules core online engine platform texts app services shell board ai match screens cli)
 
 # Includes that run up by design: "FILE-PREFIX INCLUDE".
 allowed_up=(

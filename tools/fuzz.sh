@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-7}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(texts prefs settings board art)
+[ ${#targets[@]} -eq 0 ] && targets=(texts prefs settings board art protocol)
 build=build/fuzz
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

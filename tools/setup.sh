@@ -3,7 +3,8 @@
 # ./test. As root it runs apt-get itself; otherwise it prints the command to run and stops.
 VORLIX_PACKAGES=(build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core)
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
+  libboost-dev)
 # Only the test command needs these: the source checks, clang with its libFuzzer and
 # sanitizer runtimes for the fuzz targets (tests/fuzz), and the validators of the desktop entry
 # and the AppStream metadata with groff for the man page (tests/install).
