@@ -8,8 +8,9 @@ if git rev-parse --git-dir >/dev/null 2>&1; then
 else
   files=$(find src tests bench tools -name '*.cpp' -o -name '*.h')
 fi
+# In batches on every core: one clang-format over the whole tree takes a second.
 # shellcheck disable=SC2086
-if ! clang-format --dry-run -Werror $files; then
+if ! printf '%s\n' $files | xargs -P "$(nproc 2>/dev/null || echo 2)" -n 16 clang-format --dry-run -Werror; then
   echo "check_format: files above differ from .clang-format (run clang-format -i on them)"
   exit 1
 fi

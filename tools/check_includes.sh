@@ -44,11 +44,9 @@ listed() {  # FILE HEADER ENTRY...: is "FILE-PREFIX HEADER" among the entries?
   return 1
 }
 
-layer_of() {
-  local i
-  for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done
-  echo -1
-}
+# The layer of each folder by name (-1 for none: ${layer_index[$f]:--1}).
+declare -A layer_index
+for i in "${!layers[@]}"; do layer_index[${layers[$i]}]=$i; done
 
 failures=0
 fail() { echo "$1: $2 ($3)"; failures=$((failures + 1)); }
@@ -62,7 +60,7 @@ while IFS= read -r file; do
   if [ "$folder" = main ]; then
     mine=${#layers[@]}
   else
-    mine=$(layer_of "$folder")
+    mine=${layer_index[$folder]:--1}
     [ "$mine" -lt 0 ] && { fail "$file" "-" "folder '$folder' has no layer in tools/check_includes.sh"; continue; }
   fi
   while IFS= read -r hit; do
@@ -107,7 +105,7 @@ while IFS= read -r file; do
       fi
     fi
     [ "$target" = "$folder" ] && continue
-    theirs=$(layer_of "$target")
+    theirs=${layer_index[${target:-/}]:--1}  # "/" for an empty name: no folder
     if [ "$theirs" -lt 0 ]; then
       fail "$file:$line" "\"$header\"" "no folder src/$target in the layers"
       continue

@@ -20,11 +20,14 @@ VORLIX_WEB_COMMANDS=("em++ emscripten" "chromium chromium" "node nodejs" "npm np
 # vorlix_missing_packages [test|package|web]: the missing packages, with those of the tests,
 # of the Debian package or of the browser build when asked.
 vorlix_missing_packages() {
-  local p c all=("${VORLIX_PACKAGES[@]}")
+  local p c installed all=("${VORLIX_PACKAGES[@]}")
   [ "${1:-}" = test ] && all+=("${VORLIX_TEST_PACKAGES[@]}")
   [ "${1:-}" = package ] && all+=("${VORLIX_TEST_PACKAGES[@]}" "${VORLIX_PACKAGE_PACKAGES[@]}")
+  # One query for them all (one each takes half a second of every run).
+  installed=" $({ dpkg-query -W -f='${Package} ${Status}\n' "${all[@]}" 2>/dev/null || true; } |
+    sed -n 's/ install ok installed$//p' | tr '\n' ' ') "
   for p in "${all[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+    [[ $installed == *" $p "* ]] || echo "$p"
   done
   if [ "${1:-}" = web ]; then
     for c in "${VORLIX_WEB_COMMANDS[@]}"; do

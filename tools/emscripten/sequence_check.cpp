@@ -1,4 +1,4 @@
-// Built with the browser toolchain by tools/emscripten/check.sh: the engine and its timed
+// Built with the browser toolchain by tools/emscripten/checks.cmake: the engine and its timed
 // sequences must compile where the standard library has only the Coroutines TS.
 #include "engine/engine.h"
 #include "platform/headless/headless.h"

@@ -1,4 +1,4 @@
-// Built with the browser toolchain by tools/emscripten/check.sh: the texts file's numbers
+// Built with the browser toolchain by tools/emscripten/checks.cmake: the texts file's numbers
 // must read and print as on the desktop where the standard library has no floating-point
 // from_chars and to_chars (the reader then falls back on strtof and printf).
 #include <cstdio>

@@ -1,0 +1,84 @@
+# The engine layer and the texts reader compiled with Emscripten as part of the desktop build,
+# and two small programs over them that the tests run under Node.js: the engine's timed
+# sequences (Emscripten's standard library has only the Coroutines TS) and the texts file's
+# numbers (it has no floating-point from_chars). The sources are those of the build's own
+# libraries, each one build step whose headers come from the compiler's depfile, so a build
+# compiles again only what changed and a build where nothing did compiles nothing.
+# Included by tests/CMakeLists.txt; without em++ or Node.js the tests say they are skipped.
+
+find_program(VORLIX_EMXX em++)
+find_program(VORLIX_EMAR emar)
+find_program(VORLIX_NODE node)
+set(VORLIX_EM_DIR ${CMAKE_BINARY_DIR}/emscripten)
+set(VORLIX_EM_FLAGS -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror
+                    -Wno-deprecated-experimental-coroutine -I${CMAKE_SOURCE_DIR}/src)
+
+# vorlix_em_object(SRC OUT DEFINITIONS...): compiles SRC, sets OUT to the object file.
+function(vorlix_em_object src out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+  set(obj ${VORLIX_EM_DIR}/${rel}.o)
+  get_filename_component(dir ${obj} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  list(TRANSFORM ARGN PREPEND -D)
+  add_custom_command(OUTPUT ${obj}
+    COMMAND ${VORLIX_EMXX} ${VORLIX_EM_FLAGS} ${ARGN} -MD -MF ${obj}.d -c ${src} -o ${obj}
+    DEPENDS ${src} DEPFILE ${obj}.d COMMENT "Building ${rel} with em++" VERBATIM)
+  set(${out} ${obj} PARENT_SCOPE)
+endfunction()
+
+# vorlix_em_library(TARGET OUT): every source of TARGET, with its definitions, in an archive
+# (a check links what it uses); sets OUT to the archive.
+function(vorlix_em_library target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(base ${target} SOURCE_DIR)
+  get_target_property(defs ${target} COMPILE_DEFINITIONS)
+  if(NOT defs)
+    set(defs "")
+  endif()
+  set(objects "")
+  foreach(src IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${base})
+    vorlix_em_object(${src} obj ${defs})
+    list(APPEND objects ${obj})
+  endforeach()
+  set(archive ${VORLIX_EM_DIR}/lib${target}.a)
+  add_custom_command(OUTPUT ${archive}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${archive}
+    COMMAND ${VORLIX_EMAR} rcs ${archive} ${objects}
+    DEPENDS ${objects} COMMENT "Archiving ${target} for em++" VERBATIM)
+  set(${out} ${archive} PARENT_SCOPE)
+endfunction()
+
+# vorlix_em_check(TEST MAIN ARCHIVES...): links MAIN (a file of tools/emscripten/) with the
+# archives into TEST.js, which the test TEST runs.
+function(vorlix_em_check test main)
+  vorlix_em_object(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${main} obj)
+  set(js ${VORLIX_EM_DIR}/${test}.js)
+  add_custom_command(OUTPUT ${js} BYPRODUCTS ${VORLIX_EM_DIR}/${test}.wasm
+    COMMAND ${VORLIX_EMXX} ${VORLIX_EM_FLAGS} ${obj} ${ARGN} -o ${js}
+    DEPENDS ${obj} ${ARGN} COMMENT "Linking ${test}.js with em++" VERBATIM)
+  # Node 18+ has fetch, which this Emscripten's loader mistakes for a browser.
+  add_test(NAME ${test} COMMAND ${VORLIX_NODE} --no-experimental-fetch ${js})
+  if(IS_DIRECTORY /usr/share/nodejs)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT NODE_PATH=/usr/share/nodejs)
+  endif()
+endfunction()
+
+set(VORLIX_EM_TESTS emscripten_engine_sequences emscripten_texts_numbers)
+if(VORLIX_EMXX AND VORLIX_EMAR AND VORLIX_NODE)
+  # The start-up library carries the headless backend the sequence check steps.
+  vorlix_em_library(vorlix_core core)
+  vorlix_em_library(vorlix_engine engine)
+  vorlix_em_library(vorlix_platform platform)
+  vorlix_em_library(vorlix_texts texts)
+  vorlix_em_check(emscripten_engine_sequences sequence_check.cpp ${platform} ${engine} ${core})
+  vorlix_em_check(emscripten_texts_numbers texts_check.cpp ${texts} ${engine} ${core})
+  list(TRANSFORM VORLIX_EM_TESTS PREPEND ${VORLIX_EM_DIR}/ OUTPUT_VARIABLE programs)
+  list(TRANSFORM programs APPEND .js)
+  add_custom_target(emscripten_checks ALL DEPENDS ${programs})
+else()
+  foreach(t IN LISTS VORLIX_EM_TESTS)
+    add_test(NAME ${t} COMMAND ${CMAKE_COMMAND} -E echo "em++ or node not installed: skipped")
+    set_tests_properties(${t} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped")
+  endforeach()
+endif()
