@@ -83,7 +83,9 @@ TEST(Protocol, BoardTextIsColumnByColumnFromTheBottom) {
     EXPECT_EQ(text.substr(0, 8), "10000021");
     EXPECT_EQ(BoardFromText(text), e);
     EXPECT_FALSE(BoardFromText(text.substr(1)));
-    EXPECT_FALSE(BoardFromText(std::string(41, '0') + "3"));
+    std::string otraFicha(42, '0');  // a 3 is no player's piece
+    otraFicha.back() = '3';
+    EXPECT_FALSE(BoardFromText(otraFicha));
 }
 
 }  // namespace
