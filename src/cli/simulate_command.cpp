@@ -39,7 +39,8 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
     if (const auto error = vx::cli::ParseSimulateArgs(args, config)) {
         std::cerr << "vorlix simulate: " << *error << "\n"
                   << "usage: vorlix simulate [--matches N] [--rules classic|crazy] "
-                     "[--opponent cpu|2p] [--policy random|greedy] [--seed S] [--trace FILE]\n";
+                     "[--opponent cpu|2p] [--policy random|greedy|level:N] [--cpu-level M] "
+                     "[--match K] [--jump on|off] [--seed S] [--trace FILE]\n";
         return 2;
     }
     vx::RunOptions run = options;
@@ -86,7 +87,8 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
 static vx::cli::Registrar reg{
     {"simulate",
      "simulate [--matches N] [--rules classic|crazy] [--opponent cpu|2p] [--policy "
-     "random|greedy] [--trace FILE]   whole matches headless, invariants checked",
+     "random|greedy|level:N] [--cpu-level M] [--match K] [--jump on|off] [--trace FILE]   "
+     "whole matches headless, invariants checked",
      Run, "--seed --data-dir --assets"}};
 
 }  // namespace
