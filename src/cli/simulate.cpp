@@ -477,6 +477,8 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     auto escribir = [&] {
         if (config.traceFile)
             Trace::Open([&](const std::string& linea) { config.traceFile->Write(linea + '\n'); });
+        else if (config.traceToOutput)
+            Trace::Open([](const std::string& linea) { std::cout << linea << '\n'; });
     };
     if (config.onlyMatch <= 0) escribir();
     const int observador = Trace::Observe([&](const TraceEvent& e) {
@@ -538,7 +540,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     }
     errores();
     Trace::Forget(observador);
-    if (config.traceFile) Trace::Close();
+    if (config.traceFile || config.traceToOutput) Trace::Close();
     informe.level = config.cpuLevel > 0 ? config.cpuLevel
                                         : Prefs::GetInt(vorlix::PrefKeys::IaNivel,
                                                         vorlix::PrefKeys::IaNivelDefault);

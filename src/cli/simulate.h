@@ -48,6 +48,7 @@ struct SimulateConfig {
     std::string replayArgs;
     std::string trace;                // JSON Lines file, or empty
     OutputFile* traceFile = nullptr;  // that file, opened by the caller (core/files.h)
+    bool traceToOutput = false;       // `--trace -`: the lines go to standard output
     double maxSecondsPerMatch = 600;  // game time: a match that hangs
     // Called after each match with the number played so far (a benchmark reads the
     // process's memory there).

@@ -63,7 +63,9 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
         std::cerr << "vorlix simulate: cannot write the trace " << vx::Quote(config.trace) << ": "
                   << traza->error() << "\n";
     };
-    if (!config.trace.empty()) {
+    // `--trace -`: the timeline on standard output, before the summary line.
+    config.traceToOutput = config.trace == "-";
+    if (!config.trace.empty() && !config.traceToOutput) {
         traza = vx::OutputFile::Open(config.trace, vx::OutputFile::Mode::Replace);
         if (!traza->isOpen()) {
             noSePuede();
@@ -72,10 +74,15 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
         config.traceFile = &*traza;
     }
     const vx::cli::SimulateReport informe = vx::cli::Simulate(config, *run.seed);
+    bool perdidoSalida = false;
     vx::Prefs::Save();
     for (const std::string& v : informe.firstViolations) std::cerr << "violation: " << v << "\n";
     std::cout << informe.Json() << "\n";
-    bool perdido = vx::Log::FileFailed();
+    if (config.traceToOutput && !(std::cout.flush())) {
+        std::cerr << "vorlix simulate: cannot write the trace to standard output\n";
+        perdidoSalida = true;
+    }
+    bool perdido = vx::Log::FileFailed() || perdidoSalida;
     if (traza && !traza->Close()) {
         noSePuede();
         perdido = true;
