@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -416,7 +417,9 @@ long long Engine::SkipIdleFrames(float deltaTime, long long maxFrames) {
     if (!quiet_ || Busy()) return 0;
     const double due = NextDueTime();
     const double dt = double(std::max(0.0f, deltaTime));
-    if (!(dt > 0)) return 0;
+    // Nothing due: only input can bring the next change, and a headless run has none to wait
+    // for.
+    if (!(dt > 0) || std::isinf(due)) return 0;
     // The same sums as frames of `dt` make, so that the frame run next has the clock it would
     // have had; it is the first whose time reaches the due time.
     long long skipped = 0;
