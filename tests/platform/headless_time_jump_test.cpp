@@ -80,8 +80,7 @@ TEST(TimeJump, NothingIsSkippedWhileInputIsQueuedOrSomethingMoves) {
     while (d.objetivo == 0) h.Advance();
     // From the frame that set the target until the glide arrives, every frame is stepped.
     while (d.llegada < 0) ASSERT_EQ(h.Advance(), 0) << h.engine().time();
-    h.Advance();
-    h.Advance();
+    h.Advance();  // a frame that changes nothing: the next one could be skipped but for the press
     h.Press(vx::Vec2{1, 1});
     EXPECT_EQ(h.Advance(), 0);  // the press is taken in a frame of its own
 }
