@@ -1,5 +1,7 @@
 #include "platform/headless/headless.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -106,14 +108,25 @@ WorkOnEngine::~WorkOnEngine() {
 
 long long Headless::Advance(long long maxSkip) {
     long long skipped = 0;
-    // Only a quiet frame with nothing busy can be followed by idle ones; the digest, which
-    // costs a walk of the shown tree, is taken only then. It is compared with the one taken
-    // before the last frame: that frame changed nothing shown.
-    if (timeJump_ && engine_.lastFrameQuiet() && !engine_.Busy() &&
-        engine_.NextDueTime() > engine_.time() + 2.0 * double(frameTime_)) {
+    // Only a quiet frame with nothing busy and something due later can be followed by idle
+    // ones; the cheap questions first. The digest, a walk of the shown tree, is compared with
+    // the one taken before the last frame: that frame changed nothing shown. While things
+    // keep changing (a piece falling, a puff of dust) digests are taken less and less often,
+    // which only leaves a few idle frames stepped.
+    const double due = engine_.NextDueTime();
+    if (timeJump_ && engine_.lastFrameQuiet() && !std::isinf(due) &&
+        due > engine_.time() + 2.0 * double(frameTime_) && engine_.frame() >= nextDigest_ &&
+        !engine_.Busy()) {
         const uint64_t digest = ShownDigest(engine_);
-        if (digestFrame_ == engine_.frame() - 1 && digest == lastDigest_)
-            skipped = engine_.SkipIdleFrames(frameTime_, maxSkip);
+        const bool same = digestFrame_ == engine_.frame() - 1 && digest == lastDigest_;
+        if (same) skipped = engine_.SkipIdleFrames(frameTime_, maxSkip);
+        // A change: the next digest pair is taken a little later.
+        if (!same && digestFrame_ == engine_.frame() - 1) {
+            pause_ = std::min(2 * pause_ + 1, kMaxPause);
+            nextDigest_ = engine_.frame() + pause_;
+        } else if (same) {
+            pause_ = 0;
+        }
         lastDigest_ = digest;
         digestFrame_ = engine_.frame();
     }
