@@ -122,7 +122,7 @@ class Headless {
     float frameTime_;
     bool timeJump_ = false;
     uint64_t lastDigest_ = 0;
-    long long digestFrame_ = -2;               // the frame after which lastDigest_ was taken
+    long long digestFrame_ = -2;                // the frame after which lastDigest_ was taken
     static constexpr long long kMaxPause = 15;  // frames between digests while things change
     long long pause_ = 0;
     long long nextDigest_ = 0;  // the first frame after which a digest is taken again
