@@ -121,6 +121,69 @@ TEST(SimulateRuns, OneMatchReplayedAlonePrintsTheWholeRunsLinesForIt) {
     }
 }
 
+// The number after "KEY": in a JSON line (the first one).
+int Field(const std::string& line, const std::string& key) {
+    const size_t at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? -1 : std::stoi(line.substr(at + key.size() + 3));
+}
+
+TEST(SimulateRuns, AComputerHeldAtALevelPlaysEveryMatchAtIt) {
+    // A random player loses every match, and each loss lowers the computer's level...
+    const std::vector<std::string> lines =
+        Lines(Simulate({"--matches", "5", "--seed", "3", "--cpu-level", "4"}));
+    int levels = 0;
+    for (const std::string& l : lines)
+        if (l.find("\"ev\":\"level\"") != std::string::npos) {
+            ++levels;
+            EXPECT_EQ(Field(l, "from"), 4) << l;  // ...which the next match does not keep
+        }
+    EXPECT_GE(levels, 4);
+    EXPECT_EQ(Field(lines.back(), "level"), 4) << lines.back();
+}
+
+TEST(SimulateRuns, TheLevelPolicyPlaysTheComputersSearchForTheHumanSide) {
+    // Against the weakest computer the strongest search wins most matches; a random player
+    // wins next to none (docs/balance.md).
+    for (const char* rules : {"classic", "crazy"}) {
+        const std::string summary =
+            Lines(Simulate({"--rules", rules, "--matches", "30", "--seed", "5", "--policy",
+                            "level:5", "--cpu-level", "1"}))
+                .back();
+        EXPECT_GT(Field(summary, "1"), 2 * Field(summary, "2")) << rules << ": " << summary;
+        EXPECT_EQ(Field(summary, "violations"), 0) << summary;
+    }
+}
+
+TEST(SimulateRuns, BadLevelsAndMatchNumbersAreRefusedInOneLine) {
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+    } kCases[] = {
+        {{"--policy", "level:6"},
+         "vorlix simulate: --policy level:N needs a level N from 1 to 5, not 'level:6'"},
+        {{"--policy", "level:"},
+         "vorlix simulate: --policy level:N needs a level N from 1 to 5, not 'level:'"},
+        {{"--policy", "level:33"},
+         "vorlix simulate: --policy level:N needs a level N from 1 to 5, not 'level:33'"},
+        {{"--policy", "smart"},
+         "vorlix simulate: --policy must be random, greedy or level:N, not 'smart'"},
+        {{"--cpu-level", "0"},
+         "vorlix simulate: --cpu-level takes a whole number from 1 to 5, not '0'"},
+        {{"--matches", "3", "--match", "3"},
+         "vorlix simulate: --match 3 is not among the 3 matches of --matches (they count from "
+         "0)"},
+        {{"--jump", "maybe"}, "vorlix simulate: --jump takes on|off, not 'maybe'"},
+    };
+    for (const auto& c : kCases) {
+        ProgramRun run;
+        run.args = With({"simulate"}, c.args);
+        const vx::test::ProgramResult r = vx::test::Run(run);
+        EXPECT_EQ(r.code, 2) << c.line;
+        ASSERT_FALSE(r.errLines().empty());
+        EXPECT_EQ(r.errLines().front(), c.line);
+    }
+}
+
 // A violation names the command that replays its match, with the arguments that shaped the
 // run: here every match is cut off after one second of game time.
 TEST(SimulateRuns, AViolationEndsWithTheCommandThatReplaysItsMatch) {
