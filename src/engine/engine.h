@@ -9,9 +9,10 @@
 //   removed  marked at once by Remove (hidden, no more calls, references read as none) and
 //            freed at the end of that frame, together with its timed sequences.
 //
-// A frame (Engine::Step): clock advances, input snapshot (and the taps and keys it delivers
-// to buttons and links), Start calls, Update calls, timed sequences whose wait has elapsed,
-// removals due this frame, a requested screen load, then drawing.
+// A frame (Engine::Step): clock advances, work posted to the main thread (Engine::Post), input
+// snapshot (and the taps and keys it delivers to buttons and links), Start calls, Update calls,
+// timed sequences whose wait has elapsed, removals due this frame, a requested screen load, then
+// drawing.
 //
 // The frame is where the game's own failures stop: what an Awake, Start or Update or a timed
 // sequence throws becomes one error line in the log and a stopped component (no more calls,
