@@ -3,13 +3,19 @@
 // and one match replayed alone prints the lines the whole run printed for it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/program_run.h"
 #include "cli/simulate.h"
 #include "core/prefs.h"
 #include "engine/resources.h"
+#include "engine/services.h"
+#include "platform/host.h"
+#include "platform/local/local_analytics.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -182,6 +188,41 @@ TEST(SimulateRuns, BadLevelsAndMatchNumbersAreRefusedInOneLine) {
         ASSERT_FALSE(r.errLines().empty());
         EXPECT_EQ(r.errLines().front(), c.line);
     }
+}
+
+// The simulator's own engine takes the analytics answer in the frame after the check, on the
+// main thread: no worker is started whose timing could decide the first events.
+TEST(SimulateRuns, TheAnalyticsAnswerComesThroughTheSimulatorsEngine) {
+    struct Registro : vx::LocalAnalytics {
+        using vx::LocalAnalytics::LocalAnalytics;
+        void CheckAndFixDependencies(std::function<void(vx::AnalyticsStatus)> done) override {
+            conPoster = bool(vx::Poster());
+            vx::LocalAnalytics::CheckAndFixDependencies(
+                [this, done = std::move(done)](vx::AnalyticsStatus s) {
+                    hilo = std::this_thread::get_id();
+                    done(s);
+                });
+        }
+        bool conPoster = false;
+        std::thread::id hilo;
+    };
+    vx::test::ScratchFolder data("analytics");
+    Registro* registro = nullptr;
+    vx::Services::Reset();
+    vx::Services::SetAnalytics([&] {
+        auto r = std::make_unique<Registro>(data.path() / "analytics.jsonl");
+        registro = r.get();
+        return r;
+    }());
+    vx::Prefs::UseMemory();
+    vx::Resources::SetRoot(VORLIX_SOURCE_DIR "/assets");
+    vx::cli::SimulateConfig config;
+    const vx::cli::SimulateReport report = vx::cli::Simulate(config, 3);
+    EXPECT_EQ(report.matches, 1);
+    EXPECT_TRUE(registro->conPoster);
+    EXPECT_EQ(registro->hilo, std::this_thread::get_id());
+    EXPECT_FALSE(bool(vx::Poster()));  // and the simulator leaves no poster behind
+    vx::Services::Reset();
 }
 
 // A violation names the command that replays its match, with the arguments that shaped the
