@@ -58,6 +58,43 @@ void BM_SimulateMemory(benchmark::State& state) {
     state.counters["rss_at_end_MB"] = late;
     state.counters["growth_MB"] = late - early;
 }
+// Matches a second on one core: whole matches against the computer, as `vorlix simulate
+// --matches N` plays them, with the time jump (arg 1) and frame by frame (arg 0).
+//
+//   build/release/bench/vorlix_bench --benchmark_filter='SimulateMatches'
+void BM_SimulateMatches(benchmark::State& state, bool crazy) {
+    namespace fs = std::filesystem;
+    const fs::path data =
+        fs::temp_directory_path() / ("vorlix-bench-" + std::to_string(std::random_device{}()));
+    fs::create_directories(data);
+    vx::Log::SetEcho(false);
+    vx::Settings::Clear();
+    vx::Prefs::UseMemory();
+    vx::SetDataDir(data);
+    vx::Services::Reset();
+    constexpr int kMatches = 200;
+    int64_t played = 0;
+    for (auto _ : state) {
+        vx::cli::SimulateConfig config;
+        config.matches = kMatches;
+        config.crazy = crazy;
+        config.timeJump = state.range(0) != 0;
+        const vx::cli::SimulateReport report = vx::cli::Simulate(config, 1);
+        if (report.violations > 0) state.SkipWithError("the simulation broke an invariant");
+        played += report.matches;
+    }
+    vx::Services::Reset();
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    state.counters["matches_per_s"] =
+        benchmark::Counter(double(played), benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_SimulateMatches, classic, false)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulateMatches, crazy, true)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_SimulateMemory)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

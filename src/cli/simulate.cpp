@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "ai/ia4raya.h"
 #include "app/ctrl_tutorial.h"
 #include "app/game_manager.h"
 #include "app/pref_keys.h"
@@ -19,6 +20,7 @@
 #include "core/prefs.h"
 #include "core/trace.h"
 #include "match/ctrl_game.h"
+#include "match/ctrl_turnos_locos.h"
 #include "platform/headless/headless.h"
 #include "platform/local/house_ads.h"
 
@@ -173,7 +175,10 @@ std::optional<std::string> ParseSimulateArgs(std::vector<std::string> args, Simu
                            {{"--matches", K::Whole, "a value", 1, 100000000},
                             {"--rules", K::Choice, "a value", 0, 0, "classic|crazy"},
                             {"--opponent", K::Choice, "a value", 0, 0, "cpu|2p"},
-                            {"--policy", K::Choice, "a value", 0, 0, "random|greedy"},
+                            {"--policy", K::Text, "a value"},
+                            {"--cpu-level", K::Whole, "a value", 1, 5},
+                            {"--match", K::Whole, "a value", 0, 100000000 - 1},
+                            {"--jump", K::Choice, "a value", 0, 0, "on|off"},
                             {"--trace", K::Text, "a file name"}},
                            leidos))
         return e;
@@ -182,7 +187,31 @@ std::optional<std::string> ParseSimulateArgs(std::vector<std::string> args, Simu
     c.trace = leidos.Value("--trace").value_or("");
     c.crazy = leidos.Value("--rules") == "crazy";
     c.vsCpu = leidos.Value("--opponent") != "2p";
-    c.greedy = leidos.Value("--policy") == "greedy";
+    const std::string politica = leidos.Value("--policy").value_or("random");
+    c.greedy = politica == "greedy";
+    if (politica.rfind("level:", 0) == 0) {
+        const std::string n = politica.substr(6);
+        if (n.size() != 1 || n[0] < '1' || n[0] > '5')
+            return "--policy level:N needs a level N from 1 to 5, not " + Quote(politica);
+        c.policyLevel = n[0] - '0';
+    } else if (politica != "random" && politica != "greedy") {
+        return "--policy must be random, greedy or level:N, not " + Quote(politica);
+    }
+    if (auto n = leidos.Whole("--cpu-level")) c.cpuLevel = int(*n);
+    if (auto k = leidos.Whole("--match")) {
+        c.onlyMatch = int(*k);
+        if (!leidos.Has("--matches"))
+            c.matches = c.onlyMatch + 1;
+        else if (c.onlyMatch >= c.matches)
+            return "--match " + std::to_string(c.onlyMatch) + " is not among the " +
+                   std::to_string(c.matches) + " matches of --matches (they count from 0)";
+    }
+    c.timeJump = leidos.Value("--jump") != "off";
+    // Every value here has been checked above: none needs quoting.
+    c.replayArgs.clear();
+    for (const char* o : {"--rules", "--opponent", "--policy", "--cpu-level"})
+        if (auto v = leidos.Value(o))
+            c.replayArgs.append(1, ' ').append(o).append(1, ' ').append(*v);
     return std::nullopt;
 }
 
@@ -202,8 +231,7 @@ std::string SimulateReport::Json() const {
     s += ",\"effects\":" + objeto(effects);
     s += ",\"violations\":" + std::to_string(violations);
     s += ",\"level\":" + std::to_string(level);
-    std::snprintf(segundos, sizeof segundos, ",\"game_seconds\":%.3f,\"wall_seconds\":%.3f",
-                  gameSeconds, wallSeconds);
+    std::snprintf(segundos, sizeof segundos, ",\"game_seconds\":%.3f", gameSeconds);
     return s + segundos + "}";
 }
 
@@ -214,8 +242,10 @@ namespace {
 // picks.
 class Jugador {
   public:
-    Jugador(Headless& h, bool greedy, uint64_t seed)
-        : h_(h), greedy_(greedy), rng_(seed ^ 0x9e3779b97f4a7c15ull) {}
+    Jugador(Headless& h, bool greedy, int nivel, uint64_t seed)
+        : h_(h), greedy_(greedy), nivel_(nivel), rng_(seed ^ 0x9e3779b97f4a7c15ull) {
+        ia_.nivelIA = nivel;
+    }
 
     // Acts before the next frame. True when it stepped that frame itself (a pull-out press).
     bool Actuar(Ctrl_Game& game) {
@@ -229,6 +259,7 @@ class Jugador {
         if (!humano || !game.iniciado || !game.fichaAct->ready ||
             !game.fichaAct->object().activeInHierarchy())
             return false;
+        if (nivel_ > 0) return ComoLaIA(game);
         const int sacar = ElegirSacar(game, greedy_, rng_);
         if (sacar >= 0) {
             h_.Tap(h_.ScreenOf(game.lBotonesSacarFicha[size_t(sacar)]->position()));
@@ -243,8 +274,46 @@ class Jugador {
     }
 
   private:
+    // The computer's own choice for the player to move: its search sees the board from player
+    // 2's side, so player 1's board is read with the players swapped.
+    bool ComoLaIA(Ctrl_Game& game) {
+        const Ctrl_Caja& caja = *game.ctrlCaja;
+        MatrizInt m = caja.mPosicionesEstado;
+        if (game.turnoPlayerI == 1)
+            for (int x = 0; x < m.columnas(); ++x)
+                for (int y = 0; y < m.filas(); ++y)
+                    if (m(x, y) == 1 || m(x, y) == 2) m(x, y) = 3 - m(x, y);
+        std::vector<vorlix::TipoTurno> tipos;
+        for (size_t i = 0;
+             i < vorlix::Ctrl_TurnosLocos::kTurnosVistos && i < game.lTurnos->lTurnos.size(); ++i)
+            tipos.push_back(game.lTurnos->lTurnos[i]->tipo);
+        const vorlix::IA4Raya::Movimiento mov = ia_.CalcularMovIa(m, tipos);
+        if (mov.iColumna < 0) return false;
+        using vorlix::TipoFicha;
+        if (mov.tipoMov == TipoFicha::Sacar) {
+            const auto& boton = game.lBotonesSacarFicha.at(size_t(mov.iColumna));
+            if (!boton->activeInHierarchy()) return false;
+            h_.Tap(h_.ScreenOf(boton->position()));
+            h_.Step();
+            return true;
+        }
+        // The kind as the bomb and hammer buttons choose it: a press selects, a second one
+        // puts the normal piece back.
+        const TipoFicha elegido = game.ObtTipoSeleccionado();
+        if (elegido != mov.tipoMov) {
+            const TipoFicha boton = mov.tipoMov == TipoFicha::Normal ? elegido : mov.tipoMov;
+            if (boton == TipoFicha::Bomba) game.ClickBomba();
+            if (boton == TipoFicha::Martillo) game.ClickMartillo();
+        }
+        h_.Tap(h_.ScreenOf(
+            {caja.ObtPosXColumna(mov.iColumna), game.fichaAct->object().position().y, 0}));
+        return false;
+    }
+
     Headless& h_;
     bool greedy_;
+    int nivel_;
+    vorlix::IA4Raya ia_;
     std::mt19937_64 rng_;
 };
 
@@ -374,32 +443,54 @@ void CerrarVentanas() {
 
 }  // namespace
 
+std::string ReplayCommand(const SimulateConfig& config, uint64_t seed, int match) {
+    return "vorlix simulate --seed " + std::to_string(seed) + config.replayArgs + " --match " +
+           std::to_string(match) + " --trace -";
+}
+
 SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     const auto inicio = std::chrono::steady_clock::now();
     SimulateReport informe;
 
     Headless h;
     h.audio().SetLimit(0);  // nothing here reads what was played
+    h.SetTimeJump(config.timeJump);
+    // The analytics check answers in the frame after it starts, never from a thread.
+    WorkOnEngine trabajo(h.engine());
     const Ctrl_Caja* caja = nullptr;
+    bool visto = config.onlyMatch < 0;  // this match is counted, checked and written
+    int partida = 0;
     auto violar = [&](const std::string& que) {
+        if (!visto) return;
         ++informe.violations;
         if (informe.firstViolations.size() < kViolacionesMostradas)
             informe.firstViolations.push_back(
-                "match " + std::to_string(informe.matches) + ", t " +
+                "match " + std::to_string(partida) + ", t " +
                 std::to_string(h.engine().time() - h.engine().screenLoadedAt()) + ": " + que +
-                "\n  board " + (caja ? vorlix::TextoDeTablero(caja->mPosicionesEstado) : "?"));
+                "\n  board " + (caja ? vorlix::TextoDeTablero(caja->mPosicionesEstado) : "?") +
+                "\n  replay: " + ReplayCommand(config, seed, partida));
     };
     ComprobadorPartida comprobador(violar);
-    Jugador jugador(h, config.greedy, seed);
+    Jugador jugador(h, config.greedy, config.policyLevel, seed);
 
     // Every event of the timeline is counted and checked, and written when asked for.
-    if (config.traceFile)
-        Trace::Open([&](const std::string& linea) { config.traceFile->Write(linea + '\n'); });
+    auto escribir = [&] {
+        if (config.traceFile)
+            Trace::Open([&](const std::string& linea) { config.traceFile->Write(linea + '\n'); });
+        else if (config.traceToOutput)
+            Trace::Open([](const std::string& linea) { std::cout << linea << '\n'; });
+    };
+    if (config.onlyMatch <= 0) escribir();
     const int observador = Trace::Observe([&](const TraceEvent& e) {
-        Contar(informe, e);
+        if (visto) Contar(informe, e);
         comprobador.Evento(e);
     });
 
+    auto fijarNivel = [&] {
+        if (config.cpuLevel > 0) Prefs::SetInt(vorlix::PrefKeys::IaNivel, config.cpuLevel);
+    };
+    fijarNivel();
+    Trace::SetMatch(0);
     h.engine().LoadScreen(vorlix::kPantallaJuego);
     vorlix::GameManager::Instance->numJugadores = config.vsCpu ? 1 : 2;
     vorlix::GameManager::Instance->modoLoco = config.crazy;
@@ -413,9 +504,13 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
             if (l.level == LogLevel::Error) std::cerr << l.text << "\n";
         registro.Clear();
     };
-    for (int partida = 0; partida < config.matches; ++partida) {
+    const int hasta = config.onlyMatch >= 0 ? config.onlyMatch + 1 : config.matches;
+    for (; partida < hasta; ++partida) {
+        visto = config.onlyMatch < 0 || partida == config.onlyMatch;
         Trace::SetMatch(partida);
+        if (partida > 0 && partida == config.onlyMatch) escribir();
         if (partida > 0) {
+            fijarNivel();
             // The next match, as the end window's replay button starts it.
             h.engine().FindComponent<Ctrl_Game>()->ClickReplay();
             h.Step();
@@ -428,23 +523,27 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
         caja = game->ctrlCaja.get();
         comprobador.Partida(caja);
         const double t0 = h.engine().time();
-        for (int frames = 0; frames < config.maxFramesPerMatch && !game->vFin->activeSelf();
-             ++frames) {
+        while (!game->vFin->activeSelf() &&
+               h.engine().time() - t0 < config.maxSecondsPerMatch - 1e-6) {
             if (jugador.Actuar(*game)) continue;
-            h.Step();
+            h.Advance();
             comprobador.Frame();
         }
-        if (!game->vFin->activeSelf()) violar("the match did not end within the frame limit");
+        if (!game->vFin->activeSelf()) violar("the match did not end within the time limit");
         CerrarVentanas();
-        informe.gameSeconds += h.engine().time() - t0;
-        ++informe.matches;
+        if (visto) {
+            informe.gameSeconds += h.engine().time() - t0;
+            ++informe.matches;
+        }
         errores();
-        if (config.afterMatch) config.afterMatch(informe.matches);
+        if (config.afterMatch) config.afterMatch(partida + 1);
     }
     errores();
     Trace::Forget(observador);
-    if (config.traceFile) Trace::Close();
-    informe.level = Prefs::GetInt(vorlix::PrefKeys::IaNivel, vorlix::PrefKeys::IaNivelDefault);
+    if (config.traceFile || config.traceToOutput) Trace::Close();
+    informe.level = config.cpuLevel > 0 ? config.cpuLevel
+                                        : Prefs::GetInt(vorlix::PrefKeys::IaNivel,
+                                                        vorlix::PrefKeys::IaNivelDefault);
     informe.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     return informe;

@@ -32,9 +32,24 @@ struct SimulateConfig {
     bool crazy = false;
     bool vsCpu = true;
     bool greedy = false;
-    std::string trace;                 // JSON Lines file, or empty
-    OutputFile* traceFile = nullptr;   // that file, opened by the caller (core/files.h)
-    int maxFramesPerMatch = 60 * 600;  // ten minutes of game time: a match that hangs
+    // The human side plays the computer's own search at this level (1 … 5); 0: the policy
+    // above.
+    int policyLevel = 0;
+    // The computer's level for every match of the run (1 … 5); 0: it follows the results.
+    int cpuLevel = 0;
+    // Only this match (its number in the trace) is counted, checked and written; the matches
+    // before it are played unseen, so that it starts as it does in the whole run. -1: all.
+    int onlyMatch = -1;
+    // Frames in which nothing happens are skipped (Headless::SetTimeJump); off, every frame
+    // is stepped. The timeline is the same.
+    bool timeJump = true;
+    // The arguments that shape the run (rules, opponent, policy, levels), as given: a
+    // violation's message ends with the command that replays its match.
+    std::string replayArgs;
+    std::string trace;                // JSON Lines file, or empty
+    OutputFile* traceFile = nullptr;  // that file, opened by the caller (core/files.h)
+    bool traceToOutput = false;       // `--trace -`: the lines go to standard output
+    double maxSecondsPerMatch = 600;  // game time: a match that hangs
     // Called after each match with the number played so far (a benchmark reads the
     // process's memory there).
     std::function<void(int)> afterMatch;
@@ -53,6 +68,7 @@ struct SimulateReport {
     std::vector<std::string> firstViolations;  // the first few, each with its board
     int level = 0;
     double gameSeconds = 0;
+    // Not in the summary, which the arguments decide byte for byte.
     double wallSeconds = 0;
 
     std::string Json() const;
@@ -102,7 +118,11 @@ class ComprobadorPartida {
     vorlix::reglas::Estado modelo_;
 };
 
-// Plays the matches on the engine of the running platform (StartPlatform has run).
+// Plays the matches on the engine of the running platform (StartPlatform has run, with
+// `seed`).
 SimulateReport Simulate(const SimulateConfig& config, uint64_t seed);
+
+// The command that replays match `match` of a run with these arguments and seed.
+std::string ReplayCommand(const SimulateConfig& config, uint64_t seed, int match);
 
 }  // namespace vx::cli

@@ -39,7 +39,8 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
     if (const auto error = vx::cli::ParseSimulateArgs(args, config)) {
         std::cerr << "vorlix simulate: " << *error << "\n"
                   << "usage: vorlix simulate [--matches N] [--rules classic|crazy] "
-                     "[--opponent cpu|2p] [--policy random|greedy] [--seed S] [--trace FILE]\n";
+                     "[--opponent cpu|2p] [--policy random|greedy|level:N] [--cpu-level M] "
+                     "[--match K] [--jump on|off] [--seed S] [--trace FILE]\n";
         return 2;
     }
     vx::RunOptions run = options;
@@ -62,7 +63,9 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
         std::cerr << "vorlix simulate: cannot write the trace " << vx::Quote(config.trace) << ": "
                   << traza->error() << "\n";
     };
-    if (!config.trace.empty()) {
+    // `--trace -`: the timeline on standard output, before the summary line.
+    config.traceToOutput = config.trace == "-";
+    if (!config.trace.empty() && !config.traceToOutput) {
         traza = vx::OutputFile::Open(config.trace, vx::OutputFile::Mode::Replace);
         if (!traza->isOpen()) {
             noSePuede();
@@ -71,10 +74,15 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
         config.traceFile = &*traza;
     }
     const vx::cli::SimulateReport informe = vx::cli::Simulate(config, *run.seed);
+    bool perdidoSalida = false;
     vx::Prefs::Save();
     for (const std::string& v : informe.firstViolations) std::cerr << "violation: " << v << "\n";
     std::cout << informe.Json() << "\n";
-    bool perdido = vx::Log::FileFailed();
+    if (config.traceToOutput && !(std::cout.flush())) {
+        std::cerr << "vorlix simulate: cannot write the trace to standard output\n";
+        perdidoSalida = true;
+    }
+    bool perdido = vx::Log::FileFailed() || perdidoSalida;
     if (traza && !traza->Close()) {
         noSePuede();
         perdido = true;
@@ -86,7 +94,8 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
 static vx::cli::Registrar reg{
     {"simulate",
      "simulate [--matches N] [--rules classic|crazy] [--opponent cpu|2p] [--policy "
-     "random|greedy] [--trace FILE]   whole matches headless, invariants checked",
+     "random|greedy|level:N] [--cpu-level M] [--match K] [--jump on|off] [--trace FILE]   "
+     "whole matches headless, invariants checked",
      Run, "--seed --data-dir --assets"}};
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -219,6 +220,7 @@ void Engine::SetAudio(AudioBackend* backend) {
 Object& Engine::Create(std::string name, Object* parent) {
     auto o = std::unique_ptr<Object>(new Object(*this, std::move(name)));
     Object& ref = *o;
+    ++activity_;
     ref.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(o));
     return ref;
@@ -294,6 +296,7 @@ void Engine::Remove(Object* object, float delay) {
     }
     object->MarkRemoved();
     anyRemoved_ = true;
+    ++activity_;
     if (!inFrame_) RunRemovals();
 }
 
@@ -378,12 +381,14 @@ void Engine::PointerUp(Vec2 s) {
 
 void Engine::Step(float deltaTime) {
     inFrame_ = true;
+    const long long activityBefore = activity_;
     AwakePending();
     ++frame_;
     deltaTime_ = std::max(0.0f, deltaTime);
     time_ += double(deltaTime_);
     clock_ = {time_, frame_, deltaTime_};
 
+    RunPosted();
     HandleInput();
     RunStarts();
     RunUpdates();
@@ -391,7 +396,39 @@ void Engine::Step(float deltaTime) {
     RunRemovals();
     RunScreenLoad();
     inFrame_ = false;
+    quiet_ = activity_ == activityBefore;
     if (drawer_) drawer_(*this);
+}
+
+void Engine::Post(std::function<void()> task) {
+    posted_.push_back(std::move(task));
+}
+
+void Engine::RunPosted() {
+    if (posted_.empty()) return;
+    ++activity_;
+    // What a task posts runs in the next frame.
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(posted_);
+    for (auto& task : tasks) task();
+}
+
+long long Engine::SkipIdleFrames(float deltaTime, long long maxFrames) {
+    if (!quiet_ || Busy()) return 0;
+    const double due = NextDueTime();
+    const double dt = double(std::max(0.0f, deltaTime));
+    // Nothing due: only input can bring the next change, and a headless run has none to wait
+    // for.
+    if (!(dt > 0) || std::isinf(due)) return 0;
+    // The same sums as frames of `dt` make, so that the frame run next has the clock it would
+    // have had; it is the first whose time reaches the due time.
+    long long skipped = 0;
+    while (skipped < maxFrames && time_ + dt + kTimeSlack < due) {
+        time_ += dt;
+        ++frame_;
+        ++skipped;
+    }
+    return skipped;
 }
 
 void Engine::SetTapTargets(TapTargets targets) {
@@ -400,6 +437,7 @@ void Engine::SetTapTargets(TapTargets targets) {
 
 void Engine::HandleInput() {
     pointer_.pressed = pointer_.released = false;
+    if (!pointerEvents_.empty() || backPressed_) ++activity_;
     // By index, each event copied: what a key presses may queue more input.
     for (size_t i = 0; i < pointerEvents_.size(); ++i) {
         const PointerEvent e = pointerEvents_[i];
@@ -447,6 +485,7 @@ void Engine::RunStarts() {
         }
         if (!alive || c->started_) continue;
         c->started_ = true;
+        ++activity_;
         if (!c->stopped_) Guarded(*c, "Start", [c] { c->Start(); });
     }
     // Move what Start appended down behind the kept entries.
@@ -480,7 +519,8 @@ bool Engine::AnyMoving(const Object& o) {
 }
 
 bool Engine::Busy() const {
-    if (!pointerEvents_.empty() || backPressed_ || !pendingScreen_.empty() || !toAwake_.empty())
+    if (!pointerEvents_.empty() || backPressed_ || !pendingScreen_.empty() || !toAwake_.empty() ||
+        !posted_.empty())
         return true;
     for (const auto& [alive, c] : toStart_)
         if (*alive && !c->started_ && c->awake_ && c->object().activeInHierarchy()) return true;
@@ -510,6 +550,7 @@ void Engine::RunSequences() {
         auto& p = h.promise();
         if (!p.waiting || p.waitFrame >= frame_ || time_ + kTimeSlack < p.wakeAt) continue;
         p.waiting = false;
+        ++activity_;
         Component* owner = s.owner;
         h.resume();  // may start or cancel sequences; `s` may move, `h` stays valid
         if (p.error) StopFailed(*owner, "a sequence", std::exchange(p.error, nullptr));
@@ -527,6 +568,7 @@ void Engine::RunRemovals() {
         if (*d.alive && time_ + kTimeSlack >= d.due) {
             d.object->MarkRemoved();
             anyRemoved_ = true;
+            ++activity_;
         }
     }
     std::erase_if(delayed_, [](const Delayed& d) { return !*d.alive; });
@@ -558,6 +600,7 @@ void Engine::RunScreenLoad() {
     for (auto& r : roots_)
         if (!r->persistent_) r->MarkRemoved();
     anyRemoved_ = true;
+    ++activity_;
     const bool wasInFrame = inFrame_;
     inFrame_ = true;
     RunRemovals();

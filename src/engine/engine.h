@@ -9,9 +9,10 @@
 //   removed  marked at once by Remove (hidden, no more calls, references read as none) and
 //            freed at the end of that frame, together with its timed sequences.
 //
-// A frame (Engine::Step): clock advances, input snapshot (and the taps and keys it delivers
-// to buttons and links), Start calls, Update calls, timed sequences whose wait has elapsed,
-// removals due this frame, a requested screen load, then drawing.
+// A frame (Engine::Step): clock advances, work posted to the main thread (Engine::Post), input
+// snapshot (and the taps and keys it delivers to buttons and links), Start calls, Update calls,
+// timed sequences whose wait has elapsed, removals due this frame, a requested screen load, then
+// drawing.
 //
 // The frame is where the game's own failures stop: what an Awake, Start or Update or a timed
 // sequence throws becomes one error line in the log and a stopped component (no more calls,
@@ -345,6 +346,21 @@ class Engine {
     // infinity when there is none. A wait begun in the frame just run may already be due.
     double NextDueTime() const;
 
+    // --- work handed to the main thread, and frames in which nothing happens
+    // Runs `task` in the next frame, right after the clock advances: how a service's answer
+    // reaches the game at a fixed point of game time instead of from another thread.
+    void Post(std::function<void()> task);
+    // The last frame ran Update calls and nothing else: no posted task, input, Start call,
+    // timed sequence, new object, removal or screen load.
+    bool lastFrameQuiet() const { return quiet_; }
+    // After a quiet frame that changed nothing shown, while nothing is Busy, the frames up to
+    // the next due time would do nothing either: advances the clock over them as frames of
+    // `deltaTime` would (the same sums), without running them, so that the next Step is the
+    // first frame whose time reaches the due time. At most `maxFrames`; returns how many.
+    // Whether the frame changed what is shown is the caller's to know (a backend compares
+    // what it draws).
+    long long SkipIdleFrames(float deltaTime, long long maxFrames);
+
   private:
     friend class Component;
     friend class Object;
@@ -377,6 +393,7 @@ class Engine {
     void RunSequences();
     void RunRemovals();
     void RunScreenLoad();
+    void RunPosted();
     void HandleInput();
     void FreeRemoved(std::vector<std::unique_ptr<Object>>& list);
     void CollectActive(Object& o, std::vector<Component*>& out);
@@ -402,6 +419,9 @@ class Engine {
     double screenLoadedAt_ = 0;
     long long frame_ = 0;
     bool inFrame_ = false;
+    std::vector<std::function<void()>> posted_;
+    long long activity_ = 0;  // counts what makes a frame more than its Update calls
+    bool quiet_ = false;
     // What this engine's sequences read.
     SequenceClock clock_;
 

@@ -216,6 +216,10 @@ int RunGame(const RunOptions& options) {
         });
     }
     Engine engine;
+    // Headless, a service's answer comes in the next frame, not from a thread: the run is a
+    // function of its arguments.
+    std::optional<WorkOnEngine> work;
+    if (!windowed) work.emplace(engine);
     if (!windowed) engine.LoadScreen(config.firstScreen);  // a window loop loads it when ready
     int rc = windowed ? window(engine, config) : RunHeadless(engine, config);
     Trace::Close();

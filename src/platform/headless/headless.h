@@ -4,11 +4,13 @@
 // played, and in-memory preferences. Every game test runs on it, and `vorlix --headless` and
 // `vorlix simulate` use it.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "platform/host.h"
 
 namespace vx {
 
@@ -46,6 +48,27 @@ class RecordedAudio : public SilentAudio {
     std::size_t dropped_ = 0;
 };
 
+// A digest of what the engine shows: every shown object's own placement and the drawn data of
+// its images, labels, groups and buttons, in tree order, with the camera and the focus. Two
+// frames with equal digests draw the same picture (the headless stand-in for a window's draw
+// list).
+uint64_t ShownDigest(const Engine& engine);
+
+// While it lives, the work a worker thread would do (platform/host.h, SetWorkPoster) is posted
+// to `engine`'s next frame instead: a headless run then gets a service's answer at a fixed
+// point of game time, whatever the threads would have done. The poster before it comes back
+// at the end.
+class WorkOnEngine {
+  public:
+    explicit WorkOnEngine(Engine& engine);
+    ~WorkOnEngine();
+    WorkOnEngine(const WorkOnEngine&) = delete;
+    WorkOnEngine& operator=(const WorkOnEngine&) = delete;
+
+  private:
+    WorkPoster previous_;
+};
+
 class Headless {
   public:
     explicit Headless(float frameTime = 1.0f / 60.0f);
@@ -60,6 +83,15 @@ class Headless {
     void Step() { engine_.Step(frameTime_); }
     void Step(float dt) { engine_.Step(dt); }
     void StepFrames(int n);
+    // With the time jump on, Advance skips the frames in which nothing would happen: after a
+    // quiet frame (Engine::lastFrameQuiet) that changed nothing shown, while nothing is busy,
+    // the clock goes straight to the frame that reaches the next due time. Every wait,
+    // landing and check then happens at the game time it does frame by frame.
+    void SetTimeJump(bool on) { timeJump_ = on; }
+    bool timeJump() const { return timeJump_; }
+    // One frame of the fixed frame time, after the idle frames before it when the time jump
+    // is on (at most `maxSkip` of them). Returns the frames skipped.
+    long long Advance(long long maxSkip = 1LL << 40);
     // Steps whole frames until at least `seconds` of game time have passed.
     void StepSeconds(double seconds);
     // Steps until `done` is true or `maxFrames` have run; returns whether it became true.
@@ -88,6 +120,12 @@ class Headless {
     RecordedAudio audio_;
     Engine engine_;
     float frameTime_;
+    bool timeJump_ = false;
+    uint64_t lastDigest_ = 0;
+    long long digestFrame_ = -2;                // the frame after which lastDigest_ was taken
+    static constexpr long long kMaxPause = 15;  // frames between digests while things change
+    long long pause_ = 0;
+    long long nextDigest_ = 0;  // the first frame after which a digest is taken again
 };
 
 }  // namespace vx

@@ -1,0 +1,118 @@
+// The headless time jump: frames in which nothing would happen are skipped, and everything
+// that happens does so at the game time and in the frame order it has frame by frame. Also
+// the engine's queue of work for the main thread, through which a headless run gets a
+// service's answer at a fixed frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/local/local_analytics.h"
+
+namespace {
+
+// A sequence waits, then gives the object a target; Update glides it there at a fixed speed.
+// The frame that sets the target shows nothing new yet: only the next frames move.
+class Deslizador : public vx::Component {
+  public:
+    double espera = 1.0;
+    double llegada = -1;  // game time at which it reached the target
+    double objetivo = 0;
+
+    void Start() override { StartSequence(Esperar()); }
+    void Update() override {
+        const float paso = 60.0f * engine().deltaTime();
+        float& x = object().localPosition.x;
+        if (x < objetivo) x = std::min(float(objetivo), x + paso);
+        if (objetivo > 0 && x >= objetivo && llegada < 0) llegada = engine().time();
+    }
+
+  private:
+    vx::Sequence Esperar() {
+        co_await vx::Wait(float(espera));
+        objetivo = 30;
+        co_await vx::Wait(2.0f);
+        objetivo = 60;
+    }
+};
+
+struct Resultado {
+    double llegada;
+    double final;
+    float x;
+    long long saltados;
+};
+
+Resultado Jugar(bool salto, double espera) {
+    vx::Headless h;
+    h.SetTimeJump(salto);
+    vx::Object& o = h.engine().Create("deslizador");
+    auto& d = o.Add<Deslizador>();
+    d.espera = espera;
+    long long saltados = 0;
+    while (h.engine().time() < 5.0) saltados += h.Advance();
+    return {d.llegada, h.engine().time(), o.localPosition.x, saltados};
+}
+
+TEST(TimeJump, SkipsIdleFramesAndKeepsEveryMomentOfTheTimeline) {
+    for (double espera : {0.5, 1.0, 1.7}) {
+        const Resultado paso = Jugar(false, espera), salto = Jugar(true, espera);
+        EXPECT_EQ(paso.saltados, 0);
+        EXPECT_GT(salto.saltados, 30) << espera;  // the waits are skipped, not stepped
+        // The same sums of the same frame times: equal to the last bit.
+        EXPECT_EQ(salto.llegada, paso.llegada) << espera;
+        EXPECT_EQ(salto.final, paso.final) << espera;
+        EXPECT_EQ(salto.x, paso.x) << espera;
+        EXPECT_GT(paso.llegada, espera) << espera;
+    }
+}
+
+TEST(TimeJump, NothingIsSkippedWhileInputIsQueuedOrSomethingMoves) {
+    vx::Headless h;
+    h.SetTimeJump(true);
+    vx::Object& o = h.engine().Create("deslizador");
+    auto& d = o.Add<Deslizador>();
+    d.espera = 0.1;
+    while (d.objetivo == 0) h.Advance();
+    // From the frame that set the target until the glide arrives, every frame is stepped.
+    while (d.llegada < 0) ASSERT_EQ(h.Advance(), 0) << h.engine().time();
+    h.Advance();  // a frame that changes nothing: the next one could be skipped but for the press
+    h.Press(vx::Vec2{1, 1});
+    EXPECT_EQ(h.Advance(), 0);  // the press is taken in a frame of its own
+}
+
+TEST(EngineQueue, PostedWorkRunsOnceInTheNextFrameOnTheMainThread) {
+    vx::Headless h;
+    std::vector<long long> frames;
+    h.engine().Post([&] { frames.push_back(h.engine().frame()); });
+    EXPECT_TRUE(h.engine().Busy());
+    EXPECT_TRUE(frames.empty());
+    h.Step();
+    h.Step();
+    EXPECT_EQ(frames, std::vector<long long>{1});
+    EXPECT_FALSE(h.engine().Busy());
+}
+
+TEST(EngineQueue, AHeadlessRunGetsTheAnalyticsAnswerInTheFrameAfterTheCheck) {
+    vx::Headless h;
+    vx::WorkOnEngine trabajo(h.engine());
+    vx::LocalAnalytics analytics(std::filesystem::temp_directory_path() / "unused.jsonl");
+    std::vector<std::thread::id> hilos;
+    long long frame = -1;
+    analytics.CheckAndFixDependencies([&](vx::AnalyticsStatus) {
+        hilos.push_back(std::this_thread::get_id());
+        frame = h.engine().frame();
+    });
+    analytics.Join();  // a thread, had one been started, would have answered by now
+    EXPECT_TRUE(hilos.empty());
+    h.Step();
+    ASSERT_EQ(hilos.size(), 1u);
+    EXPECT_EQ(hilos[0], std::this_thread::get_id());
+    EXPECT_EQ(frame, 1);
+}
+
+}  // namespace
