@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "online/redis_store.h"
+
 namespace vorlix::online {
 
 struct ServerOptions {
@@ -35,6 +37,8 @@ struct ServerOptions {
     // Messages a second on average, and at once: a person plays a move a second at most.
     double rate = 10, burst = 20;
     bool stopOnSignals = false;  // SIGINT and SIGTERM end Run
+    // Rooms in Redis, shared with other server processes (redis_rooms.h); none: in memory.
+    std::optional<RedisAddress> redis;
 };
 
 // The file of the page folder `root` that a request's target names, or none (see above).
@@ -48,7 +52,8 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds the port; false, with `error` set, when it cannot.
+    // Binds the port (and connects to Redis when asked); false, with `error` set, when it
+    // cannot.
     bool Listen(std::string& error);
     uint16_t Port() const;
     // Runs until Stop (from any thread).
