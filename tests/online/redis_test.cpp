@@ -12,9 +12,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <latch>
 #include <random>
 #include <thread>
 
+#include "online/beast/beast.h"
 #include "online/beast/beast_link.h"
 #include "online/beast/redis_rooms.h"
 #include "online/redis_store.h"
@@ -229,6 +231,7 @@ struct TwoServers : ::testing::Test {
     uint16_t redisPort = 0;
     std::string addressA, addressB;
     redisContext* store = nullptr;
+    std::array<int, 2> sent{};  // plays of each seat
 
     void SetUp() override {
         if (!HaveRedisServer()) GTEST_SKIP() << "redis-server is not installed (tools/setup.sh)";
@@ -303,6 +306,10 @@ void PlayOne(TwoServers& run, Session& a, Session& b, std::mt19937& rng, reglas:
     std::vector<int> columns;
     for (int x = 0; x < reglas::kColumnas; ++x)
         if (mover.board().FilaLibre(x) >= 0) columns.push_back(x);
+    // The servers keep their real limit of 10 messages a second after 20 at once: past its
+    // first moves a device plays no faster than that (wall time, as the server counts it).
+    if (++run.sent[mover.seat() - 1] > 15)
+        std::this_thread::sleep_for(std::chrono::milliseconds(110));
     mover.Play(kind, columns[rng() % columns.size()]);
     std::vector<Message> seenA, seenB;
     ASSERT_TRUE(Pump(a, b,
@@ -311,7 +318,8 @@ void PlayOne(TwoServers& run, Session& a, Session& b, std::mt19937& rng, reglas:
                          for (Message& m : b.TakeMoves()) seenB.push_back(m);
                          return !seenA.empty() && !seenB.empty();
                      }))
-        << "no move relayed: " << mover.refusal();
+        << "no move relayed: " << mover.refusal() << " phases " << int(a.phase()) << int(b.phase())
+        << " ended " << a.ended() << "|" << b.ended() << " moves " << seenA.size() << seenB.size();
     ASSERT_EQ(seenA.size(), 1u);
     ASSERT_EQ(Write(seenA[0]), Write(seenB[0]));
     const Message& m = seenA[0];
@@ -379,6 +387,88 @@ TEST_F(TwoServers, AMatchGoesOnWhenItsServerIsKilled) {
         ASSERT_NO_FATAL_FAILURE(PlayOne(*this, alice, bob, rng, model));
     EXPECT_EQ(alice.result(), reglas::Comprobar4Raya(model));
     EXPECT_EQ(bob.result(), alice.result());
+}
+
+// Friends given the same code at once, half through each server: one takes the seat. Without
+// the check-and-apply of one room at a time, two would both see it free and both be told
+// they hold it.
+TEST_F(TwoServers, OneOfManyJoiningAtOnceThroughBothServersGetsTheSeat) {
+    namespace websocket = boost::beast::websocket;
+    using tcp = boost::asio::ip::tcp;
+    const auto port = [](const std::string& address) {
+        return uint16_t(std::stoi(address.substr(address.rfind(':') + 1)));
+    };
+    constexpr int kRounds = 20, kFriends = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        auto creator = std::make_unique<Session>(std::make_unique<BeastLink>(), addressA);
+        auto idle = std::make_unique<Session>(std::make_unique<BeastLink>(), addressA);
+        creator->Create(false);
+        ASSERT_TRUE(
+            Pump(*creator, *idle, [&] { return creator->phase() == Session::Phase::Waiting; }));
+        const std::string join = R"({"v":1,"t":"join","code":")" + creator->code() + R"("})";
+        std::latch ready(kFriends);
+        std::vector<std::string> replies(kFriends);
+        std::vector<std::thread> friends;
+        for (int f = 0; f < kFriends; ++f)
+            friends.emplace_back([&, f] {
+                boost::asio::io_context io;
+                websocket::stream<tcp::socket> ws(io);
+                const uint16_t to = port(f % 2 ? addressB : addressA);
+                try {
+                    ws.next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), to});
+                    const timeval limit{5, 0};  // a server that never answers fails, not hangs
+                    ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit,
+                                 sizeof limit);
+                    ws.handshake("127.0.0.1:" + std::to_string(to), "/");
+                    ready.arrive_and_wait();
+                    ws.write(boost::asio::buffer(join));
+                    boost::beast::flat_buffer in;
+                    ws.read(in);
+                    replies[size_t(f)] = boost::beast::buffers_to_string(in.data());
+                } catch (const std::exception& e) {
+                    replies[size_t(f)] = e.what();
+                }
+            });
+        for (auto& t : friends) t.join();
+        int seated = 0;
+        for (const std::string& r : replies) {
+            if (r.find(R"("t":"room")") != std::string::npos) {
+                ++seated;
+            } else {
+                EXPECT_EQ(r, R"({"v":1,"t":"refused","reason":"room_full"})");
+            }
+        }
+        ASSERT_EQ(seated, 1) << "round " << round;
+        const auto stored = Stored(creator->code());
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->started);
+        EXPECT_TRUE(stored->seats[1].taken);
+    }
+}
+
+// The address may hold a password: no message of the server repeats it.
+TEST_F(TwoServers, TheRedisPasswordIsNeverShown) {
+    const std::string secret = "hunter2secret";
+    const std::string port = std::to_string(FreePort());  // nothing listens there
+    const struct {
+        std::string url;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"redis://:" + secret + "@127.0.0.1:" + port, 1, "cannot reach Redis"},
+        {"redis://me:" + secret + "@127.0.0.1:" + std::to_string(redisPort), 1,
+         "Redis refused the login"},
+        {"redis://:" + secret + "@127.0.0.1", 2, "needs a host and a port"},
+        {"redis://:" + secret + " @127.0.0.1:1", 2, "not well formed"},
+    };
+    for (const auto& c : cases) {
+        const vx::test::ProcessResult r =
+            vx::test::RunProgram(VORLIX_BINARY_DIR "/vorlix",
+                                 {"serve", "--port", "0", "--redis", c.url}, {}, folder.path());
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ((r.out + r.err).find(secret), std::string::npos) << r.out << r.err;
+    }
 }
 
 }  // namespace
