@@ -446,6 +446,41 @@ TEST_F(TwoServers, OneOfManyJoiningAtOnceThroughBothServersGetsTheSeat) {
     }
 }
 
+// A room an hour without a move ends for its players, and its key goes from Redis a little
+// later even when no server is left to say so.
+TEST_F(TwoServers, ARoomWithoutAMoveForItsLifeEnds) {
+    RedisAddress address;
+    address.host = "127.0.0.1";
+    address.port = redisPort;
+    constexpr Millis kLife = 60'000, kStart = 1'000'000;
+    RedisRooms rooms(address, Limits{kLife, 1000});
+    std::string error;
+    ASSERT_TRUE(rooms.Start([](Outgoing) {}, error)) << error;
+    const ConnectionId creator = (uint64_t(rooms.ServerId()) << 32) + 1;
+    std::vector<Outgoing> out;
+    Message create;
+    create.kind = Kind::Create;
+    rooms.Receive(creator, create, kStart, out);
+    ASSERT_EQ(out.size(), 1u);
+    const std::string code = out[0].message.code, key = RedisRooms::RoomKey(code);
+    redisReply* ttl = static_cast<redisReply*>(redisCommand(store, "PTTL %s", key.c_str()));
+    ASSERT_EQ(ttl->type, REDIS_REPLY_INTEGER);
+    EXPECT_GT(ttl->integer, kLife);
+    EXPECT_LE(ttl->integer, kLife + 10'000);
+    freeReplyObject(ttl);
+    out.clear();
+    rooms.Tick(kStart + kLife - 1000, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(Stored(code));
+    rooms.Tick(kStart + kLife + 1000, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].to, creator);
+    EXPECT_EQ(Write(out[0].message), R"({"v":1,"t":"closed","reason":"expired"})");
+    EXPECT_TRUE(out[0].close);
+    EXPECT_FALSE(Stored(code));
+    rooms.Stop();
+}
+
 // The address may hold a password: no message of the server repeats it.
 TEST_F(TwoServers, TheRedisPasswordIsNeverShown) {
     const std::string secret = "hunter2secret";
