@@ -481,6 +481,47 @@ TEST_F(TwoServers, ARoomWithoutAMoveForItsLifeEnds) {
     rooms.Stop();
 }
 
+// A seat whose server died without a word (its alive key expired) is away: its friend, on
+// another server, is told and may leave.
+TEST_F(TwoServers, AFriendWhoseServerDiedIsAway) {
+    RedisAddress address;
+    address.host = "127.0.0.1";
+    address.port = redisPort;
+    const Limits limits{60'000, 30'000};
+    RedisRooms mine(address, limits), theirs(address, limits);
+    std::string error;
+    ASSERT_TRUE(mine.Start([](Outgoing) {}, error)) << error;
+    ASSERT_TRUE(theirs.Start([](Outgoing) {}, error)) << error;
+    const ConnectionId me = (uint64_t(mine.ServerId()) << 32) + 1;
+    const ConnectionId friendId = (uint64_t(theirs.ServerId()) << 32) + 1;
+    constexpr Millis kStart = 5'000'000;
+    std::vector<Outgoing> out;
+    Message ask;
+    ask.kind = Kind::Create;
+    mine.Receive(me, ask, kStart, out);
+    ask.kind = Kind::Join;
+    ask.code = out.at(0).message.code;
+    theirs.Receive(friendId, ask, kStart, out);
+    out.clear();
+    mine.Tick(kStart + 3000, out);
+    EXPECT_TRUE(out.empty());  // both servers alive
+    theirs.Stop();
+    const std::string alive = RedisRooms::AliveKey(theirs.ServerId());
+    freeReplyObject(redisCommand(store, "DEL %s", alive.c_str()));  // as its expiry would
+    mine.Tick(kStart + 6000, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].to, me);
+    EXPECT_EQ(Write(out[0].message), R"({"v":1,"t":"friend","state":"away","seconds":30})");
+    const auto stored = Stored(ask.code);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->seats[1].connection, 0u);
+    EXPECT_EQ(stored->seats[1].awaySince, kStart + 6000);
+    out.clear();
+    mine.Tick(kStart + 9000, out);
+    EXPECT_TRUE(out.empty());  // told once
+    mine.Stop();
+}
+
 // The address may hold a password: no message of the server repeats it.
 TEST_F(TwoServers, TheRedisPasswordIsNeverShown) {
     const std::string secret = "hunter2secret";

@@ -17,6 +17,7 @@ constexpr int kTries = 20;             // of one action against others on the sa
 constexpr Millis kKeyMargin = 10'000;  // a key outlives its room's hour by this: a server
                                        // ticking on it tells the players first
 constexpr Millis kTickEvery = 2'000;
+constexpr Millis kAliveFor = 6'000;  // three ticks missed: the process is gone
 
 struct FreeReply {
     void operator()(redisReply* r) const { freeReplyObject(r); }
@@ -89,6 +90,10 @@ bool RedisRooms::Start(std::function<void(Outgoing)> deliver, std::string& error
     deliver_ = std::move(deliver);
     commands_ = Connect(address_, error);
     if (!commands_) return false;
+    if (!SayAlive()) {
+        error = "Redis refused a write";
+        return false;
+    }
     redisContext* s = Connect(address_, error);
     if (!s) return false;
     const std::string channel = Channel(serverId_);
@@ -181,6 +186,24 @@ bool RedisRooms::Connected() {
     return commands_ != nullptr;
 }
 
+bool RedisRooms::SayAlive() {
+    const std::string key = AliveKey(serverId_);
+    return Connected() && IsOk(Command(commands_, "SET %b 1 PX %lld", key.data(), key.size(),
+                                       static_cast<long long>(kAliveFor)));
+}
+
+void RedisRooms::MarkDead(Room& room, Millis now) {
+    for (Room::Seat& s : room.seats) {
+        if (s.connection == 0 || Local(s.connection)) continue;
+        const std::string key = AliveKey(uint32_t(s.connection >> 32));
+        const Reply r = Command(commands_, "EXISTS %b", key.data(), key.size());
+        if (r && r->type == REDIS_REPLY_INTEGER && r->integer == 0) {
+            s.connection = 0;
+            s.awaySince = now;
+        }
+    }
+}
+
 bool RedisRooms::Apply(const std::string& code, Millis now, const Action& action,
                        std::vector<Outgoing>& out) {
     const std::string key = RoomKey(code);
@@ -195,7 +218,10 @@ bool RedisRooms::Apply(const std::string& code, Millis now, const Action& action
         const std::string before =
             got->type == REDIS_REPLY_STRING ? std::string(got->str, got->len) : "";
         Rooms scratch(random_, limits_);
-        if (auto room = RoomFromText(before)) scratch.Adopt(std::make_unique<Room>(*room));
+        if (auto room = RoomFromText(before)) {
+            MarkDead(*room, now);
+            scratch.Adopt(std::make_unique<Room>(*room));
+        }
         std::vector<Outgoing> said;
         action(scratch, said);
         const std::unique_ptr<Room> after = scratch.Release(code);
@@ -308,6 +334,7 @@ void RedisRooms::Gone(ConnectionId connection, Millis now, std::vector<Outgoing>
 void RedisRooms::Tick(Millis now, std::vector<Outgoing>& out) {
     if (now - lastTick_ < kTickEvery) return;
     lastTick_ = now;
+    SayAlive();
     std::set<std::string> codes;
     for (const auto& [c, code] : roomOf_) codes.insert(code);
     for (const std::string& code : codes) {
@@ -322,7 +349,31 @@ void RedisRooms::Tick(Millis now, std::vector<Outgoing>& out) {
         }
         if (got->type != REDIS_REPLY_STRING) continue;
         const auto room = RoomFromText(std::string_view(got->str, got->len));
-        if (!room || now - room->lastMove < limits_.roomLife) continue;
+        if (!room) continue;
+        Room seen = *room;
+        MarkDead(seen, now);
+        if (RoomText(seen) != RoomText(*room)) {
+            // The friend's process is gone: the seat is away from now, and this side is told.
+            Apply(
+                code, now,
+                [&](Rooms& rooms, std::vector<Outgoing>& said) {
+                    const Room* r = rooms.Find(code);
+                    if (!r || !r->started) return;
+                    for (size_t i = 0; i < 2; ++i) {
+                        const Room::Seat &away = r->seats[i], &other = r->seats[1 - i];
+                        if (!away.taken || away.connection != 0 || away.awaySince != now ||
+                            other.connection == 0)
+                            continue;
+                        Message m;
+                        m.kind = Kind::Friend;
+                        m.state = "away";
+                        m.seconds = int(limits_.awayGrace / 1000);
+                        said.push_back({other.connection, m});
+                    }
+                },
+                out);
+        }
+        if (now - room->lastMove < limits_.roomLife) continue;
         Apply(
             code, now, [&](Rooms& rooms, std::vector<Outgoing>& said) { rooms.Tick(now, said); },
             out);

@@ -12,6 +12,10 @@
 // of another process is published on that process's channel ("vorlix:server:ID"), which it
 // subscribes to; the line is "CONNECTION CLOSE MESSAGE".
 //
+// Each process says it is alive with a key ("vorlix:alive:ID") that it renews every two
+// seconds and that expires after six: a seat whose connection's process has no such key is
+// away from then on, as if its connection had dropped, so its friend is told and may leave.
+//
 // Calls to Redis block the server's thread (a round trip on the same network is tens of
 // microseconds); when Redis cannot be reached, actions are refused "busy" and the server
 // tries to connect again at the next one.
@@ -54,6 +58,9 @@ class RedisRooms {
     void Forward(const Outgoing& o);
 
     static std::string RoomKey(std::string_view code) { return "vorlix:room:" + std::string(code); }
+    static std::string AliveKey(uint32_t serverId) {
+        return "vorlix:alive:" + std::to_string(serverId);
+    }
     static std::string Channel(uint32_t serverId) {
         return "vorlix:server:" + std::to_string(serverId);
     }
@@ -66,6 +73,9 @@ class RedisRooms {
                std::vector<Outgoing>& out);
     void Create(ConnectionId from, const Message& m, Millis now, std::vector<Outgoing>& out);
     bool Connected();
+    bool SayAlive();
+    // Seats whose connection's process is gone count as away from `now`.
+    void MarkDead(Room& room, Millis now);
     void Listen();
 
     RedisAddress address_;
