@@ -522,6 +522,31 @@ TEST_F(TwoServers, AFriendWhoseServerDiedIsAway) {
     mine.Stop();
 }
 
+// A stored line this build cannot read (another version's, or damaged) is neither played on
+// nor deleted.
+TEST_F(TwoServers, ARoomLineItCannotReadIsLeftAsItIs) {
+    RedisAddress address;
+    address.host = "127.0.0.1";
+    address.port = redisPort;
+    RedisRooms rooms(address, Limits{});
+    std::string error;
+    ASSERT_TRUE(rooms.Start([](Outgoing) {}, error)) << error;
+    const std::string key = RedisRooms::RoomKey("ABCDEF");
+    freeReplyObject(redisCommand(store, "SET %s %s", key.c_str(), "r9-future-room"));
+    std::vector<Outgoing> out;
+    Message join;
+    join.kind = Kind::Join;
+    join.code = "ABCDEF";
+    rooms.Receive((uint64_t(rooms.ServerId()) << 32) + 1, join, 1000, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Write(out[0].message), R"({"v":1,"t":"refused","reason":"busy"})");
+    redisReply* r = static_cast<redisReply*>(redisCommand(store, "GET %s", key.c_str()));
+    ASSERT_EQ(r->type, REDIS_REPLY_STRING);
+    EXPECT_EQ(std::string(r->str, r->len), "r9-future-room");
+    freeReplyObject(r);
+    rooms.Stop();
+}
+
 // The address may hold a password: no message of the server repeats it.
 TEST_F(TwoServers, TheRedisPasswordIsNeverShown) {
     const std::string secret = "hunter2secret";

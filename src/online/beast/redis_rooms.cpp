@@ -221,6 +221,10 @@ bool RedisRooms::Apply(const std::string& code, Millis now, const Action& action
         if (auto room = RoomFromText(before)) {
             MarkDead(*room, now);
             scratch.Adopt(std::make_unique<Room>(*room));
+        } else if (!before.empty()) {
+            // Not a line this build writes (another version's, or damaged): left as it is.
+            Command(commands_, "UNWATCH");
+            return false;
         }
         std::vector<Outgoing> said;
         action(scratch, said);
