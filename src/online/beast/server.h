@@ -1,6 +1,7 @@
 #pragma once
 // `vorlix serve`: the WebSocket server of online play on Boost.Beast, one thread running one
-// I/O context, the rooms (rooms.h) touched by that thread alone. It also serves the browser
+// I/O context, the rooms (rooms.h) touched by that thread alone: in memory, or in Redis shared
+// with other server processes (redis_rooms.h). It also serves the browser
 // build's page files from one folder, so that a phone opening the server's address plays.
 //
 // What a connection may do, whoever is at the other end:
