@@ -80,7 +80,7 @@ std::optional<std::filesystem::path> PageFile(const std::filesystem::path& root,
     return file;
 }
 
-class Session;
+class Peer;
 
 struct Server::Impl {
     ServerOptions options;
@@ -89,7 +89,7 @@ struct Server::Impl {
     asio::steady_timer tick{io};
     Rooms rooms;
     std::unique_ptr<RedisRooms> redis;
-    std::map<ConnectionId, std::weak_ptr<Session>> sessions;
+    std::map<ConnectionId, std::weak_ptr<Peer>> sessions;
     ConnectionId next = 1;
     uint64_t accepted = 0, refused = 0, closedForFault = 0;
 
@@ -113,9 +113,11 @@ struct Server::Impl {
     void Gone(ConnectionId id);
 };
 
-class Session : public std::enable_shared_from_this<Session> {
+// One connection to the server (named apart from the device's Session of session.h: two classes
+// of one name in one namespace would be one class to the linker).
+class Peer : public std::enable_shared_from_this<Peer> {
   public:
-    Session(Server::Impl& server, tcp::socket socket, ConnectionId id)
+    Peer(Server::Impl& server, tcp::socket socket, ConnectionId id)
         : server_(server), stream_(std::move(socket)), idle_(server.io), id_(id) {}
 
     void Start() { ReadRequest(); }
@@ -308,7 +310,7 @@ void Server::Impl::Accept() {
             // Moves are small messages that must not wait for more to fill a packet.
             beast::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Session>(*this, std::move(socket), next++)->Start();
+            std::make_shared<Peer>(*this, std::move(socket), next++)->Start();
         }
         Accept();
     });
