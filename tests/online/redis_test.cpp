@@ -6,6 +6,7 @@
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,7 +167,8 @@ TEST(RedisRoomText, RefusesLinesItDoesNotWrite) {
     for (const auto& line : bad) EXPECT_FALSE(RoomFromText(line)) << line;
 }
 
-// A program started in the background, its output in a file, killed at the end.
+// A program started in the background, its output in a file, killed at the end (or when the
+// test program ends in any way).
 struct Child {
     pid_t pid = -1;
     std::filesystem::path out;
@@ -174,6 +176,8 @@ struct Child {
         : out(std::move(output)) {
         pid = ::fork();
         if (pid == 0) {
+            // A test that crashes takes its servers with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, 1);
             ::dup2(fd, 2);
