@@ -526,6 +526,30 @@ TEST_F(TwoServers, AFriendWhoseServerDiedIsAway) {
     mine.Stop();
 }
 
+// One room per connection, as in memory: a second create is refused while the first room has
+// the connection, and taken once that room has ended.
+TEST_F(TwoServers, AConnectionHoldsOneRoomAtATime) {
+    RedisAddress address;
+    address.host = "127.0.0.1";
+    address.port = redisPort;
+    RedisRooms rooms(address, Limits{});
+    std::string error;
+    ASSERT_TRUE(rooms.Start([](Outgoing) {}, error)) << error;
+    const ConnectionId me = (uint64_t(rooms.ServerId()) << 32) + 1;
+    const auto say = [&](Kind kind) {
+        std::vector<Outgoing> out;
+        Message m;
+        m.kind = kind;
+        rooms.Receive(me, m, 1000, out);
+        return out.empty() ? std::string() : Write(out[0].message);
+    };
+    EXPECT_NE(say(Kind::Create).find(R"("t":"room")"), std::string::npos);
+    EXPECT_EQ(say(Kind::Create), R"({"v":1,"t":"refused","reason":"in_room"})");
+    EXPECT_EQ(say(Kind::Leave), "");  // nobody else to tell
+    EXPECT_NE(say(Kind::Create).find(R"("t":"room")"), std::string::npos);
+    rooms.Stop();
+}
+
 // A stored line this build cannot read (another version's, or damaged) is neither played on
 // nor deleted.
 TEST_F(TwoServers, ARoomLineItCannotReadIsLeftAsItIs) {
