@@ -1,5 +1,6 @@
 #include "online/redis_store.h"
 
+#include <cctype>
 #include <charconv>
 #include <vector>
 
@@ -24,10 +25,11 @@ std::optional<std::string> Unescape(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%') {
-            int v = 0;
-            if (i + 2 >= text.size()) return std::nullopt;
-            const auto [end, ec] = std::from_chars(text.data() + i + 1, text.data() + i + 3, v, 16);
-            if (ec != std::errc() || end != text.data() + i + 3) return std::nullopt;
+            if (i + 2 >= text.size() || !std::isxdigit(uint8_t(text[i + 1])) ||
+                !std::isxdigit(uint8_t(text[i + 2])))
+                return std::nullopt;
+            unsigned v = 0;
+            std::from_chars(text.data() + i + 1, text.data() + i + 3, v, 16);
             out += char(v);
             i += 2;
         } else if (c <= ' ' || c > '~' || c == '@' || c == '/' || c == '?' || c == '#') {

@@ -53,6 +53,9 @@ TEST(RedisUrl, TakesTheStrictFormOnly) {
         {"redis://pw@localhost:6379", false},    // a password without its ':'
         {"redis://:@localhost:6379", false},     // an empty one
         {"redis://:p%4@localhost:6379", false},  // a broken escape
+        {"redis://:p%-1@localhost:6379", false},
+        {"redis://:p%2@localhost:6379", false},
+        {"redis://:%41%2f@localhost:6379", true, "localhost", "", "A/", 6379, 0},
         {"redis://:p w@localhost:6379", false},
         {"redis://local_host:6379", false},
         {"redis://[::1]:6379", false},
