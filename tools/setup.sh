@@ -4,11 +4,12 @@
 VORLIX_PACKAGES=(build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
-  libboost-dev)
-# Only the test command needs these: the source checks, clang with its libFuzzer and
-# sanitizer runtimes for the fuzz targets (tests/fuzz), and the validators of the desktop entry
-# and the AppStream metadata with groff for the man page (tests/install).
-VORLIX_TEST_PACKAGES=(clang-format clang libclang-rt-14-dev desktop-file-utils appstream groff-base)
+  libboost-dev libhiredis-dev)
+# Only the test command needs these: Redis for the online server's shared rooms
+# (tests/online), the source checks, clang with its libFuzzer and sanitizer runtimes for the
+# fuzz targets (tests/fuzz), and the validators of the desktop entry and the AppStream
+# metadata with groff for the man page (tests/install).
+VORLIX_TEST_PACKAGES=(redis-server clang-format clang libclang-rt-14-dev desktop-file-utils appstream groff-base)
 # The Debian package (./package) and its test (./test --package): dpkg-shlibdeps, lintian, and
 # debootstrap for the clean Debian root the package is installed into.
 VORLIX_PACKAGE_PACKAGES=(dpkg-dev lintian debootstrap)

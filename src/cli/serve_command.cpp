@@ -2,6 +2,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "cli/command.h"
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: vorlix serve [--port P] [--bind ADDRESS] [--page DIR]";
+constexpr const char* kUsage =
+    "usage: vorlix serve [--port P] [--bind ADDRESS] [--page DIR] [--redis redis://HOST:PORT[/DB]]";
 
 int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
     vx::cli::ParsedArgs given;
@@ -21,18 +23,26 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
                            {{"--port", K::Whole, "a port number", 0, 65535},
                             {"--bind", K::Text, "an address"},
                             {"--page", K::Text, "a folder"},
-                            {"--redis", K::Text, "an address"}},
+                            {"--redis", K::Text, "a redis:// address"}},
                            given);
     if (!error && !given.rest().empty())
         error = "unexpected argument " + vx::cli::Quote(given.rest()[0]);
-    if (!error && given.Has("--redis"))
-        error = "rooms in Redis are not part of this build; run without --redis";
+#if VORLIX_HAS_BEAST
+    vorlix::online::ServerOptions options;
+    if (auto url = given.Value("--redis"); !error && url) {
+        // The reason never repeats the address: it may hold a password.
+        auto parsed = vorlix::online::ParseRedisUrl(*url);
+        if (auto* why = std::get_if<std::string>(&parsed))
+            error = *why;
+        else
+            options.redis = std::get<vorlix::online::RedisAddress>(parsed);
+    }
+#endif
     if (error) {
         std::cerr << "vorlix serve: " << *error << "\n" << kUsage << "\n";
         return 2;
     }
 #if VORLIX_HAS_BEAST
-    vorlix::online::ServerOptions options;
     if (auto port = given.Whole("--port")) options.port = uint16_t(*port);
     if (auto bind = given.Value("--bind")) options.bind = *bind;
     if (auto page = given.Value("--page")) options.page = *page;
@@ -54,6 +64,7 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
 }
 
 static vx::cli::Registrar reg{
-    {"serve", "serve [--port P] [--bind ADDRESS] [--page DIR]   the online server", Run, ""}};
+    {"serve", "serve [--port P] [--bind ADDRESS] [--page DIR] [--redis URL]   the online server",
+     Run, ""}};
 
 }  // namespace

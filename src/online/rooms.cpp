@@ -333,6 +333,23 @@ void Rooms::Remove(const std::string& code) {
     rooms_.erase(it);
 }
 
+void Rooms::Adopt(std::unique_ptr<Room> room) {
+    for (const Room::Seat& s : room->seats)
+        if (s.connection != 0) roomOf_[s.connection] = room->code;
+    std::string code = room->code;
+    rooms_[code] = std::move(room);
+}
+
+std::unique_ptr<Room> Rooms::Release(std::string_view code) {
+    const auto it = rooms_.find(code);
+    if (it == rooms_.end()) return nullptr;
+    std::unique_ptr<Room> room = std::move(it->second);
+    rooms_.erase(it);
+    for (const Room::Seat& s : room->seats)
+        if (s.connection != 0) roomOf_.erase(s.connection);
+    return room;
+}
+
 void Rooms::Gone(ConnectionId connection, Millis now, std::vector<Outgoing>& out) {
     int seat = 0;
     Room* room = RoomOf(connection, &seat);

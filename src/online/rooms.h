@@ -87,6 +87,11 @@ class Rooms {
     Room* Find(std::string_view code);
     size_t Count() const { return rooms_.size(); }
 
+    // A room held elsewhere (a store that several servers share) taken in for one action, and
+    // given back after it: none when the action ended it. Its seats' connections count as in it.
+    void Adopt(std::unique_ptr<Room> room);
+    std::unique_ptr<Room> Release(std::string_view code);
+
     // The first player and the queue of a match from the room's seed: both devices and the
     // server draw them alike (the first player as one device draws it: 49 of 100 let
     // player 2 begin).

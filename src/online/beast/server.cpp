@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "online/beast/beast.h"
+#include "online/beast/redis_rooms.h"
 #include "online/protocol.h"
 #include "online/rooms.h"
 
@@ -28,6 +29,13 @@ constexpr size_t kMaxQueued = 64;  // messages waiting to be written to one conn
 Millis Now() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Rooms in Redis are read by processes on other machines: their times are the wall clock's.
+Millis WallNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -72,7 +80,7 @@ std::optional<std::filesystem::path> PageFile(const std::filesystem::path& root,
     return file;
 }
 
-class Session;
+class Peer;
 
 struct Server::Impl {
     ServerOptions options;
@@ -80,23 +88,36 @@ struct Server::Impl {
     tcp::acceptor acceptor{io};
     asio::steady_timer tick{io};
     Rooms rooms;
-    std::map<ConnectionId, std::weak_ptr<Session>> sessions;
+    std::unique_ptr<RedisRooms> redis;
+    std::map<ConnectionId, std::weak_ptr<Peer>> sessions;
     ConnectionId next = 1;
     uint64_t accepted = 0, refused = 0, closedForFault = 0;
 
     explicit Impl(ServerOptions o)
         : options(std::move(o)),
-          rooms(SystemRandomBytes, Limits{options.roomLifeMs, options.awayGraceMs}) {}
+          rooms(SystemRandomBytes, Limits{options.roomLifeMs, options.awayGraceMs}) {
+        if (options.redis) {
+            redis = std::make_unique<RedisRooms>(*options.redis,
+                                                 Limits{options.roomLifeMs, options.awayGraceMs});
+            next = (uint64_t(redis->ServerId()) << 32) + 1;
+        }
+    }
 
+    void Receive(ConnectionId from, const Message& m, std::vector<Outgoing>& out) {
+        if (redis) return redis->Receive(from, m, WallNow(), out);
+        rooms.Receive(from, m, Now(), out);
+    }
     void Accept();
     void Tick();
     void Deliver(std::vector<Outgoing>& out);
     void Gone(ConnectionId id);
 };
 
-class Session : public std::enable_shared_from_this<Session> {
+// One connection to the server (named apart from the device's Session of session.h: two classes
+// of one name in one namespace would be one class to the linker).
+class Peer : public std::enable_shared_from_this<Peer> {
   public:
-    Session(Server::Impl& server, tcp::socket socket, ConnectionId id)
+    Peer(Server::Impl& server, tcp::socket socket, ConnectionId id)
         : server_(server), stream_(std::move(socket)), idle_(server.io), id_(id) {}
 
     void Start() { ReadRequest(); }
@@ -214,7 +235,7 @@ class Session : public std::enable_shared_from_this<Session> {
         auto read = online::Read(text);
         if (auto* bad = std::get_if<std::string>(&read)) return Fault(*bad);
         std::vector<Outgoing> out;
-        server_.rooms.Receive(id_, std::get<Message>(read), Now(), out);
+        server_.Receive(id_, std::get<Message>(read), out);
         server_.Deliver(out);
         Read();
     }
@@ -289,7 +310,7 @@ void Server::Impl::Accept() {
             // Moves are small messages that must not wait for more to fill a packet.
             beast::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Session>(*this, std::move(socket), next++)->Start();
+            std::make_shared<Peer>(*this, std::move(socket), next++)->Start();
         }
         Accept();
     });
@@ -300,7 +321,11 @@ void Server::Impl::Tick() {
     tick.async_wait([this](beast::error_code ec) {
         if (ec) return;
         std::vector<Outgoing> out;
-        rooms.Tick(Now(), out);
+        if (redis) {
+            redis->Tick(WallNow(), out);
+        } else {
+            rooms.Tick(Now(), out);
+        }
         Deliver(out);
         Tick();
     });
@@ -309,7 +334,11 @@ void Server::Impl::Tick() {
 void Server::Impl::Deliver(std::vector<Outgoing>& out) {
     for (const Outgoing& o : out) {
         const auto it = sessions.find(o.to);
-        if (it == sessions.end()) continue;
+        if (it == sessions.end()) {
+            // A seat served by another process: it gets the message through Redis.
+            if (redis && !redis->Local(o.to)) redis->Forward(o);
+            continue;
+        }
         if (auto s = it->second.lock()) s->Send(o.message, o.close);
     }
 }
@@ -317,7 +346,11 @@ void Server::Impl::Deliver(std::vector<Outgoing>& out) {
 void Server::Impl::Gone(ConnectionId id) {
     sessions.erase(id);
     std::vector<Outgoing> out;
-    rooms.Gone(id, Now(), out);
+    if (redis) {
+        redis->Gone(id, WallNow(), out);
+    } else {
+        rooms.Gone(id, Now(), out);
+    }
     Deliver(out);
 }
 
@@ -340,6 +373,18 @@ bool Server::Listen(std::string& error) {
         error = ec.message();
         return false;
     }
+    if (impl_->redis) {
+        // Messages for this process's connections arrive on the subscriber's thread; they are
+        // sent from the server's own.
+        Impl* impl = impl_.get();
+        const auto deliver = [impl](Outgoing o) {
+            asio::post(impl->io, [impl, o = std::move(o)] {
+                std::vector<Outgoing> one{o};
+                impl->Deliver(one);
+            });
+        };
+        if (!impl_->redis->Start(deliver, error)) return false;
+    }
     return true;
 }
 
@@ -359,6 +404,7 @@ void Server::Run() {
         });
     }
     impl_->io.run();
+    if (impl_->redis) impl_->redis->Stop();
     vx::Log::Line("online: " + std::to_string(impl_->accepted) + " connections, " +
                   std::to_string(impl_->closedForFault) + " closed for a fault, " +
                   std::to_string(impl_->refused) + " refused when busy");

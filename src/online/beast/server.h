@@ -1,6 +1,7 @@
 #pragma once
 // `vorlix serve`: the WebSocket server of online play on Boost.Beast, one thread running one
-// I/O context, the rooms (rooms.h) touched by that thread alone. It also serves the browser
+// I/O context, the rooms (rooms.h) touched by that thread alone: in memory, or in Redis shared
+// with other server processes (redis_rooms.h). It also serves the browser
 // build's page files from one folder, so that a phone opening the server's address plays.
 //
 // What a connection may do, whoever is at the other end:
@@ -22,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "online/redis_store.h"
+
 namespace vorlix::online {
 
 struct ServerOptions {
@@ -35,6 +38,8 @@ struct ServerOptions {
     // Messages a second on average, and at once: a person plays a move a second at most.
     double rate = 10, burst = 20;
     bool stopOnSignals = false;  // SIGINT and SIGTERM end Run
+    // Rooms in Redis, shared with other server processes (redis_rooms.h); none: in memory.
+    std::optional<RedisAddress> redis;
 };
 
 // The file of the page folder `root` that a request's target names, or none (see above).
@@ -48,7 +53,8 @@ class Server {
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds the port; false, with `error` set, when it cannot.
+    // Binds the port (and connects to Redis when asked); false, with `error` set, when it
+    // cannot.
     bool Listen(std::string& error);
     uint16_t Port() const;
     // Runs until Stop (from any thread).
