@@ -522,14 +522,25 @@ const std::vector<Component*>& Engine::ShownComponents() const {
 }
 
 void Engine::RunUpdates() {
-    // A copy: what an Update creates is updated from the next frame on. Collected components
-    // stay allocated until the end of the frame, so the pointers hold.
+    // Collected before the calls: what an Update creates is updated from the next frame on.
+    // Collected components stay allocated until the end of the frame, so the pointers hold.
     const unsigned long long shape = shape_;
-    updateList_ = ShownComponents();
-    for (Component* c : updateList_)
+    if (updateShape_ != shape_) {
+        updateList_.clear();
+        for (Component* c : ShownComponents())
+            if (!c->noUpdate_) updateList_.push_back(c);
+        updateShape_ = shape_;
+    }
+    bool anyDefault = false;
+    for (Component* c : updateList_) {
         // Every collected component was shown; only a change of the tree since can hide one.
-        if (c->started_ && !c->stopped_ && (shape_ == shape || c->object().activeInHierarchy()))
-            Guarded(*c, "Update", [c] { c->Update(); });
+        if (!c->started_ || c->stopped_ || (shape_ != shape && !c->object().activeInHierarchy()))
+            continue;
+        Guarded(*c, "Update", [c] { c->Update(); });
+        anyDefault = anyDefault || c->noUpdate_;
+    }
+    // Those whose Update turned out to be the default one leave the list.
+    if (anyDefault) updateShape_ = ~0ull;
 }
 
 bool Engine::Busy() const {

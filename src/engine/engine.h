@@ -77,7 +77,8 @@ class Component {
 
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // A component that keeps this one is left out of the frame's Update calls after its first.
+    virtual void Update() { noUpdate_ = true; }
     // True while its Update changes something from frame to frame that the drawing does not
     // show (a fade of sound, a count of frames): the window's loop then keeps running at the
     // display rate instead of sleeping. Movement that is drawn keeps the loop awake by itself.
@@ -102,6 +103,7 @@ class Component {
     bool awake_ = false;
     bool started_ = false;
     bool stopped_ = false;
+    bool noUpdate_ = false;  // its Update is the one above
 };
 
 class Object {
@@ -409,7 +411,10 @@ class Engine {
     std::vector<std::pair<std::shared_ptr<const bool>, Component*>> toAwake_;
     std::vector<std::pair<std::shared_ptr<const bool>, Component*>> toStart_;
     std::vector<SequenceEntry> sequences_;
-    std::vector<Component*> updateList_;  // reused every frame
+    // The shown components with an Update of their own, kept like shown_; a component whose
+    // Update turns out to be the default one leaves it at the next frame.
+    std::vector<Component*> updateList_;
+    unsigned long long updateShape_ = ~0ull;
     mutable std::vector<Component*> shown_;
     mutable unsigned long long shownShape_ = ~0ull;  // the tree shown_ was collected from
     unsigned long long shape_ = 0;
