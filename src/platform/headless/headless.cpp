@@ -15,7 +15,8 @@ namespace vx {
 
 namespace {
 
-// A running hash of what is shown, a word at a time.
+// A running hash of what is shown, a word at a time. The words go round four lanes, each a
+// hash of its own, so that a digest is not one long chain of multiplications.
 class Digest {
   public:
     template <class T>
@@ -26,21 +27,28 @@ class Digest {
         for (uint64_t w : words) Word(w);
     }
     void Add(std::string_view text) { Word(std::hash<std::string_view>{}(text)); }
-    uint64_t value() const { return h_; }
+    uint64_t value() const {
+        uint64_t h = kSeed;
+        for (uint64_t lane : lanes_) h = Mix(h, lane);
+        return Mix(h, count_);
+    }
 
   private:
-    void Word(uint64_t w) {
-        h_ = (h_ ^ w) * 0x9e3779b97f4a7c15ull;
-        h_ ^= h_ >> 29;
+    static constexpr uint64_t kSeed = 14695981039346656037ull;
+    static uint64_t Mix(uint64_t h, uint64_t w) {
+        h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+        return h ^ (h >> 29);
     }
-    uint64_t h_ = 14695981039346656037ull;
+    void Word(uint64_t w) {
+        uint64_t& lane = lanes_[count_++ & 3];
+        lane = Mix(lane, w);
+    }
+    uint64_t lanes_[4] = {kSeed, kSeed + 1, kSeed + 2, kSeed + 3};
+    uint64_t count_ = 0;
 };
 
 void AddColor(Digest& d, Color c) {
-    d.Add(c.r);
-    d.Add(c.g);
-    d.Add(c.b);
-    d.Add(c.a);
+    d.Add(c);
 }
 
 // What a digest reads, in tree order: a shown object's own placement, the drawn data of its
