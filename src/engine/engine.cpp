@@ -140,6 +140,7 @@ void Object::SetParent(Object* parent) {
     auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
     std::unique_ptr<Object> self = std::move(*it);
     from.erase(it);
+    engine_->Reshaped();
     parent_ = parent;
     (parent ? parent->children_ : engine_->roots_).push_back(std::move(self));
 }
@@ -148,12 +149,14 @@ void Object::SetAsLastSibling() {
     auto& list = parent_ ? parent_->children_ : engine_->roots_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == this; });
     std::rotate(it, it + 1, list.end());
+    engine_->Reshaped();
 }
 
 void Object::Attach(std::unique_ptr<Component> c) {
     c->object_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    engine_->Reshaped();
     engine_->toAwake_.push_back({token(), raw});
     engine_->toStart_.push_back({token(), raw});
     if (engine_->buildDepth_ == 0) engine_->AwakePending();
@@ -170,6 +173,7 @@ Object* Object::Find(std::string_view name) const {
 
 void Object::MarkRemoved() {
     *alive_ = false;
+    engine_->Reshaped();
     for (auto& c : children_) c->MarkRemoved();
 }
 
@@ -221,6 +225,7 @@ Object& Engine::Create(std::string name, Object* parent) {
     auto o = std::unique_ptr<Object>(new Object(*this, std::move(name)));
     Object& ref = *o;
     ++activity_;
+    Reshaped();
     ref.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(o));
     return ref;
@@ -282,6 +287,7 @@ void Engine::AwakePending() {
         for (auto& [alive, c] : batch) {
             if (!*alive || c->awake_) continue;
             c->awake_ = true;
+            Reshaped();
             Component* awaking = c;  // a structured binding cannot be captured in C++20
             Guarded(*awaking, "Awake", [awaking] { awaking->Awake(); });
         }
@@ -471,6 +477,9 @@ void Engine::HandleInput() {
 }
 
 void Engine::RunStarts() {
+    // Nothing pending can have become startable while the tree stayed as it was.
+    if (startsShape_ == shape_) return;
+    const unsigned long long shape = shape_;
     // Entries of hidden objects stay for a later frame. Start may add components (appended
     // to the list, started in a later frame), so the loop works by index and compacts in place.
     const size_t n = toStart_.size();
@@ -491,41 +500,58 @@ void Engine::RunStarts() {
     // Move what Start appended down behind the kept entries.
     for (size_t i = n; i < toStart_.size(); ++i) toStart_[kept++] = std::move(toStart_[i]);
     toStart_.resize(kept);
+    // What Start changed (shown objects, new components) shows as a newer shape.
+    startsShape_ = shape;
 }
 
-void Engine::CollectActive(Object& o, std::vector<Component*>& out) {
-    if (!o.active_ || o.removed()) return;
-    for (auto& c : o.components_) out.push_back(c.get());
-    for (auto& ch : o.children_) CollectActive(*ch, out);
+namespace {
+void CollectShown(const Object& o, std::vector<Component*>& out) {
+    if (!o.activeSelf() || o.removed()) return;
+    for (auto& c : o.components()) out.push_back(c.get());
+    for (auto& ch : o.children()) CollectShown(*ch, out);
+}
+}  // namespace
+
+const std::vector<Component*>& Engine::ShownComponents() const {
+    if (shownShape_ != shape_) {
+        shown_.clear();
+        for (auto& r : roots_) CollectShown(*r, shown_);
+        shownShape_ = shape_;
+    }
+    return shown_;
 }
 
 void Engine::RunUpdates() {
-    std::vector<Component*>& list = updateList_;
-    list.clear();
-    for (auto& r : roots_) CollectActive(*r, list);
+    // Collected before the calls: what an Update creates is updated from the next frame on.
     // Collected components stay allocated until the end of the frame, so the pointers hold.
-    for (Component* c : list)
-        if (c->started_ && !c->stopped_ && c->object().activeInHierarchy())
-            Guarded(*c, "Update", [c] { c->Update(); });
-}
-
-bool Engine::AnyMoving(const Object& o) {
-    if (!o.active_ || o.removed()) return false;
-    for (const auto& c : o.components_)
-        if (c->Moving()) return true;
-    for (const auto& ch : o.children_)
-        if (AnyMoving(*ch)) return true;
-    return false;
+    const unsigned long long shape = shape_;
+    if (updateShape_ != shape_) {
+        updateList_.clear();
+        for (Component* c : ShownComponents())
+            if (!c->noUpdate_) updateList_.push_back(c);
+        updateShape_ = shape_;
+    }
+    bool anyDefault = false;
+    for (Component* c : updateList_) {
+        // Every collected component was shown; only a change of the tree since can hide one.
+        if (!c->started_ || c->stopped_ || (shape_ != shape && !c->object().activeInHierarchy()))
+            continue;
+        Guarded(*c, "Update", [c] { c->Update(); });
+        anyDefault = anyDefault || c->noUpdate_;
+    }
+    // Those whose Update turned out to be the default one leave the list.
+    if (anyDefault) updateShape_ = ~0ull;
 }
 
 bool Engine::Busy() const {
     if (!pointerEvents_.empty() || backPressed_ || !pendingScreen_.empty() || !toAwake_.empty() ||
         !posted_.empty())
         return true;
-    for (const auto& [alive, c] : toStart_)
-        if (*alive && !c->started_ && c->awake_ && c->object().activeInHierarchy()) return true;
-    for (const auto& r : roots_)
-        if (AnyMoving(*r)) return true;
+    if (startsShape_ != shape_)
+        for (const auto& [alive, c] : toStart_)
+            if (*alive && !c->started_ && c->awake_ && c->object().activeInHierarchy()) return true;
+    for (const Component* c : ShownComponents())
+        if (c->Moving()) return true;
     return false;
 }
 
@@ -558,6 +584,7 @@ void Engine::RunSequences() {
 }
 
 void Engine::FreeRemoved(std::vector<std::unique_ptr<Object>>& list) {
+    Reshaped();
     list.erase(std::remove_if(list.begin(), list.end(), [](auto& o) { return o->removed(); }),
                list.end());
     for (auto& o : list) FreeRemoved(o->children_);

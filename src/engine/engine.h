@@ -77,7 +77,8 @@ class Component {
 
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // A component that keeps this one is left out of the frame's Update calls after its first.
+    virtual void Update() { noUpdate_ = true; }
     // True while its Update changes something from frame to frame that the drawing does not
     // show (a fade of sound, a count of frames): the window's loop then keeps running at the
     // display rate instead of sleeping. Movement that is drawn keeps the loop awake by itself.
@@ -102,6 +103,7 @@ class Component {
     bool awake_ = false;
     bool started_ = false;
     bool stopped_ = false;
+    bool noUpdate_ = false;  // its Update is the one above
 };
 
 class Object {
@@ -132,7 +134,7 @@ class Object {
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
-    void SetActive(bool active) { active_ = active; }
+    void SetActive(bool active);
     bool removed() const { return !*alive_; }
     bool persistent() const { return persistent_; }
 
@@ -342,6 +344,11 @@ class Engine {
     // (Component::Moving), a component waits for its Awake or Start, input is queued, or a
     // screen load is pending.
     bool Busy() const;
+    // Counts the changes to what the tree holds and shows: objects and components added,
+    // removed, shown, hidden, moved to another parent or place among their siblings, and
+    // components woken. Equal counts mean the same tree, so what was collected from it
+    // (the components to update, a list of what is drawn) still holds.
+    unsigned long long shapeVersion() const { return shape_; }
     // Game time of the earliest wait of a timed sequence or delayed removal still to come;
     // infinity when there is none. A wait begun in the frame just run may already be due.
     double NextDueTime() const;
@@ -396,14 +403,23 @@ class Engine {
     void RunPosted();
     void HandleInput();
     void FreeRemoved(std::vector<std::unique_ptr<Object>>& list);
-    void CollectActive(Object& o, std::vector<Component*>& out);
-    static bool AnyMoving(const Object& o);
+    // The shown components in tree order, collected again when the tree changed.
+    const std::vector<Component*>& ShownComponents() const;
+    void Reshaped() { ++shape_; }
 
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<std::pair<std::shared_ptr<const bool>, Component*>> toAwake_;
     std::vector<std::pair<std::shared_ptr<const bool>, Component*>> toStart_;
     std::vector<SequenceEntry> sequences_;
-    std::vector<Component*> updateList_;  // reused every frame
+    // The shown components with an Update of their own, kept like shown_; a component whose
+    // Update turns out to be the default one leaves it at the next frame.
+    std::vector<Component*> updateList_;
+    unsigned long long updateShape_ = ~0ull;
+    mutable std::vector<Component*> shown_;
+    mutable unsigned long long shownShape_ = ~0ull;  // the tree shown_ was collected from
+    unsigned long long shape_ = 0;
+    // The tree as the last RunStarts began: while it is unchanged, no pending Start can run.
+    unsigned long long startsShape_ = ~0ull;
     std::vector<Delayed> delayed_;
     std::vector<Owned<std::function<void(const std::string&)>>> screenLoaded_;
     std::vector<Owned<std::function<bool()>>> backHandlers_;
@@ -442,5 +458,11 @@ class Engine {
     std::unique_ptr<AudioBackend> ownAudio_;
     AudioBackend* audio_;
 };
+
+inline void Object::SetActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    engine_->Reshaped();
+}
 
 }  // namespace vx

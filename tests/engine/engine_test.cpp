@@ -73,6 +73,81 @@ TEST_F(EngineTest, HiddenObjectGetsNoCallsAndStartsWhenShown) {
     EXPECT_EQ(r->updates, 1);
 }
 
+// Hides or removes another object in its Update.
+struct Hider : vx::Component {
+    vx::Object* target = nullptr;
+    bool remove = false;
+    void Update() override {
+        if (remove)
+            engine().Remove(target);
+        else
+            target->SetActive(false);
+    }
+};
+
+// The engine keeps what it collected from the tree (the components to update, the pending
+// Start calls) while the tree stays the same: every kind of change must reach the next frame.
+TEST_F(EngineTest, EveryChangeOfTheTreeReachesTheNextFramesCalls) {
+    struct Case {
+        const char* change;
+        void (*apply)(vx::Engine& e, vx::Object& a, vx::Object& b, vx::Object& hidden);
+        std::vector<std::string> next;
+    };
+    const Case cases[] = {
+        {"a moved behind b",
+         [](vx::Engine&, vx::Object& a, vx::Object&, vx::Object&) { a.SetAsLastSibling(); },
+         {"update b", "update a"}},
+        {"a moved under a hidden parent",
+         [](vx::Engine&, vx::Object& a, vx::Object&, vx::Object& hidden) { a.SetParent(&hidden); },
+         {"update b"}},
+        {"a hidden",
+         [](vx::Engine&, vx::Object& a, vx::Object&, vx::Object&) { a.SetActive(false); },
+         {"update b"}},
+        {"a removed",
+         [](vx::Engine& e, vx::Object& a, vx::Object&, vx::Object&) { e.Remove(&a); },
+         {"update b"}},
+        {"a component added to a",
+         [](vx::Engine&, vx::Object& a, vx::Object&, vx::Object&) { a.Add<Recorder>("c"); },
+         {"awake c", "start c", "update a", "update c", "update b"}},
+        {"a new object",
+         [](vx::Engine& e, vx::Object&, vx::Object&, vx::Object&) {
+             e.Create("d").Add<Recorder>("d");
+         },
+         {"awake d", "start d", "update a", "update b", "update d"}},
+        {"the hidden parent shown",
+         [](vx::Engine&, vx::Object&, vx::Object&, vx::Object& hidden) { hidden.SetActive(true); },
+         {"start h", "update a", "update b", "update h"}},
+        {"a hides b in its Update",
+         [](vx::Engine&, vx::Object& a, vx::Object& b, vx::Object&) { a.Add<Hider>().target = &b; },
+         {"update a"}},
+        {"a removes b in its Update",
+         [](vx::Engine&, vx::Object& a, vx::Object& b, vx::Object&) {
+             auto& hider = a.Add<Hider>();
+             hider.target = &b;
+             hider.remove = true;
+         },
+         {"update a"}},
+    };
+    for (const Case& c : cases) {
+        vx::Headless h;
+        vx::Engine& e = h.engine();
+        auto& a = e.Create("a");
+        auto& b = e.Create("b");
+        auto& hidden = e.Create("hidden");
+        e.Build([&] {
+            a.Add<Recorder>("a");
+            b.Add<Recorder>("b");
+            e.Create("h", &hidden).Add<Recorder>("h");
+        });
+        hidden.SetActive(false);
+        h.StepFrames(2);
+        events.clear();
+        c.apply(e, a, b, hidden);
+        h.Step();
+        EXPECT_EQ(events, c.next) << c.change;
+    }
+}
+
 struct Sequencer : vx::Component {
     std::vector<std::pair<std::string, long long>> log;
     vx::Sequence Run(float seconds, std::string tag) {

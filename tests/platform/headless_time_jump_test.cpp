@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ui.h"
 #include "platform/headless/headless.h"
 #include "platform/local/local_analytics.h"
 
@@ -83,6 +84,46 @@ TEST(TimeJump, NothingIsSkippedWhileInputIsQueuedOrSomethingMoves) {
     h.Advance();  // a frame that changes nothing: the next one could be skipped but for the press
     h.Press(vx::Vec2{1, 1});
     EXPECT_EQ(h.Advance(), 0);  // the press is taken in a frame of its own
+}
+
+// The digest kept between frames lists what it reads once per shape of the tree: after any
+// change it must give what a digest made afresh gives, and tell the change.
+TEST(ShownDigest, TheKeptDigestFollowsEveryChangeOfWhatIsShown) {
+    vx::Headless h;
+    vx::Engine& e = h.engine();
+    vx::Object& root = e.Create("root");
+    vx::Object& a = e.Create("a", &root);
+    vx::Object& b = e.Create("b", &root);
+    auto& image = a.Add<vx::Image>();
+    auto& label = b.Add<vx::Label>();
+    vx::ShownDigester kept;
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"an object moved", [&] { a.localPosition.x += 1; }},
+        {"a sprite changed", [&] { image.sprite = "other"; }},
+        {"a colour changed", [&] { image.color.a = 0.5f; }},
+        {"a text changed", [&] { label.text = "text"; }},
+        {"a child hidden", [&] { a.SetActive(false); }},
+        {"it shown again", [&] { a.SetActive(true); }},
+        {"the children's order changed", [&] { a.SetAsLastSibling(); }},
+        {"an empty object added", [&] { e.Create("c", &b); }},
+        {"an image added", [&] { b.Add<vx::Image>().sprite = "new"; }},
+        {"an object moved under another", [&] { a.SetParent(&b); }},
+        {"an object removed", [&] { e.Remove(&a); }},
+    };
+    uint64_t before = kept(e);
+    EXPECT_EQ(before, vx::ShownDigest(e));
+    for (const Change& c : changes) {
+        c.apply();
+        const uint64_t now = kept(e);
+        EXPECT_EQ(now, vx::ShownDigest(e)) << c.what;
+        EXPECT_NE(now, before) << c.what;
+        EXPECT_EQ(kept(e), now) << c.what;  // nothing changed: the same digest
+        before = now;
+    }
 }
 
 TEST(EngineQueue, PostedWorkRunsOnceInTheNextFrameOnTheMainThread) {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/ui.h"
 
@@ -13,7 +15,8 @@ namespace vx {
 
 namespace {
 
-// A running hash of what is shown, a word at a time.
+// A running hash of what is shown, a word at a time. The words go round four lanes, each a
+// hash of its own, so that a digest is not one long chain of multiplications.
 class Digest {
   public:
     template <class T>
@@ -24,69 +27,133 @@ class Digest {
         for (uint64_t w : words) Word(w);
     }
     void Add(std::string_view text) { Word(std::hash<std::string_view>{}(text)); }
-    uint64_t value() const { return h_; }
+    uint64_t value() const {
+        uint64_t h = kSeed;
+        for (uint64_t lane : lanes_) h = Mix(h, lane);
+        return Mix(h, count_);
+    }
 
   private:
-    void Word(uint64_t w) {
-        h_ = (h_ ^ w) * 0x9e3779b97f4a7c15ull;
-        h_ ^= h_ >> 29;
+    static constexpr uint64_t kSeed = 14695981039346656037ull;
+    static uint64_t Mix(uint64_t h, uint64_t w) {
+        h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+        return h ^ (h >> 29);
     }
-    uint64_t h_ = 14695981039346656037ull;
+    void Word(uint64_t w) {
+        uint64_t& lane = lanes_[count_++ & 3];
+        lane = Mix(lane, w);
+    }
+    uint64_t lanes_[4] = {kSeed, kSeed + 1, kSeed + 2, kSeed + 3};
+    uint64_t count_ = 0;
 };
 
 void AddColor(Digest& d, Color c) {
-    d.Add(c.r);
-    d.Add(c.g);
-    d.Add(c.b);
-    d.Add(c.a);
+    d.Add(c);
 }
 
-// A shown object's own placement and drawn data; its world placement follows from those of
-// the objects above it, which are in the digest too.
-void AddShown(Digest& d, const Object& o) {
+// What a digest reads, in tree order: a shown object's own placement, the drawn data of its
+// images, labels, groups and buttons, and the count of its children (its world placement
+// follows from those of the objects above it, which are in the digest too). Which objects and
+// components are read depends on the tree alone, so the list is kept while the tree is the
+// same and only the values are read again.
+enum class Part : uint8_t { Object, Image, RawImage, Label, Group, Button, Count };
+struct Read {
+    Part part;
+    const void* what;  // the object or the component
+    uint64_t count = 0;
+};
+
+void Collect(std::vector<Read>& out, const Object& o) {
     if (!o.activeSelf() || o.removed()) return;
-    d.Add(&o);
-    d.Add(o.localPosition);
-    d.Add(o.localRotation);
-    d.Add(o.size);
-    d.Add(o.scale);
-    d.Add(o.anchor);
+    out.push_back({Part::Object, &o});
     for (const auto& c : o.components()) {
         // Exact types first: most components draw nothing, and a cast per component would
-        // cost more than the rest of the digest.
-        // (One program: a type's info has one address.)
-        const Component& componente = *c;
-        const std::type_info* tipo = &typeid(componente);
-        if (tipo != &typeid(Image) && tipo != &typeid(RawImage) && tipo != &typeid(Label) &&
-            tipo != &typeid(RichLabel) && tipo != &typeid(WorldRichLabel) &&
-            tipo != &typeid(CanvasGroup) && tipo != &typeid(Button))
+        // cost more than the rest of the collection. (One program: a type's info has one
+        // address.)
+        const Component& component = *c;
+        const std::type_info* type = &typeid(component);
+        if (type != &typeid(Image) && type != &typeid(RawImage) && type != &typeid(Label) &&
+            type != &typeid(RichLabel) && type != &typeid(WorldRichLabel) &&
+            type != &typeid(CanvasGroup) && type != &typeid(Button))
             continue;
-        if (const auto* image = dynamic_cast<const Image*>(c.get())) {
-            d.Add(std::string_view(image->sprite));
-            AddColor(d, image->color);
-            d.Add(image->enabled);
-        } else if (const auto* raw = dynamic_cast<const RawImage*>(c.get())) {
-            d.Add(std::string_view(raw->texture));
-            d.Add(raw->uvRect);
-            AddColor(d, raw->color);
-        } else if (const auto* label = dynamic_cast<const Label*>(c.get())) {
-            d.Add(std::string_view(label->text));
-            d.Add(label->fontSize);
-            AddColor(d, label->color);
-            d.Add(label->align);
-        } else if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
-            d.Add(group->alpha);
-        } else if (const auto* button = dynamic_cast<const Button*>(c.get())) {
-            d.Add(button->interactable);
-        }
+        if (const auto* image = dynamic_cast<const Image*>(c.get()))
+            out.push_back({Part::Image, image});
+        else if (const auto* raw = dynamic_cast<const RawImage*>(c.get()))
+            out.push_back({Part::RawImage, raw});
+        else if (const auto* label = dynamic_cast<const Label*>(c.get()))
+            out.push_back({Part::Label, label});
+        else if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()))
+            out.push_back({Part::Group, group});
+        else if (const auto* button = dynamic_cast<const Button*>(c.get()))
+            out.push_back({Part::Button, button});
     }
-    d.Add(o.children().size());
-    for (const auto& child : o.children()) AddShown(d, *child);
+    out.push_back({Part::Count, nullptr, o.children().size()});
+    for (const auto& child : o.children()) Collect(out, *child);
+}
+
+void AddRead(Digest& d, const Read& r) {
+    switch (r.part) {
+        case Part::Object: {
+            const auto& o = *static_cast<const Object*>(r.what);
+            d.Add(&o);
+            d.Add(o.localPosition);
+            d.Add(o.localRotation);
+            d.Add(o.size);
+            d.Add(o.scale);
+            d.Add(o.anchor);
+            break;
+        }
+        case Part::Image: {
+            const auto& image = *static_cast<const Image*>(r.what);
+            d.Add(std::string_view(image.sprite));
+            AddColor(d, image.color);
+            d.Add(image.enabled);
+            break;
+        }
+        case Part::RawImage: {
+            const auto& raw = *static_cast<const RawImage*>(r.what);
+            d.Add(std::string_view(raw.texture));
+            d.Add(raw.uvRect);
+            AddColor(d, raw.color);
+            break;
+        }
+        case Part::Label: {
+            const auto& label = *static_cast<const Label*>(r.what);
+            d.Add(std::string_view(label.text));
+            d.Add(label.fontSize);
+            AddColor(d, label.color);
+            d.Add(label.align);
+            break;
+        }
+        case Part::Group:
+            d.Add(static_cast<const CanvasGroup*>(r.what)->alpha);
+            break;
+        case Part::Button:
+            d.Add(static_cast<const Button*>(r.what)->interactable);
+            break;
+        case Part::Count:
+            d.Add(size_t(r.count));
+            break;
+    }
 }
 
 }  // namespace
 
-uint64_t ShownDigest(const Engine& engine) {
+// Kept by a backend between frames: the list of what is read, for one engine's tree.
+struct ShownDigester::Reads {
+    std::vector<Read> list;
+};
+
+ShownDigester::ShownDigester() : reads_(std::make_unique<Reads>()) {}
+ShownDigester::~ShownDigester() = default;
+
+uint64_t ShownDigester::operator()(const Engine& engine) {
+    if (engine_ != &engine || shape_ != engine.shapeVersion()) {
+        reads_->list.clear();
+        for (const auto& root : engine.roots()) Collect(reads_->list, *root);
+        engine_ = &engine;
+        shape_ = engine.shapeVersion();
+    }
     Digest d;
     const Camera& cam = engine.camera();
     d.Add(cam.referenceSize);
@@ -94,8 +161,12 @@ uint64_t ShownDigest(const Engine& engine) {
     d.Add(cam.position);
     d.Add(engine.focus().get());
     d.Add(engine.keyboardActive());
-    for (const auto& root : engine.roots()) AddShown(d, *root);
+    for (const Read& r : reads_->list) AddRead(d, r);
     return d.value();
+}
+
+uint64_t ShownDigest(const Engine& engine) {
+    return ShownDigester{}(engine);
 }
 
 WorkOnEngine::WorkOnEngine(Engine& engine) : previous_(Poster()) {
@@ -117,7 +188,7 @@ long long Headless::Advance(long long maxSkip) {
     if (timeJump_ && engine_.lastFrameQuiet() && !std::isinf(due) &&
         due > engine_.time() + 2.0 * double(frameTime_) && engine_.frame() >= nextDigest_ &&
         !engine_.Busy()) {
-        const uint64_t digest = ShownDigest(engine_);
+        const uint64_t digest = digester_(engine_);
         const bool same = digestFrame_ == engine_.frame() - 1 && digest == lastDigest_;
         if (same) skipped = engine_.SkipIdleFrames(frameTime_, maxSkip);
         // A change: the next digest pair is taken a little later.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "engine/audio.h"
@@ -53,6 +54,23 @@ class RecordedAudio : public SilentAudio {
 // frames with equal digests draw the same picture (the headless stand-in for a window's draw
 // list).
 uint64_t ShownDigest(const Engine& engine);
+
+// The same digest, for frame after frame of one engine: what it reads is listed once for each
+// shape of the tree (Engine::shapeVersion), so a digest reads values and walks no tree.
+class ShownDigester {
+  public:
+    ShownDigester();
+    ~ShownDigester();
+    ShownDigester(const ShownDigester&) = delete;
+    ShownDigester& operator=(const ShownDigester&) = delete;
+    uint64_t operator()(const Engine& engine);
+
+  private:
+    struct Reads;
+    std::unique_ptr<Reads> reads_;
+    const Engine* engine_ = nullptr;
+    unsigned long long shape_ = 0;
+};
 
 // While it lives, the work a worker thread would do (platform/host.h, SetWorkPoster) is posted
 // to `engine`'s next frame instead: a headless run then gets a service's answer at a fixed
@@ -121,6 +139,7 @@ class Headless {
     Engine engine_;
     float frameTime_;
     bool timeJump_ = false;
+    ShownDigester digester_;
     uint64_t lastDigest_ = 0;
     long long digestFrame_ = -2;                // the frame after which lastDigest_ was taken
     static constexpr long long kMaxPause = 15;  // frames between digests while things change
