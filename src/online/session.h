@@ -50,6 +50,8 @@ class Session {
     int result() const { return result_; }
     // The last refusal ("no_room", "not_your_turn", ...), empty when none.
     const std::string& refusal() const { return refusal_; }
+    // The last refusal, once: the next call gives none until another comes.
+    std::string TakeRefusal() { return std::exchange(refusal_, {}); }
     // Why the room ended ("left", "expired", a closing reason).
     const std::string& ended() const { return ended_; }
     // The friend: "here", "away" (seconds left to wait: friendSeconds), "replay" (asks for

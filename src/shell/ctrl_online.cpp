@@ -105,6 +105,11 @@ void Ctrl_Online::Update() {
     online::Session* s = JuegoOnline::Sesion();
     if (s) s->Step(engine().deltaTime());
     const Phase fase = s ? s->phase() : Phase::Idle;
+    if (fase == Phase::Playing) {
+        // Both seats taken: the match, as two players on one device, each device its own.
+        engine().LoadScreen(kPantallaJuego);
+        return;
+    }
     const bool creando = vCrear && vCrear->activeSelf();
     Activar(goConectando, creando && fase == Phase::Connecting);
     Activar(goEsperando, creando && fase == Phase::Waiting);

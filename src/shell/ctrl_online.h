@@ -6,8 +6,9 @@
 //                             Cancel; six characters join at once
 //
 // A wrong or expired code, or a server out of reach, says so in one line and the code can be
-// typed again. Cancel leaves the room and goes back to the choice; Escape from the choice
-// goes back to the menu. The session (JuegoOnline) is stepped here every frame.
+// typed again. Once both seats are taken the match screen follows. Cancel leaves the room and
+// goes back to the choice; Escape from the choice goes back to the menu. The session
+// (JuegoOnline) is stepped here until the match screen takes it over.
 #include <string>
 
 #include "engine/engine.h"

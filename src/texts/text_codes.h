@@ -74,4 +74,5 @@ inline constexpr char ONLINE_FRIEND_AWAY[] = "ONLINE_FRIEND_AWAY";
 inline constexpr char ONLINE_FRIEND_LEFT[] = "ONLINE_FRIEND_LEFT";
 inline constexpr char ONLINE_LEAVE[] = "ONLINE_LEAVE";
 inline constexpr char ONLINE_ERASE[] = "ONLINE_ERASE";
+inline constexpr char ONLINE_FRIENDS_TURN[] = "ONLINE_FRIENDS_TURN";
 }

@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string_view>
 #include <thread>
 
 #include "app/game_manager.h"
+#include "app/pref_keys.h"
 #include "app/screen_names.h"
+#include "board/ctrl_caja.h"
+#include "board/ctrl_ficha_actual.h"
+#include "core/prefs.h"
+#include "match/ctrl_game.h"
+#include "match/ctrl_turnos_locos.h"
 #include "online/beast/beast_link.h"
 #include "online/beast/server.h"
 #include "online/session.h"
@@ -96,25 +103,25 @@ TEST_F(SalaOnline, ACreatedRoomShowsItsCodeAndWaitsUntilTheFriendJoinsWithIt) {
     other->Join(code);
     ASSERT_TRUE(Pump(other.get(), [&] {
         return other->phase() == Session::Phase::Playing &&
-               JuegoOnline::Sesion()->phase() == Session::Phase::Playing;
+               h.engine().activeScreen() == kPantallaJuego;
     }));
     EXPECT_EQ(JuegoOnline::Sesion()->seat(), 1);
     EXPECT_EQ(other->seat(), 2);
     EXPECT_TRUE(other->loco()) << "the room takes the rules chosen in the menu";
 }
 
-TEST_F(SalaOnline, CancelLeavesTheRoomAndTheFriendIsToldSo) {
+TEST_F(SalaOnline, CancelEndsTheWaitingRoomSoItsCodeNoLongerJoins) {
     Tap("EleccionOnline", "BotCrear");
     ASSERT_TRUE(Pump(nullptr, [&] { return Shown("TxtEsperando"); }));
-    auto other = Friend();
-    other->Join(CodeShown());
-    ASSERT_TRUE(Pump(other.get(), [&] { return other->phase() == Session::Phase::Playing; }));
+    const std::string code = CodeShown();
     Tap("CrearSala", "BotCancelar");
     EXPECT_EQ(JuegoOnline::Sesion(), nullptr);
     EXPECT_TRUE(Shown("EleccionOnline"));
-    ASSERT_TRUE(Pump(other.get(), [&] {
-        return other->friendState() == "left" || other->phase() == Session::Phase::Ended;
-    }));
+    EXPECT_FALSE(Shown("TxtEsperando"));
+    auto other = Friend();
+    other->Join(code);
+    ASSERT_TRUE(Pump(other.get(), [&] { return other->phase() == Session::Phase::Ended; }));
+    EXPECT_EQ(other->refusal(), "no_room");
 }
 
 // The friend's room is joined by its code, typed with the letter buttons and the number keys.
@@ -178,6 +185,163 @@ TEST_F(SalaOnline, TheMenusOnlineButtonOpensTheRoomScreenAndBackReturns) {
     h.Step();
     h.Step();
     EXPECT_EQ(h.engine().activeScreen(), kPantallaMenu);
+}
+
+// A whole match: the game's screens on one side, the friend's session on the other.
+struct PartidaOnline : SalaOnline {
+    std::unique_ptr<Session> other;
+    std::mt19937 rng{7};
+
+    Ctrl_Game& Game() { return *h.engine().FindComponent<Ctrl_Game>(); }
+    bool Decidido() { return Game().ObtGanador() >= Ctrl_Game::kGanaJugador1; }
+
+    // This device creates the room (with the rules chosen in the menu), the friend joins.
+    void Reunir(bool loco) {
+        GameManager::Instance->modoLoco = loco;
+        Tap("EleccionOnline", "BotCrear");
+        ASSERT_TRUE(Pump(nullptr, [&] { return Shown("TxtEsperando"); }));
+        other = Friend();
+        other->Join(CodeShown());
+        ASSERT_TRUE(Pump(other.get(), [&] {
+            return other->phase() == Session::Phase::Playing &&
+                   h.engine().activeScreen() == kPantallaJuego;
+        }));
+        ASSERT_TRUE(Game().EsRemota());
+        ASSERT_TRUE(Pump(other.get(), [&] { return Game().EsperaRelevada(); }));
+    }
+    // The friend plays the card's piece in a random free column.
+    void FriendPlays() {
+        const char card = other->cards().empty() ? '0' : other->cards()[0];
+        const reglas::Jugada kind = card == '1'   ? reglas::Jugada::Bomba
+                                    : card == '2' ? reglas::Jugada::Martillo
+                                                  : reglas::Jugada::Normal;
+        std::vector<int> free;
+        for (int x = 0; x < reglas::kColumnas; ++x)
+            if (other->board().FilaLibre(x) >= 0) free.push_back(x);
+        other->Play(kind, free[rng() % free.size()]);
+    }
+    // This device's player, through the board's keys: the column's number, then Enter.
+    void IPlay(int column) {
+        h.Press(vx::Key(int(vx::Key::Digit1) + column));
+        h.Press(vx::Key::Enter);
+        h.Step();
+    }
+    int FreeColumn() {
+        const reglas::Estado b = Game().ctrlCaja->ObtEstado();
+        std::vector<int> free;
+        for (int x = 0; x < reglas::kColumnas; ++x)
+            if (b.FilaLibre(x) >= 0) free.push_back(x);
+        return free[rng() % free.size()];
+    }
+    // Plays to the end: `mine` chooses this device's columns. Each turn waits for the screen
+    // to open it, so both sides are compared between every two actions.
+    void PlayToTheEnd(const std::function<int()>& mine, const std::function<void()>& friendTurn,
+                      const std::function<void(int)>& after = {}) {
+        const int local = JuegoOnline::Sesion()->seat();
+        for (int turn = 0; turn < 200 && !Decidido(); ++turn) {
+            ASSERT_TRUE(Pump(other.get(), [&] { return Decidido() || Game().EsperaRelevada(); }))
+                << "turn " << turn << " never opened";
+            if (Decidido()) break;
+            EXPECT_EQ(Game().ctrlCaja->ObtEstado(), other->board()) << "turn " << turn;
+            EXPECT_EQ(Game().turnoPlayerI, other->turn());
+            const std::string said = Game().txtTurno->text;
+            if (Game().turnoPlayerI == local) {
+                EXPECT_EQ(said, GameManager::Instance->GetTraduccion("tu_turno"));
+                ASSERT_TRUE(
+                    Pump(other.get(), [&] { return Game().iniciado && Game().fichaAct->ready; }));
+                IPlay(mine());
+            } else {
+                EXPECT_EQ(said, GameManager::Instance->GetTraduccion("ONLINE_FRIENDS_TURN"));
+                EXPECT_FALSE(Game().iniciado) << "the friend's turn takes no input here";
+                friendTurn();
+            }
+            // The action relayed back and played on the screen.
+            ASSERT_TRUE(Pump(other.get(), [&] { return !Game().EsperaRelevada(); }))
+                << "turn " << turn << " of player " << Game().turnoPlayerI << " here " << local
+                << " refused " << other->refusal() << "|" << JuegoOnline::Sesion()->refusal()
+                << " cards " << other->cards();
+            if (after) after(turn);
+        }
+        ASSERT_TRUE(Pump(other.get(),
+                         [&] { return Decidido() && other->result() != reglas::kSigueJugando; }));
+        EXPECT_EQ(Game().ObtGanador(), other->result());
+        EXPECT_EQ(Game().ctrlCaja->ObtEstado(), other->board());
+    }
+};
+
+// Whoever begins (the server's draw) wins with four in column 0 or column 6.
+TEST_F(PartidaOnline, AClassicMatchIsPlayedToAWinAndEachDeviceSpeaksToItsOwnPlayer) {
+    Reunir(false);
+    const int first = other->turn();
+    EXPECT_EQ(Game().turnoPlayerI, first) << "who begins is the server's draw";
+    PlayToTheEnd([] { return 0; }, [&] { other->Play(reglas::Jugada::Normal, 6); });
+    EXPECT_EQ(Game().ObtGanador(), first);
+    ASSERT_TRUE(Pump(other.get(), [&] { return Game().vFin->activeSelf(); }));
+    const bool won = first == JuegoOnline::Sesion()->seat();
+    EXPECT_EQ(Game().txtGanador->text,
+              GameManager::Instance->GetTraduccion(won ? "has_ganado" : "has_perdido"));
+}
+
+TEST_F(PartidaOnline, ACrazyMatchShowsTheServersCardsAndBothBoardsAgreeToTheEnd) {
+    vx::Prefs::SetInt(PrefKeys::TutorialVisto, 1);  // no tutorial over the board
+    Reunir(true);
+    auto cardsShown = [&] {
+        std::string s;
+        for (const auto& c : Game().lTurnos->lTurnos) s += char('0' + int(c->tipo));
+        return s;
+    };
+    EXPECT_EQ(cardsShown(), other->cards());
+    PlayToTheEnd([&] { return FreeColumn(); }, [&] { FriendPlays(); },
+                 [&](int) {
+                     if (!Decidido()) {
+                         ASSERT_TRUE(Pump(other.get(),
+                                          [&] { return Decidido() || Game().EsperaRelevada(); }));
+                         if (!Decidido()) {
+                             EXPECT_EQ(cardsShown(), other->cards());
+                         }
+                     }
+                 });
+}
+
+// The friend's connection drops mid-match: the countdown shows, the friend's session comes
+// back by itself, and the match goes on to its end.
+TEST_F(PartidaOnline, TheFriendsDropShowsTheWaitingLineUntilTheyAreBack) {
+    Reunir(false);
+    bool seen = false;
+    PlayToTheEnd([] { return 0; }, [&] { other->Play(reglas::Jugada::Normal, 6); },
+                 [&](int turn) {
+                     if (turn != 2) return;
+                     dynamic_cast<online::BeastLink&>(other->link()).Drop();
+                     // The game's side alone, until the server tells it.
+                     ASSERT_TRUE(Pump(nullptr, [&] { return Shown("EsperaAmigo"); }));
+                     const std::string secs =
+                         h.engine().Find("TxtSegundos")->Get<vx::Label>()->text;
+                     EXPECT_TRUE(secs == "60 s" || secs == "59 s") << secs;
+                     seen = true;
+                     ASSERT_TRUE(Pump(other.get(), [&] {
+                         return other->phase() == Session::Phase::Playing && !Shown("EsperaAmigo");
+                     }));
+                     EXPECT_GE(other->reconnects(), 1);
+                 });
+    EXPECT_TRUE(seen);
+}
+
+// Nobody comes back: after the minute the waiting side may leave; the room ends for both.
+TEST_F(PartidaOnline, AfterAMinuteWithoutTheFriendTheWaitingSideMayLeave) {
+    Reunir(false);
+    dynamic_cast<online::BeastLink&>(other->link()).Drop();
+    ASSERT_TRUE(Pump(nullptr, [&] { return Shown("EsperaAmigo"); }));
+    EXPECT_FALSE(Shown("BotSalirOnline"));
+    h.StepSeconds(59);
+    EXPECT_TRUE(Shown("EsperaAmigo"));
+    EXPECT_FALSE(Shown("BotSalirOnline")) << "not before the minute is up";
+    h.StepSeconds(1.5);
+    EXPECT_FALSE(Shown("EsperaAmigo"));
+    ASSERT_TRUE(Shown("BotSalirOnline"));
+    Tap("PartidaOnline", "BotSalirOnline");
+    h.Step();
+    EXPECT_EQ(h.engine().activeScreen(), kPantallaMenu);
+    EXPECT_EQ(JuegoOnline::Sesion(), nullptr);
 }
 
 }  // namespace
