@@ -344,5 +344,32 @@ TEST_F(PartidaOnline, AfterAMinuteWithoutTheFriendTheWaitingSideMayLeave) {
     EXPECT_EQ(JuegoOnline::Sesion(), nullptr);
 }
 
+TEST_F(PartidaOnline, ReplayAsksTheFriendAndANewMatchIsDealtWhenBothAsked) {
+    vx::Prefs::SetInt(PrefKeys::RateMostrado, 1);  // no rating question over the next match
+    Reunir(false);
+    PlayToTheEnd([] { return 0; }, [&] { other->Play(reglas::Jugada::Normal, 6); });
+    ASSERT_TRUE(Pump(other.get(), [&] { return Game().vFin->activeSelf(); }));
+    h.engine().Find("BotReplay")->Get<vx::Button>()->onClick();
+    ASSERT_TRUE(Pump(other.get(), [&] { return other->friendState() == "replay"; }));
+    EXPECT_TRUE(Decidido()) << "no new match before the friend asks too";
+    other->Replay();
+    ASSERT_TRUE(Pump(other.get(), [&] {
+        return !Decidido() && Game().EsperaRelevada() && other->result() == reglas::kSigueJugando;
+    }));
+    EXPECT_EQ(Game().ctrlCaja->ObtEstado(), reglas::Estado{});
+    EXPECT_EQ(Game().turnoPlayerI, other->turn());
+    PlayToTheEnd([] { return 0; }, [&] { other->Play(reglas::Jugada::Normal, 6); });
+}
+
+TEST_F(PartidaOnline, HomeLeavesTheRoomAndTheFriendIsTold) {
+    Reunir(false);
+    h.Press(vx::Key::Escape);  // home, as the end window's button
+    h.Step();
+    h.Step();
+    EXPECT_EQ(h.engine().activeScreen(), kPantallaMenu);
+    EXPECT_EQ(JuegoOnline::Sesion(), nullptr);
+    ASSERT_TRUE(Pump(other.get(), [&] { return other->friendState() == "left"; }));
+}
+
 }  // namespace
 }  // namespace vorlix
