@@ -371,5 +371,30 @@ TEST_F(PartidaOnline, HomeLeavesTheRoomAndTheFriendIsTold) {
     ASSERT_TRUE(Pump(other.get(), [&] { return other->friendState() == "left"; }));
 }
 
+// The friend plays the moment the server gives them the turn, while this screen still runs its
+// turn change: the action waits for the turn to open and is played then, once.
+TEST_F(PartidaOnline, AFriendsMoveThatComesDuringTheTurnChangeWaitsForTheTurnToOpen) {
+    Reunir(false);
+    const int first = other->turn();
+    int friendMoves = 0;
+    bool early = false;
+    ASSERT_TRUE(Pump(other.get(), [&] {
+        if (Decidido()) return other->result() != reglas::kSigueJugando;
+        // Once each of the friend's moves is back from the server, column 6 holds them all.
+        if (other->turn() == other->seat() && other->board().FilaLibre(6) == friendMoves) {
+            early = early || !Game().EsperaRelevada();
+            other->Play(reglas::Jugada::Normal, 6);
+            ++friendMoves;
+        } else if (Game().turnoPlayerI == JuegoOnline::Sesion()->seat() && Game().iniciado &&
+                   Game().fichaAct->ready) {
+            IPlay(0);
+        }
+        return false;
+    }));
+    EXPECT_TRUE(early) << "the friend's action came before this screen opened the turn";
+    EXPECT_EQ(Game().ObtGanador(), first);
+    EXPECT_EQ(Game().ctrlCaja->ObtEstado(), other->board());
+}
+
 }  // namespace
 }  // namespace vorlix
