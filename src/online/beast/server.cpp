@@ -72,7 +72,11 @@ std::optional<std::filesystem::path> PageFile(const std::filesystem::path& root,
     return file;
 }
 
+// The server's end of one connection, kept to this file: beside the device's online::Session
+// one name would stand for two classes.
+namespace {
 class Session;
+}  // namespace
 
 struct Server::Impl {
     ServerOptions options;
@@ -94,6 +98,7 @@ struct Server::Impl {
     void Gone(ConnectionId id);
 };
 
+namespace {
 class Session : public std::enable_shared_from_this<Session> {
   public:
     Session(Server::Impl& server, tcp::socket socket, ConnectionId id)
@@ -280,6 +285,7 @@ class Session : public std::enable_shared_from_this<Session> {
     double tokens_ = -1;  // full at the first message
     Millis lastRefill_ = 0;
 };
+}  // namespace
 
 void Server::Impl::Accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
