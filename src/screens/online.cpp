@@ -14,6 +14,7 @@ namespace {
 using ui::Ajustado;
 using ui::Boton;
 using ui::Etiqueta;
+using ui::Imagen;
 using ui::Llamar;
 using ui::Texto;
 
@@ -35,6 +36,9 @@ vx::Object& BotonTexto(vx::Engine& e, const char* nombre, vx::Object& padre, con
 void ConstruirOnline(vx::Engine& e) {
     CrearObjetoPersistente(e);
     ui::Orientacion& orientacion = e.Create("Orientacion").Add<ui::Orientacion>();
+
+    Imagen(e, "Fondo", nullptr, "fondo", {1600, 2600}).object().Add<vx::FillScreen>().mode =
+        vx::FillScreen::Mode::Cover;
 
     vx::Object& raiz = e.Create("Online");
     Ctrl_Online& ctrl = raiz.Add<Ctrl_Online>();

@@ -130,8 +130,12 @@ void Ctrl_Online::Update() {
     }
     if (creando && fase == Phase::Ended) Activar(goSinServidor, true);
     if (txtEscrito) {
-        std::string linea = escrito_;
-        while (linea.size() < kLargoCodigo) linea += '_';
+        // One place per character, spaced so that the empty ones stay apart.
+        std::string linea;
+        for (size_t i = 0; i < kLargoCodigo; ++i) {
+            if (i) linea += ' ';
+            linea += i < escrito_.size() ? escrito_[i] : '_';
+        }
         txtEscrito->text = linea;
     }
 }
