@@ -114,7 +114,8 @@ void Ctrl_Game::Start() {
     ComprobarTutorial();
     const bool loco = GameManager::Instance->modoLoco;
     Mostrar(goMesaClasico, !loco);
-    Mostrar(botRestart, !loco);
+    // An online match starts again only when both ask, from the end window.
+    Mostrar(botRestart, !loco && !remota_);
     Mostrar(goMesaLoco, loco);
     Mostrar(botTuto, loco);
     StartSequence(EsperarYPrepararTurno1());
@@ -460,6 +461,7 @@ void Ctrl_Game::ClickReplay() {
 
 void Ctrl_Game::ClickRestart() {
     SonarClick();
+    if (remota_) return;
     GameManager::Instance->MostrarIntersticial();
     engine().LoadScreen(kPantallaJuego);
 }

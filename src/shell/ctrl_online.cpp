@@ -41,6 +41,7 @@ void Ctrl_Online::ClickCrear() {
     if (s) s->Create(GameManager::Instance && GameManager::Instance->modoLoco);
     uniendo_ = false;
     Mostrar(vCrear.get());
+    Activar(goSinServidor, !s);  // a build without a connection of its own
 }
 
 void Ctrl_Online::ClickUnirse() {
@@ -59,6 +60,9 @@ void Ctrl_Online::Escribir(char letra) {
     if (online::Session* s = JuegoOnline::Nueva()) {
         s->Join(escrito_);
         uniendo_ = true;
+    } else {
+        escrito_.clear();
+        Activar(goSinServidor, true);
     }
 }
 

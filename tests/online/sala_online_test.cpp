@@ -54,6 +54,7 @@ struct SalaOnline : ::testing::Test {
     }
     void TearDown() override {
         JuegoOnline::Terminar();
+        JuegoOnline::SetFabricaEnlace({});
         server->Stop();
         thread.join();
     }
@@ -175,6 +176,18 @@ TEST_F(SalaOnline, AWrongCodeOrAnUnreachableServerSaysSoInOneLine) {
     }
 }
 
+// A build without a connection of its own (the browser's is not made yet) says so too.
+TEST_F(SalaOnline, WithoutAConnectionBothWaysInSayTheServerCannotBeReached) {
+    JuegoOnline::SetFabricaEnlace([] { return std::unique_ptr<online::Link>(); });
+    Tap("EleccionOnline", "BotCrear");
+    EXPECT_TRUE(Shown("TxtSinServidor"));
+    Tap("CrearSala", "BotCancelar");
+    Tap("EleccionOnline", "BotUnirse");
+    for (int i = 0; i < 6; ++i) Tap("UnirseSala", "BotLetraA");
+    EXPECT_TRUE(Shown("TxtSinServidor"));
+    EXPECT_EQ(Ctrl().escrito(), "");
+}
+
 TEST_F(SalaOnline, TheMenusOnlineButtonOpensTheRoomScreenAndBackReturns) {
     h.engine().LoadScreen(kPantallaMenu);
     h.Step();
@@ -274,6 +287,7 @@ TEST_F(PartidaOnline, AClassicMatchIsPlayedToAWinAndEachDeviceSpeaksToItsOwnPlay
     Reunir(false);
     const int first = other->turn();
     EXPECT_EQ(Game().turnoPlayerI, first) << "who begins is the server's draw";
+    EXPECT_FALSE(Game().botRestart->activeSelf()) << "one device alone cannot start again";
     PlayToTheEnd([] { return 0; }, [&] { other->Play(reglas::Jugada::Normal, 6); });
     EXPECT_EQ(Game().ObtGanador(), first);
     ASSERT_TRUE(Pump(other.get(), [&] { return Game().vFin->activeSelf(); }));
