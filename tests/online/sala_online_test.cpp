@@ -410,5 +410,36 @@ TEST_F(PartidaOnline, AFriendsMoveThatComesDuringTheTurnChangeWaitsForTheTurnToO
     EXPECT_EQ(Game().ctrlCaja->ObtEstado(), other->board());
 }
 
+// This device's own connection drops as the friend's turn opens, and the friend plays while it
+// is away: once back, the screen plays the action it missed and the match goes on to its end.
+TEST_F(PartidaOnline, AnActionRelayedWhileThisDeviceWasAwayIsPlayedWhenItIsBack) {
+    Reunir(false);
+    const int local = JuegoOnline::Sesion()->seat();
+    bool dropped = false;
+    PlayToTheEnd([] { return 0; },
+                 [&] {
+                     if (dropped) return other->Play(reglas::Jugada::Normal, 6);
+                     dropped = true;
+                     dynamic_cast<online::BeastLink&>(JuegoOnline::Sesion()->link()).Drop();
+                     ASSERT_TRUE(Pump(nullptr, [&] {
+                         return JuegoOnline::Sesion()->phase() == Session::Phase::Dropped;
+                     }));
+                     const int before = other->turn();
+                     other->Play(reglas::Jugada::Normal, 6);
+                     // The friend's side alone, until the server took the action.
+                     for (int i = 0; i < kPolls && other->turn() == before; ++i) {
+                         other->Step(0.01);
+                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                     }
+                     ASSERT_NE(other->turn(), before);
+                     ASSERT_TRUE(Pump(other.get(), [&] {
+                         return JuegoOnline::Sesion()->phase() == Session::Phase::Playing;
+                     }));
+                     EXPECT_EQ(Game().turnoPlayerI, 3 - local) << "nothing played while away";
+                 });
+    EXPECT_TRUE(dropped);
+    EXPECT_GE(JuegoOnline::Sesion()->reconnects(), 1);
+}
+
 }  // namespace
 }  // namespace vorlix
