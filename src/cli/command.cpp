@@ -102,6 +102,7 @@ void PrintHelp() {
         "  --headless       run without a window\n"
         "  --verbose        the game's debug lines on the terminal too\n"
         "  --country XX     the device's country for this run (who is asked for consent)\n"
+        "  --server ws://HOST:PORT  the online server for this run (setting online_server)\n"
         "  --help           this text\n"
         "  --version        the version (as the settings panel shows it)\n\n"
         "settings, --key value for one run (a key may be spelt with hyphens, --analytics-fail);\n"
@@ -195,13 +196,15 @@ std::optional<std::string> ParseSettings(const std::vector<std::string>& args,
         if (!IsOption(a)) return "unexpected argument " + Quote(a) + " (see vorlix --help)";
         std::string key = a.substr(2);
         std::replace(key.begin(), key.end(), '-', '_');
+        const bool servidor = key == "server";  // the short name of online_server
+        if (servidor) key = "online_server";
         if (!Settings::Find(key))
             return "unknown option " + Quote(a) + ": no setting of that name (see vorlix --help)";
         if (std::find(keys.begin(), keys.end(), key) != keys.end()) return a + " is given twice";
         keys.push_back(key);
         if (i + 1 >= args.size() || args[i + 1].empty() || IsOption(args[i + 1]))
             return a + " needs a value";
-        pairs.push_back(a);
+        pairs.push_back(servidor ? "--online_server" : a);
         pairs.push_back(args[i + 1]);
     }
     return std::nullopt;

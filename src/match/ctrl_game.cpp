@@ -114,7 +114,8 @@ void Ctrl_Game::Start() {
     ComprobarTutorial();
     const bool loco = GameManager::Instance->modoLoco;
     Mostrar(goMesaClasico, !loco);
-    Mostrar(botRestart, !loco);
+    // An online match starts again only when both ask, from the end window.
+    Mostrar(botRestart, !loco && !remota_);
     Mostrar(goMesaLoco, loco);
     Mostrar(botTuto, loco);
     StartSequence(EsperarYPrepararTurno1());
@@ -139,9 +140,19 @@ vx::Sequence Ctrl_Game::EsperarYPrepararTurno1() {
     if (turnoPlayerI == 2 && vsCpu) StartSequence(EsperarMovIA());
 }
 
+void Ctrl_Game::SetRemota(Remota remota) {
+    remota_ = std::move(remota);
+    SetIniciado(false);  // until the first turn opens
+}
+
+void Ctrl_Game::AbrirTurno() {
+    esperaRelevada_ = remota_.has_value();
+    SetIniciado(TurnoHumano());
+}
+
 void Ctrl_Game::PrepararPrimerTurno() {
-    // 49 of the 100 values let player 2 begin.
-    if (vx::Random::Range(0, 100) > 50) {
+    // 49 of the 100 values let player 2 begin; the server draws them for an online match.
+    if (remota_ ? remota_->primero == 2 : vx::Random::Range(0, 100) > 50) {
         if (vsCpu) SetIniciado(false);
         turnoPlayerI = 2;
         lTurnos->turnoToca = 2;
@@ -149,6 +160,8 @@ void Ctrl_Game::PrepararPrimerTurno() {
     ActualizarIndicadoresTurno();
     lTurnos->Iniciar();
     TrazarTurno();
+    esperaRelevada_ = remota_.has_value();
+    if (remota_) SetIniciado(TurnoHumano());
 }
 
 void Ctrl_Game::TrazarTurno() const {
@@ -164,6 +177,7 @@ void Ctrl_Game::SetIniciado(bool abierto) {
 // ---------------------------------------------------------------- input
 
 bool Ctrl_Game::TurnoHumano() const {
+    if (remota_) return turnoPlayerI == remota_->jugadorLocal;
     return !vsCpu || turnoPlayerI == 1;
 }
 
@@ -192,6 +206,14 @@ void Ctrl_Game::JugarColumna(int columna, bool soltar) {
     if (!soltar || !fichaAct->ready) return;
     SonarClick();
     fichaAct->ColocarInsta();
+    if (remota_) {
+        // The piece drops when the server relays it; a full column is refused here already.
+        if (ctrlCaja->BuscarPosLibreColumna(columna) < 0) return;
+        SetIniciado(false);
+        ActualizarBotonesSacaFichas(true);
+        if (remota_->enviar) remota_->enviar(tipoSeleccionado, columna);
+        return;
+    }
     // A full column: input stays open and the same player may drop again.
     if (!ctrlCaja->CrearFichaColumna(columna, turnoPlayerI, tipoSeleccionado)) return;
     TrazarDrop(columna, tipoSeleccionado);
@@ -239,6 +261,30 @@ bool Ctrl_Game::TeclaTablero(const vx::KeyPress& tecla) {
     if (!soltar || vx::CurrentFocus(engine())) return false;
     JugarColumna(ColumnaPuntero(), true);
     return true;
+}
+
+void Ctrl_Game::JugarRelevada(TipoFicha tipo, int columna) {
+    if (!EsperaRelevada()) return;
+    esperaRelevada_ = false;
+    SetIniciado(false);
+    fichaAct->posXObj = ctrlCaja->ObtPosXColumna(columna);
+    fichaAct->ColocarInsta();
+    SonidoFicha(turnoPlayerI);
+    if (tipo == TipoFicha::Sacar) {
+        TrazarSacar(columna);
+        StartSequence(EfectoSacarFicha(columna));
+    } else {
+        ctrlCaja->CrearFichaColumna(columna, turnoPlayerI, tipo);
+        TrazarDrop(columna, tipo);
+        ActualizarBotonesSacaFichas(true);
+    }
+    fichaAct->object().SetActive(false);
+}
+
+void Ctrl_Game::ReabrirTurno() {
+    if (!EsperaRelevada() || !TurnoHumano() || iniciado) return;
+    SetIniciado(true);
+    ActualizarBotonesSacaFichas(false);
 }
 
 void Ctrl_Game::TrazarDrop(int columna, TipoFicha tipo) const {
@@ -340,6 +386,21 @@ void Ctrl_Game::ActualizarCarasAsustadas(bool asustar) {
 }
 
 void Ctrl_Game::MostrarResultado(int r) {
+    if (remota_) {
+        // Each device speaks to its own player.
+        const int local = remota_->jugadorLocal;
+        const bool gana = r == local, pierde = r == 3 - local;
+        txtGanador->text = GameManager::Instance->GetTraduccion(gana     ? text_codes::HAS_GANADO
+                                                                : pierde ? text_codes::HAS_PERDIDO
+                                                                         : text_codes::TTT_DRAW);
+        Mostrar(goCorona, gana, "goCorona");
+        Mostrar(goParticulasWin, gana);
+        Mostrar(goWin1, gana && local == 1, "goWin1");
+        Mostrar(goWin2, gana && local == 2, "goWin2");
+        Mostrar(goLose1, pierde, "goLose1");
+        Mostrar(goDraw, !gana && !pierde, "goDraw");
+        return;
+    }
     const char* codigo = text_codes::TTT_DRAW;
     if (r == kGanaJugador1) codigo = vsCpu ? text_codes::HAS_GANADO : text_codes::GANA_PLAYER1;
     if (r == kGanaJugador2) codigo = vsCpu ? text_codes::HAS_PERDIDO : text_codes::GANA_PLAYER2;
@@ -370,7 +431,12 @@ vx::Sequence Ctrl_Game::Terminar() {
         FirebaseManager::Instance->FirebaseEvent("vorlix", "resultado_vs_cpu", valor);
     }
     co_await vx::Wait(kEsperaSonidoFin);
-    if (r == kGanaJugador1 || !vsCpu)
+    if (remota_) {
+        if (r == remota_->jugadorLocal)
+            Sonar(audio_win, "audio_win");
+        else if (r == 3 - remota_->jugadorLocal)
+            Sonar(audio_lose, "audio_lose");
+    } else if (r == kGanaJugador1 || !vsCpu)
         Sonar(audio_win, "audio_win");
     else if (r == kGanaJugador2)
         Sonar(audio_lose, "audio_lose");
@@ -384,18 +450,25 @@ vx::Sequence Ctrl_Game::Terminar() {
 
 void Ctrl_Game::ClickReplay() {
     SonarClick();
+    if (remota_) {
+        // The friend is asked; the server deals the new match when both asked.
+        if (remota_->pedirOtra) remota_->pedirOtra();
+        return;
+    }
     GameManager::Instance->MostrarIntersticial();
     engine().LoadScreen(engine().activeScreen());
 }
 
 void Ctrl_Game::ClickRestart() {
     SonarClick();
+    if (remota_) return;
     GameManager::Instance->MostrarIntersticial();
     engine().LoadScreen(kPantallaJuego);
 }
 
 void Ctrl_Game::ClickHome() {
     SonarClick();
+    if (remota_ && remota_->salir) remota_->salir();
     GameManager::Instance->MostrarIntersticial();
     GameManager::Instance->MostrarBanner(false);
     engine().LoadScreen(kPantallaMenu);
@@ -431,7 +504,7 @@ vx::Sequence Ctrl_Game::CambiarTurno(float /*tEsperar: the waits are fixed*/) {
     }
     TrazarTurno();
     co_await vx::Wait(kEsperaEntradaClasica);
-    SetIniciado(TurnoHumano());
+    AbrirTurno();
 }
 
 vx::Sequence Ctrl_Game::ActivarTurnoAct() {
@@ -483,11 +556,17 @@ vx::Sequence Ctrl_Game::EsperarPrepararTurno() {
             break;
     }
     co_await vx::Wait(kEsperaEntradaEspecial);
-    SetIniciado(TurnoHumano());
+    AbrirTurno();
 }
 
 void Ctrl_Game::ActualizarIndicadoresTurno() {
-    if (vsCpu) {
+    if (remota_) {
+        const bool aqui = turnoPlayerI == remota_->jugadorLocal;
+        txtTurno->text = GameManager::Instance->GetTraduccion(
+            aqui ? text_codes::TU_TURNO : text_codes::ONLINE_FRIENDS_TURN);
+        imgTurnoHumano->object().SetActive(true);
+        imgTurnoCPU->object().SetActive(false);
+    } else if (vsCpu) {
         const bool humano = turnoPlayerI == 1;
         // The computer's name is not translated.
         txtTurno->text =
@@ -636,7 +715,13 @@ vx::Sequence Ctrl_Game::EfectoMartillo(CtrlFicha* ctrlFicha) {
 }
 
 void Ctrl_Game::ClickSacarFicha(int iColumna) {
-    if ((vsCpu && turnoPlayerI != 1) || !iniciado) return;
+    if (!TurnoHumano() || !iniciado) return;
+    if (remota_) {
+        SetIniciado(false);
+        ActualizarBotonesSacaFichas(true);
+        if (remota_->enviar) remota_->enviar(TipoFicha::Sacar, iColumna);
+        return;
+    }
     // As for a drop: input closes and the pointer hides while the effect runs.
     SetIniciado(false);
     fichaAct->object().SetActive(false);

@@ -218,6 +218,29 @@ class Ctrl_Game : public vx::Component {
     void ClickHome();
     void ClickMostrarTutorial();
 
+    // A match against a friend on another device. The server deals: who begins and the
+    // crazy queue's cards come from it, not from the game's random source. The actions of
+    // this device's player are sent (`enviar`) and not played at once: every action, this
+    // device's too, is played when the server relays it (JugarRelevada), so both devices
+    // animate what the server decided. Replay and home go to `pedirOtra` and `salir`.
+    struct Remota {
+        int jugadorLocal = 1;
+        int primero = 1;
+        std::function<void(TipoFicha tipo, int columna)> enviar;
+        std::function<void()> pedirOtra;
+        std::function<void()> salir;
+    };
+    // Before the match starts (the queue's cards are given to Ctrl_TurnosLocos::sorteo).
+    void SetRemota(Remota remota);
+    bool EsRemota() const { return remota_.has_value(); }
+    // The turn of the player to move is open for a relayed action: the turn change is over
+    // and nothing was played in this turn yet.
+    bool EsperaRelevada() const { return esperaRelevada_ && ganador < kGanaJugador1; }
+    // An action the server relayed, for the player to move.
+    void JugarRelevada(TipoFicha tipo, int columna);
+    // This device's action was refused by the server: its turn's input opens again.
+    void ReabrirTurno();
+
     // Read-only views of the private state.
     int ObtGanador() const { return ganador; }
     TipoFicha ObtTipoSeleccionado() const { return tipoSeleccionado; }
@@ -254,6 +277,10 @@ class Ctrl_Game : public vx::Component {
     void CotejarConReglas(const reglas::Estado& esperado, const char* efecto) const;
     // The board the rules leave after the hammer under way.
     std::optional<reglas::Estado> martilloEsperado_;
+    std::optional<Remota> remota_;
+    bool esperaRelevada_ = false;
+    // Opens the turn: input for a human here, a relayed action in an online match.
+    void AbrirTurno();
 
     // Lines of the timeline trace.
     void TrazarSacar(int columna) const;

@@ -74,6 +74,7 @@ void Ctrl_TurnosLocos::CrearTurnoLoco(int mov) {
 }
 
 Ctrl_TurnoLoco::Tipo Ctrl_TurnosLocos::ObtTipoTurno() {
+    if (sorteo) return sorteo(turnoAct);
     // The draw is the rules' own; the queue gives it the game's random source.
     return Ctrl_TurnoLoco::Tipo(
         int(reglas::SortearTurno(turnoAct, GameManager::Instance->modoLoco,

@@ -14,6 +14,7 @@
 // both rule sets. Under the classic rules every card is a normal turn and the row stays
 // invisible; under the crazy rules the first five cards are normal and the rest are drawn:
 // normal 61 %, sacar 20 %, bomba 15 %, martillo 4 %.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ class Ctrl_TurnosLocos : public vx::Component {
   public:
     vx::Ref<vx::Object> goLayout;
     vx::Ref<Ctrl_Game> game;
+    // The kind of the card of this index, when another deals the cards (an online match's
+    // server); by default the game's random source draws them.
+    std::function<TipoTurno(int indice)> sorteo;
 
   private:
     int turnoAct = 0;

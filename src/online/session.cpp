@@ -85,6 +85,7 @@ void Session::Step(double dt) {
                     m.kind = Kind::Resume;
                     m.code = code_;
                     m.token = token_;
+                    resuming_ = true;
                     Send(m);
                 } else if (first_) {
                     Send(*first_);
@@ -123,6 +124,56 @@ void Session::Step(double dt) {
     }
 }
 
+void Session::CatchUp(const Message& state) {
+    const std::optional<reglas::Estado> target = BoardFromText(state.board);
+    const int missed = state.moves - movesSeen_;
+    if (!target || missed > 2) return;
+    // The kinds a card allows, as the server holds them to it.
+    auto kinds = [this](size_t i) -> std::vector<reglas::Jugada> {
+        const char card = i < cards_.size() ? cards_[i] : '0';
+        if (card == '1') return {reglas::Jugada::Bomba};
+        if (card == '2') return {reglas::Jugada::Martillo};
+        if (card == '3') return {reglas::Jugada::Normal, reglas::Jugada::Sacar};
+        return {reglas::Jugada::Normal};
+    };
+    auto moved = [](reglas::Accion a, const reglas::Estado& after, std::string cards, int next) {
+        Message m;
+        m.kind = Kind::Moved;
+        m.by = a.jugador;
+        m.action = int(a.tipo);
+        m.col = a.columna;
+        m.board = BoardText(after);
+        m.cards = std::move(cards);
+        m.turn = next;
+        m.result = reglas::Comprobar4Raya(after);
+        return m;
+    };
+    const int first = turn_, second = 3 - turn_;
+    for (reglas::Jugada k1 : kinds(0)) {
+        for (int c1 = 0; c1 < reglas::kColumnas; ++c1) {
+            const reglas::Accion a1{k1, c1, first};
+            const reglas::Resultado r1 = reglas::Aplicar(board_, a1);
+            if (!r1.valida) continue;
+            if (missed == 1) {
+                if (r1.estado != *target) continue;
+                moves_.push_back(moved(a1, r1.estado, state.cards, state.turn));
+                return;
+            }
+            for (reglas::Jugada k2 : kinds(1)) {
+                for (int c2 = 0; c2 < reglas::kColumnas; ++c2) {
+                    const reglas::Accion a2{k2, c2, second};
+                    const reglas::Resultado r2 = reglas::Aplicar(r1.estado, a2);
+                    if (!r2.valida || r2.estado != *target) continue;
+                    moves_.push_back(moved(
+                        a1, r1.estado, cards_.substr(std::min<size_t>(1, cards_.size())), second));
+                    moves_.push_back(moved(a2, r2.estado, state.cards, state.turn));
+                    return;
+                }
+            }
+        }
+    }
+}
+
 void Session::Handle(const Message& m) {
     switch (m.kind) {
         case Kind::Room:
@@ -132,6 +183,9 @@ void Session::Handle(const Message& m) {
             phase_ = Phase::Waiting;
             break;
         case Kind::State:
+            if (resuming_ && m.moves > movesSeen_) CatchUp(m);
+            resuming_ = false;
+            movesSeen_ = m.moves;
             if (auto b = BoardFromText(m.board)) board_ = *b;
             seat_ = m.seat;
             loco_ = m.loco;
@@ -147,6 +201,7 @@ void Session::Handle(const Message& m) {
             turn_ = m.turn;
             result_ = m.result;
             moves_.push_back(m);
+            ++movesSeen_;
             break;
         case Kind::Refused:
             refusal_ = m.reason;

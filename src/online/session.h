@@ -5,7 +5,9 @@
 //
 // A dropped connection is taken up again by itself, with the seat's token, after 1, 2, 4, 8
 // and then every 15 seconds of game time, for at most kReconnectFor seconds; the server then
-// sends the whole state back.
+// sends the whole state back. The actions relayed while the connection was away (at most the
+// friend's and this device's own, one each) are found again with the rules model, from the
+// board before and the board in that state, and handed out by TakeMoves as if relayed.
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +52,8 @@ class Session {
     int result() const { return result_; }
     // The last refusal ("no_room", "not_your_turn", ...), empty when none.
     const std::string& refusal() const { return refusal_; }
+    // The last refusal, once: the next call gives none until another comes.
+    std::string TakeRefusal() { return std::exchange(refusal_, {}); }
     // Why the room ended ("left", "expired", a closing reason).
     const std::string& ended() const { return ended_; }
     // The friend: "here", "away" (seconds left to wait: friendSeconds), "replay" (asks for
@@ -66,6 +70,7 @@ class Session {
     void Send(const Message& m);
     void Handle(const Message& m);
     void Lost(const std::string& why);
+    void CatchUp(const Message& state);
 
     std::unique_ptr<Link> link_;
     std::string address_;
@@ -80,6 +85,8 @@ class Session {
     double droppedFor_ = 0, nextTry_ = 0, backoff_ = 1;
     double quiet_ = 0;
     int reconnects_ = 0;
+    int movesSeen_ = 0;  // of the match, as the server counts them
+    bool resuming_ = false;
 };
 
 }  // namespace vorlix::online

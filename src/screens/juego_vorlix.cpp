@@ -14,11 +14,13 @@
 #include "core/settings.h"
 #include "engine/ui.h"
 #include "match/ctrl_game.h"
+#include "match/ctrl_partida_online.h"
 #include "match/ctrl_turnos_locos.h"
 #include "screens/comportamientos_juego.h"
 #include "screens/persistent.h"
 #include "screens/piezas_ui.h"
 #include "screens/tutorial.h"
+#include "shell/juego_online.h"
 #include "texts/text_codes.h"
 
 namespace vorlix {
@@ -510,6 +512,34 @@ void Disponer(bool apaisada, vx::Object& juego, vx::Object& cabecera, vx::Object
 
 // The parts are made in drawing order: what comes later draws over what came before and
 // takes taps first.
+// An online match: the room's rules, the session tied to the controller, and over the board
+// the friend's countdown and the way out.
+void CrearPartidaOnline(vx::Engine& e, online::Session& s, Ctrl_Game& game) {
+    GameManager::Instance->modoLoco = s.loco();
+    GameManager::Instance->numJugadores = 2;
+    vx::Object& raiz = e.Create("PartidaOnline");
+    Ctrl_PartidaOnline& ctrl = raiz.Add<Ctrl_PartidaOnline>();
+    ctrl.Conectar(s, game);
+    game.lTurnos->sorteo = [c = vx::Ref<Ctrl_PartidaOnline>(&ctrl)](int i) {
+        return c ? c->Carta(i) : TipoTurno::normal;
+    };
+    vx::Object& espera = e.Create("EsperaAmigo", &raiz);
+    ui::Ajustado(ui::Etiqueta(e, "TxtEsperaAmigo", &espera, text_codes::ONLINE_FRIEND_AWAY,
+                              {0, 360, 0}, {940, 90}, 56));
+    ctrl.txtSegundos = &ui::Texto(e, "TxtSegundos", &espera, "", {0, 260, 0}, {400, 90}, 56);
+    espera.SetActive(false);
+    ctrl.goEsperaAmigo = &espera;
+    vx::Label& conectando = ui::Ajustado(ui::Etiqueta(
+        e, "TxtConectando", &raiz, text_codes::ONLINE_CONNECTING, {0, 360, 0}, {940, 90}, 56));
+    conectando.object().SetActive(false);
+    ctrl.goConectando = &conectando.object();
+    vx::Object& salir = ui::Boton(e, "BotSalirOnline", &raiz, "boton_secundario", {0, 130, 0},
+                                  {400, 130}, ui::Llamar(ctrl, &Ctrl_PartidaOnline::ClickSalir));
+    ui::Ajustado(ui::Etiqueta(e, "Texto", &salir, text_codes::ONLINE_LEAVE, {}, {340, 100}, 52));
+    salir.SetActive(false);
+    ctrl.botSalir = &salir;
+}
+
 void ConstruirJuegoVorlix(vx::Engine& e) {
     CrearObjetoPersistente(e);
     e.Create("OpcionesDebug").Add<OpcionesDebug>();
@@ -557,6 +587,10 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
             if (j && c && p && f && g) Disponer(apaisada, *j, *c, *p, *f, *g);
         };
     }
+
+    if (online::Session* s = JuegoOnline::Sesion();
+        s && s->phase() == online::Session::Phase::Playing)
+        CrearPartidaOnline(e, *s, game);
 
     if (vx::Settings::Has("debug_moves")) {
         JugadasDebug& jugadas = e.Create("JugadasDebug").Add<JugadasDebug>();

@@ -84,14 +84,17 @@ void CrearEleccionesMenu(vx::Engine& e, vx::Object& menu, Ctrl_Menu& ctrl) {
 
     vx::Object& rival = e.Create("EleccionRival", &menu);
     rival.Add<vx::CanvasGroup>();
-    Ajustado(Etiqueta(e, "TxtElige", &rival, text_codes::MENU_CHOOSE_RIVAL, {0, 270, 0}, {940, 100},
+    // Three opponents: the choice stands higher and its buttons closer than the rule set's.
+    Ajustado(Etiqueta(e, "TxtElige", &rival, text_codes::MENU_CHOOSE_RIVAL, {0, 300, 0}, {940, 100},
                       64));
     BotonEleccion(e, "BotVsCpu", rival, "boton_ancho_azul", "turno_cpu", text_codes::MENU_VS_CPU,
-                  text_codes::MENU_VS_CPU_HINT, 40, Llamar(ctrl, &Ctrl_Menu::ClickVsCpu));
+                  text_codes::MENU_VS_CPU_HINT, 100, Llamar(ctrl, &Ctrl_Menu::ClickVsCpu));
     BotonEleccion(e, "Bot2Jugadores", rival, "boton_ancho_verde", "icono_dos_jugadores",
-                  text_codes::MENU_TWO_PLAYERS, text_codes::MENU_TWO_PLAYERS_HINT, -240,
+                  text_codes::MENU_TWO_PLAYERS, text_codes::MENU_TWO_PLAYERS_HINT, -160,
                   Llamar(ctrl, &Ctrl_Menu::Click2Players));
-    vx::Object& volver = Boton(e, "BotVolver", &rival, "boton_secundario", {0, -480, 0}, {400, 130},
+    BotonEleccion(e, "BotOnline", rival, "boton_ancho", "icono_mas_juegos", text_codes::MENU_ONLINE,
+                  text_codes::MENU_ONLINE_HINT, -420, Llamar(ctrl, &Ctrl_Menu::ClickOnline));
+    vx::Object& volver = Boton(e, "BotVolver", &rival, "boton_secundario", {0, -625, 0}, {400, 130},
                                Llamar(ctrl, &Ctrl_Menu::ClickVolverModo));
     Imagen(e, "Icono", &volver, "icono_anterior", {70, 70}, {-130, 0, 0});
     Ajustado(Etiqueta(e, "Texto", &volver, text_codes::MENU_BACK, {35, 0, 0}, {250, 90}, 52));
@@ -276,6 +279,7 @@ struct MenuApaisado {
     float pieX;
     float botonPieX;    // each footer button's distance from the footer's centre
     float panelEscala;  // the settings panel and the consent window
+    float rivalEscala;  // the opponent choice, whose three buttons would pass the canvas
 };
 constexpr MenuApaisado kMenuApaisado{
     .menuPos = {440, 90, 0},
@@ -283,13 +287,14 @@ constexpr MenuApaisado kMenuApaisado{
     .pieX = -470,
     .botonPieX = 300,
     .panelEscala = 0.7f,
+    .rivalEscala = 0.8f,
 };
 constexpr vx::Vec3 kLogoPos{0, 610, 0};
 constexpr float kBotonPieX = 390;
 
 // The menu's parts for the window's shape (see MenuApaisado).
 struct PartesMenu {
-    vx::Ref<vx::Object> menu, logo, pie, settings, gdpr;
+    vx::Ref<vx::Object> menu, logo, pie, settings, gdpr, rival;
     void Disponer(bool apaisada) const {
         if (!menu || !logo || !pie) return;
         const MenuApaisado& a = kMenuApaisado;
@@ -302,6 +307,7 @@ struct PartesMenu {
             hijo->localPosition.x = hijo->localPosition.x < 0 ? -x : x;
         for (const vx::Ref<vx::Object>& panel : {settings, gdpr})
             if (panel) panel->scale = apaisada ? a.panelEscala : 1.0f;
+        if (rival) rival->scale = apaisada ? a.rivalEscala : 1.0f;
     }
 };
 
@@ -342,7 +348,12 @@ void ConstruirMenu(vx::Engine& e) {
 
     vx::Object& gdpr = CrearGDPR(e);
 
-    const PartesMenu partes{&menu, &logo, &pie, ctrl.vSettings->Find("Panel"), gdpr.Find("Panel")};
+    const PartesMenu partes{&menu,
+                            &logo,
+                            &pie,
+                            ctrl.vSettings->Find("Panel"),
+                            gdpr.Find("Panel"),
+                            menu.Find("EleccionRival")};
     orientacion.aplicar = [partes](bool apaisada) { partes.Disponer(apaisada); };
 }
 

@@ -104,6 +104,14 @@ void Ctrl_Menu::Click2Players() {
     Evento("jugar_vs", "players2");
 }
 
+void Ctrl_Menu::ClickOnline() {
+    Pulsado("online");
+    SonarClick();
+    GameManager::Instance->numJugadores = 2;
+    engine().LoadScreen(kPantallaOnline);
+    Evento("jugar_vs", "online");
+}
+
 void Ctrl_Menu::ClickRate() {
     Pulsado("rate");
     GameManager::Instance->RateSi();

@@ -4,6 +4,7 @@
 // The menu shows one of two choices, switched by the animator on the menu's own object:
 //
 //   rule set  --crazy / classic ("selec_rival")-->  opponent  --vs CPU / 2 players--> match
+//                                                            --online--> room screen
 //             <------------- back ("volver") -----
 //
 // The choices go to the game manager (modoLoco, numJugadores), which the match reads when
@@ -30,6 +31,7 @@ class Ctrl_Menu : public vx::Component {
     void ClickVolverModo();
     void ClickVsCpu();
     void Click2Players();
+    void ClickOnline();
     void ClickRate();
 
     void Start() override;

@@ -59,4 +59,20 @@ inline constexpr char AD_BANNER[] = "AD_BANNER";
 inline constexpr char AD_INTERSTITIAL[] = "AD_INTERSTITIAL";
 inline constexpr char AD_REWARDED[] = "AD_REWARDED";
 
+inline constexpr char MENU_ONLINE[] = "MENU_ONLINE";
+inline constexpr char MENU_ONLINE_HINT[] = "MENU_ONLINE_HINT";
+inline constexpr char ONLINE_CREATE[] = "ONLINE_CREATE";
+inline constexpr char ONLINE_JOIN[] = "ONLINE_JOIN";
+inline constexpr char ONLINE_YOUR_CODE[] = "ONLINE_YOUR_CODE";
+inline constexpr char ONLINE_WAITING_JOIN[] = "ONLINE_WAITING_JOIN";
+inline constexpr char ONLINE_CONNECTING[] = "ONLINE_CONNECTING";
+inline constexpr char ONLINE_CANCEL[] = "ONLINE_CANCEL";
+inline constexpr char ONLINE_TYPE_CODE[] = "ONLINE_TYPE_CODE";
+inline constexpr char ONLINE_WRONG_CODE[] = "ONLINE_WRONG_CODE";
+inline constexpr char ONLINE_NO_SERVER[] = "ONLINE_NO_SERVER";
+inline constexpr char ONLINE_FRIEND_AWAY[] = "ONLINE_FRIEND_AWAY";
+inline constexpr char ONLINE_FRIEND_LEFT[] = "ONLINE_FRIEND_LEFT";
+inline constexpr char ONLINE_LEAVE[] = "ONLINE_LEAVE";
+inline constexpr char ONLINE_ERASE[] = "ONLINE_ERASE";
+inline constexpr char ONLINE_FRIENDS_TURN[] = "ONLINE_FRIENDS_TURN";
 }

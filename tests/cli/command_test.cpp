@@ -73,6 +73,10 @@ TEST(CommandLine, SettingsAreKnownKeysWithValuesInPairs) {
               std::nullopt);
     EXPECT_EQ(pairs, (std::vector<std::string>{"--analytics-fail", "1", "--debug_moves", "3,4",
                                                "--log_file", "v.log", "--renderer", "-1"}));
+    // --server is the short name of the online server's setting.
+    pairs.clear();
+    EXPECT_EQ(vx::cli::ParseSettings({"--server", "ws://127.0.0.1:9000"}, pairs), std::nullopt);
+    EXPECT_EQ(pairs, (std::vector<std::string>{"--online_server", "ws://127.0.0.1:9000"}));
 }
 
 // Every bad argument is one line on standard error, "vorlix: " and the reason, and exit
@@ -121,6 +125,8 @@ TEST(CommandLine, ABadArgumentIsOneClearLineAndExitCodeTwo) {
         {{"--headless", "--headless"}, "--headless is given twice"},
         {{"--font", "a.ttf", "--font", "b.ttf"}, "--font is given twice"},
         {{"--analytics-fail", "1", "--analytics_fail", "0"}, "--analytics_fail is given twice"},
+        {{"--server", "ws://a:1", "--online-server", "ws://b:2"}, "--online-server is given twice"},
+        {{"--server"}, "--server needs a value"},
         {{big}, "unknown command " + Quoted(std::string(40, 'x'), true) + " (see vorlix --help)"},
         {{"\x1b]0;title\x07"}, "unknown command '\\x1b]0;title\\x07' (see vorlix --help)"},
     };

@@ -454,6 +454,7 @@ TEST_F(DesktopWindow, EveryScreenStaysUsableAtTheSmallestWindowInEveryLanguage) 
         bool crazy;
     };
     const Screen screens[] = {{vorlix::kPantallaMenu, false},
+                              {vorlix::kPantallaOnline, false},
                               {vorlix::kPantallaJuego, false},
                               {vorlix::kPantallaJuego, true}};
     for (const char* language : {"EN", "ES", "FR", "PT", "RU", "DE", "IT", "ID"}) {

@@ -1,0 +1,147 @@
+#include "shell/ctrl_online.h"
+
+#include <string_view>
+
+#include "app/audio_manager.h"
+#include "app/game_manager.h"
+#include "app/screen_names.h"
+#include "core/trace.h"
+#include "shell/juego_online.h"
+
+namespace vorlix {
+namespace {
+using Phase = online::Session::Phase;
+
+void Pulsado(const char* boton) {
+    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Button{boton});
+}
+void SonarClick() {
+    if (AudioManager::Instance) AudioManager::Instance->PlayClick(1.0f);
+}
+void Activar(const vx::Ref<vx::Object>& o, bool si) {
+    if (o && o->activeSelf() != si) o->SetActive(si);
+}
+}  // namespace
+
+void Ctrl_Online::Start() {
+    engine().OnKey(this, [this](const vx::KeyPress& tecla) { return Tecla(tecla); });
+}
+
+void Ctrl_Online::Mostrar(vx::Object* panel) {
+    for (const vx::Ref<vx::Object>& p : {vEleccion, vCrear, vUnirse})
+        if (p) p->SetActive(p.get() == panel);
+    Activar(goCodigoMal, false);
+    Activar(goSinServidor, false);
+}
+
+void Ctrl_Online::ClickCrear() {
+    Pulsado("online_create");
+    SonarClick();
+    online::Session* s = JuegoOnline::Nueva();
+    if (s) s->Create(GameManager::Instance && GameManager::Instance->modoLoco);
+    uniendo_ = false;
+    Mostrar(vCrear.get());
+    Activar(goSinServidor, !s);  // a build without a connection of its own
+}
+
+void Ctrl_Online::ClickUnirse() {
+    Pulsado("online_join");
+    SonarClick();
+    JuegoOnline::Terminar();
+    escrito_.clear();
+    uniendo_ = false;
+    Mostrar(vUnirse.get());
+}
+
+void Ctrl_Online::Escribir(char letra) {
+    if (uniendo_ || escrito_.size() >= kLargoCodigo) return;
+    escrito_ += letra;
+    if (escrito_.size() < kLargoCodigo) return;
+    if (online::Session* s = JuegoOnline::Nueva()) {
+        s->Join(escrito_);
+        uniendo_ = true;
+    } else {
+        escrito_.clear();
+        Activar(goSinServidor, true);
+    }
+}
+
+void Ctrl_Online::ClickLetra(int indice) {
+    if (indice < 0 || size_t(indice) >= std::string_view(kLetras).size()) return;
+    SonarClick();
+    Escribir(kLetras[indice]);
+}
+
+void Ctrl_Online::ClickBorrar() {
+    SonarClick();
+    if (uniendo_) return;
+    if (!escrito_.empty()) escrito_.pop_back();
+}
+
+void Ctrl_Online::ClickCancelar() {
+    Pulsado("online_cancel");
+    SonarClick();
+    JuegoOnline::Terminar();
+    escrito_.clear();
+    uniendo_ = false;
+    Mostrar(vEleccion.get());
+}
+
+void Ctrl_Online::ClickVolver() {
+    Pulsado("back");
+    SonarClick();
+    JuegoOnline::Terminar();
+    engine().LoadScreen(kPantallaMenu);
+}
+
+bool Ctrl_Online::Tecla(const vx::KeyPress& tecla) {
+    if (!vUnirse || !vUnirse->activeSelf()) return false;
+    const int cifra = vx::DigitOf(tecla.key);
+    // 0 and 1 are left out of codes: they look like O and I.
+    if (cifra >= 2) {
+        Escribir(char('0' + cifra));
+        return true;
+    }
+    return cifra >= 0;
+}
+
+void Ctrl_Online::Update() {
+    online::Session* s = JuegoOnline::Sesion();
+    if (s) s->Step(engine().deltaTime());
+    const Phase fase = s ? s->phase() : Phase::Idle;
+    if (fase == Phase::Playing) {
+        // Both seats taken: the match, as two players on one device, each device its own.
+        engine().LoadScreen(kPantallaJuego);
+        return;
+    }
+    const bool creando = vCrear && vCrear->activeSelf();
+    Activar(goConectando, creando && fase == Phase::Connecting);
+    Activar(goEsperando, creando && fase == Phase::Waiting);
+    if (txtCodigo) txtCodigo->text = creando && s ? s->code() : "";
+
+    // A join that ended: a refusal is a wrong or expired code, anything else the server.
+    if (uniendo_ && fase == Phase::Ended) {
+        const bool codigoMal = !s->refusal().empty();
+        escrito_.clear();
+        uniendo_ = false;
+        Activar(goCodigoMal, codigoMal);
+        Activar(goSinServidor, !codigoMal);
+        JuegoOnline::Terminar();
+        s = nullptr;
+    } else if (!escrito_.empty()) {
+        Activar(goCodigoMal, false);
+        Activar(goSinServidor, false);
+    }
+    if (creando && fase == Phase::Ended) Activar(goSinServidor, true);
+    if (txtEscrito) {
+        // One place per character, spaced so that the empty ones stay apart.
+        std::string linea;
+        for (size_t i = 0; i < kLargoCodigo; ++i) {
+            if (i) linea += ' ';
+            linea += i < escrito_.size() ? escrito_[i] : '_';
+        }
+        txtEscrito->text = linea;
+    }
+}
+
+}  // namespace vorlix

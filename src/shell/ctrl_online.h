@@ -1,0 +1,56 @@
+#pragma once
+// The room screen "Online": create a room or join one by its code, before an online match.
+//
+//   choice --Create a room--> the room's code, "Waiting for your friend to join…", Cancel
+//          --Join a room----> the code typed (number keys or the letter buttons), Erase,
+//                             Cancel; six characters join at once
+//
+// A wrong or expired code, or a server out of reach, says so in one line and the code can be
+// typed again. Once both seats are taken the match screen follows. Cancel leaves the room and
+// goes back to the choice; Escape from the choice goes back to the menu. The session
+// (JuegoOnline) is stepped here until the match screen takes it over.
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+namespace vorlix {
+
+class Ctrl_Online : public vx::Component {
+  public:
+    // The characters of a room's code, without look-alikes (the server's alphabet).
+    static constexpr char kLetras[] = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
+    static constexpr size_t kLargoCodigo = 6;
+
+    vx::Ref<vx::Object> vEleccion;
+    vx::Ref<vx::Object> vCrear;
+    vx::Ref<vx::Object> vUnirse;
+    vx::Ref<vx::Label> txtCodigo;      // the created room's code
+    vx::Ref<vx::Object> goConectando;  // while the connection opens
+    vx::Ref<vx::Object> goEsperando;   // the room is made, the friend has not come
+    vx::Ref<vx::Label> txtEscrito;     // the code typed so far
+    vx::Ref<vx::Object> goCodigoMal;   // a wrong or expired code
+    vx::Ref<vx::Object> goSinServidor;
+
+    void ClickCrear();
+    void ClickUnirse();
+    void ClickLetra(int indice);
+    void ClickBorrar();
+    void ClickCancelar();
+    void ClickVolver();
+
+    const std::string& escrito() const { return escrito_; }
+
+    void Start() override;
+    void Update() override;
+
+  private:
+    void Mostrar(vx::Object* panel);
+    void Escribir(char letra);
+    bool Tecla(const vx::KeyPress& tecla);
+
+    std::string escrito_;
+    bool uniendo_ = false;
+};
+
+}  // namespace vorlix
