@@ -27,16 +27,18 @@ constexpr int kDivisor = 1;
 #endif
 
 // The match screen: whole matches with random taps and pull-outs, the board compared with the
-// model at every line check (the simulator's own checker).
-void JugarEnPantalla(bool loco, bool vsCpu, int partidas) {
+// model at every line check (the simulator's own checker). `tanda` is one of the runs a kind's
+// matches are split into (each its own test, so that they run side by side): each plays its
+// share from seeds of its own.
+void JugarEnPantalla(bool loco, bool vsCpu, int partidas, int tanda) {
     vx::Prefs::UseMemory();
     vx::Resources::SetRoot(VORLIX_SOURCE_DIR "/assets");
-    vx::Random::Seed(uint64_t(partidas) + (loco ? 7 : 0));
+    vx::Random::Seed(uint64_t(partidas) + (loco ? 7 : 0) + uint64_t(tanda) * 1000);
     vx::cli::SimulateConfig config;
     config.matches = partidas / kDivisor;
     config.crazy = loco;
     config.vsCpu = vsCpu;
-    const vx::cli::SimulateReport informe = vx::cli::Simulate(config, 11);
+    const vx::cli::SimulateReport informe = vx::cli::Simulate(config, 11 + uint64_t(tanda));
     EXPECT_EQ(informe.matches, config.matches);
     EXPECT_EQ(informe.violations, 0);
     for (const std::string& v : informe.firstViolations) ADD_FAILURE() << v;
@@ -46,15 +48,18 @@ void JugarEnPantalla(bool loco, bool vsCpu, int partidas) {
     }
 }
 
-// The three kinds of match run as tests of their own, side by side.
-TEST(PropiedadReglas, CrazyMatchesBetweenTwoPlayersLeaveTheBoardsTheRulesDecide) {
-    JugarEnPantalla(true, false, 500);
+// The three kinds of match run as tests of their own, side by side; the 500 crazy matches
+// between two players, the longest, as five runs of 100.
+class PropiedadReglasTandas : public ::testing::TestWithParam<int> {};
+TEST_P(PropiedadReglasTandas, CrazyMatchesBetweenTwoPlayersLeaveTheBoardsTheRulesDecide) {
+    JugarEnPantalla(true, false, 100, GetParam());
 }
+INSTANTIATE_TEST_SUITE_P(PropiedadReglas, PropiedadReglasTandas, ::testing::Range(0, 5));
 TEST(PropiedadReglas, CrazyMatchesAgainstTheComputerLeaveTheBoardsTheRulesDecide) {
-    JugarEnPantalla(true, true, 200);
+    JugarEnPantalla(true, true, 200, 0);
 }
 TEST(PropiedadReglas, ClassicMatchesLeaveTheBoardsTheRulesDecide) {
-    JugarEnPantalla(false, false, 300);
+    JugarEnPantalla(false, false, 300, 0);
 }
 
 // A random action the rules accept on this board (and a normal drop when nothing else is).
