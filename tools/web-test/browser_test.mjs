@@ -16,6 +16,8 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { checkAudioContextThatThrows, checkBadAddressValues, checkReloadKeepsChoices, checkStorageFaults }
+  from './keeping.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -95,6 +97,8 @@ const option = (name) => {
 const pageDir = resolve(option('--page') || join(ROOT, 'build/web/page'));
 const screenshotFile = option('--screenshot');
 const logFile = option('--log');
+// --only NAME runs one group of the checks beside the match (keeping), for a quicker loop.
+const only = option('--only');
 
 let passed = 0;
 let failed = 0;
@@ -246,6 +250,24 @@ async function main() {
     }
   });
   const figures = {};
+
+  const t = { browser, url, phone: PHONE, check, note, Timeline, toViewport, firstFrameDrawn,
+    points: { MENU_SETTINGS, SPANISH, SETTINGS_SOUND_OFF } };
+  const groups = {
+    keeping: [checkReloadKeepsChoices, checkStorageFaults, checkBadAddressValues, checkAudioContextThatThrows],
+  };
+  if (only) {
+    try {
+      for (const run of groups[only] || []) await run(t);
+    } catch (e) {
+      check(false, `the ${only} checks went through`, e.message);
+    }
+    await browser.close();
+    await close();
+    console.log(`${passed} passed, ${failed} failed`);
+    process.exitCode = failed ? 1 : 0;
+    return;
+  }
 
   try {
     // ------------------------------------------------ loading
@@ -569,13 +591,19 @@ async function main() {
       .then((e) => e, () => null);
     check(clicked && clicked.player === 1 && clicked.column === 4, 'a mouse click over column 4 drops a piece there',
       JSON.stringify(clicked));
-    // A screen that does not exist: the page says that the game could not start.
-    await other.goto(`${url}?screen=Nowhere`);
-    const said = await other.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent),
-      null, { timeout: 30000 }).then(() => true, () => false);
-    check(said && otherErrors.some((e) => /no screen (named )?'Nowhere'/.test(e)),
-      'a game that cannot start says so on the page', otherErrors.join(' | '));
     await other.close();
+    // A program that cannot run (here a damaged wasm file): the page says that the game could
+    // not start instead of loading for ever.
+    const broken = await browser.newContext({ viewport: { width: PHONE.width, height: PHONE.height } });
+    await broken.route((u) => u.pathname.endsWith('.wasm'), (route) =>
+      route.fulfill({ status: 200, contentType: 'application/wasm', body: Buffer.from('not a program') }));
+    const brokenPage = await broken.newPage();
+    await brokenPage.goto(url);
+    const said = await brokenPage.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent),
+      null, { timeout: 30000 }).then(() => true, () => false);
+    check(said, 'a game that cannot start says so on the page');
+    await broken.close();
+    for (const run of Object.values(groups).flat()) await run(t);
   } catch (e) {
     check(false, 'the run went through', e.message);
     console.log(output.slice(-30).join('\n'));

@@ -38,7 +38,7 @@ function(vorlix_web_page target font)
     --shell-file ${web}/shell.html --pre-js ${web}/pre.js -lidbfs.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${font}@/assets/fonts/DejaVuSans.ttf"
-    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMINIFY_HTML=0
+    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=ccall,callMain -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMINIFY_HTML=0
     # JavaScript helpers that SDL's Web Audio code calls without declaring them (read from a
     # file: their names begin with $, which no shell leaves alone).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library_funcs.txt)

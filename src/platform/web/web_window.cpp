@@ -11,6 +11,11 @@
 //     mounted and read by the page before main() starts; each file written is copied back
 //     on its own, and the preferences are merged with what the page's other tabs stored
 //     (Storage::SetPrefsKeeper);
+//   - a change of a preference is saved within its frame (a reload may follow at once), and
+//     what the browser's storage has not confirmed when the page goes is copied aside
+//     synchronously (pre.js) and taken back as this run's own changes at the next start;
+//   - the page checks the address's values before main() (vorlix_web_address_refusal): a bad
+//     one is left out with a warning instead of stopping the game;
 //   - addresses open in a new tab;
 //   - the page's address gives the arguments, so a run writes no file that they name: the
 //     trace goes to the console (see SetOutputToConsoleOnly).
@@ -21,14 +26,20 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "core/log.h"
 #include "core/prefs.h"
 #include "core/storage.h"
 #include "engine/deferred_audio.h"
 #include "engine/device.h"
+#include "engine/engine.h"
 #include "platform/host.h"
 #include "platform/sdl/window.h"
 
@@ -57,6 +68,12 @@ EM_JS(void, StoreDataFile, (const char* path, const char* how), {
 EM_JS(void, FirstFrameShown, (), {
     if (Module['vorlixFirstFrame']) Module['vorlixFirstFrame']();
 });
+// What an earlier run left aside when its page went (pre.js); empty when nothing. The caller
+// frees it.
+EM_JS(char*, TakeUnsavedCopy, (), {
+    var text = Module['vorlixTakeUnsavedCopy'] ? Module['vorlixTakeUnsavedCopy']() : "";
+    return allocateUTF8(text || "");
+});
 // A tab of its own that cannot reach back into this page.
 EM_JS(void, OpenInNewTab, (const char* url),
       { window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer'); });
@@ -73,6 +90,9 @@ void Frame() {
     const float dt = std::min(float((now - r.last) / 1000.0), kMaxFrameTime);
     r.last = now;
     r.window->Frame(*r.engine, dt);
+    // A page may be reloaded or closed right after a choice: it goes to storage now, not at
+    // an exit that a page never sees.
+    if (Prefs::Unsaved()) Prefs::Save();
     ++r.frames;
     r.window->Present();
     if (r.window->renderer().drewLastFrame()) {
@@ -103,6 +123,15 @@ int RunWebWindow(Engine& engine, const HostConfig& config) {
     g_run->frameLimit = config.frames;
     g_run->window->Attach(engine);
     engine.SetAudio(&g_run->audio);
+    if (char* copy = TakeUnsavedCopy()) {
+        const int taken = Prefs::TakeChanges(copy);
+        std::free(copy);
+        if (taken > 0) {
+            Log::Line("took back " + std::to_string(taken) +
+                      " preferences the last visit had not stored");
+            Prefs::Save();
+        }
+    }
     if (!config.firstScreen.empty()) engine.LoadScreen(config.firstScreen);
     if (config.frames == 0) return 0;
     g_run->last = emscripten_get_now();
@@ -153,15 +182,61 @@ void PostToBrowserLoop(std::function<void()> task) {
 }  // namespace
 }  // namespace vx::sdl
 
+namespace vx::sdl {
+namespace {
+bool WholeNumber(std::string_view v) {
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    return ec == std::errc() && end == v.data() + v.size();
+}
+bool ColumnList(std::string_view v) {
+    // "3,2,4": columns 0 to 6, one digit each
+    for (size_t i = 0; i < v.size(); ++i)
+        if (i % 2 == 0 ? (v[i] < '0' || v[i] > '6') : v[i] != ',') return false;
+    return v.size() % 2 == 1;
+}
+}  // namespace
+
+// Why a value of the address cannot be used for `key`, or "" when it can.
+std::string AddressRefusal(std::string_view key, std::string_view value) {
+    if (value.empty()) return "it is empty";
+    if (key == "seed") return WholeNumber(value) ? "" : "not a whole number";
+    if (key == "screen") return Engine::HasScreen(value) ? "" : "no screen of that name";
+    if (key == "debug_players") return value == "1" || value == "2" ? "" : "not 1 or 2";
+    if (key == "debug_crazy") return value == "0" || value == "1" ? "" : "not 0 or 1";
+    if (key == "debug_moves") return ColumnList(value) ? "" : "not columns 0-6 such as 3,2,4";
+    return "not a setting an address may set";
+}
+}  // namespace vx::sdl
+
 // Called by the page (pre.js).
 extern "C" {
 
-// A tap, click or key of the visitor: sound may begin. Returns 1 once nothing is left to do.
-EMSCRIPTEN_KEEPALIVE int vorlix_web_gesture() {
+// Asked by the page for each value of its address before main() starts: "" when it can be
+// used, else why not (the page leaves it out and says so).
+EMSCRIPTEN_KEEPALIVE const char* vorlix_web_address_refusal(const char* key, const char* value) {
+    static std::string why;
+    why = vx::sdl::AddressRefusal(key, value);
+    return why.c_str();
+}
+
+// The values the browser's storage has not confirmed yet, as a preferences file ("" when
+// none): the page copies them aside when it goes.
+EMSCRIPTEN_KEEPALIVE const char* vorlix_web_unsaved_prefs() {
+    static std::string text;
+    text = vx::Prefs::UnsavedText();
+    return text.c_str();
+}
+
+// A tap, click or key of the visitor: sound may begin, when the page could make it an audio
+// context (`sound` 0: the browser refused one; the game plays on silent). Returns 1 once
+// nothing is left to do.
+EMSCRIPTEN_KEEPALIVE int vorlix_web_gesture(int sound) {
     using vx::sdl::g_run;
     if (!g_run) return 0;
     if (!g_run->soundAsked) {
         g_run->soundAsked = true;
+        if (!sound) return 1;
         if (vx::sdl::MixerAudio* mixer = g_run->window->OpenAudio()) {
             g_run->audio.Start(*mixer);
             if (g_run->window->inBackground()) mixer->Pause();
@@ -179,6 +254,10 @@ EMSCRIPTEN_KEEPALIVE int vorlix_web_save_prefs() {
 // What that wrote did not reach the browser's storage: it is written again with the next save.
 EMSCRIPTEN_KEEPALIVE void vorlix_web_prefs_lost() {
     vx::Prefs::SaveLost();
+}
+// It did reach it.
+EMSCRIPTEN_KEEPALIVE void vorlix_web_prefs_kept() {
+    vx::Prefs::SaveKept();
 }
 
 // The page is being hidden or left: it goes to the background now, while it still can.
