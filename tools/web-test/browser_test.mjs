@@ -18,6 +18,7 @@ import { chromium } from 'playwright-core';
 
 import { checkAudioContextThatThrows, checkBadAddressValues, checkReloadKeepsChoices, checkStorageFaults }
   from './keeping.mjs';
+import { checkFirstVisitFigures, checkInstallable, checkNewBuildTakesOver, checkOffline } from './installing.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -29,6 +30,10 @@ const ROOT = resolve(HERE, '../..');
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
 const SEED = 11; // the match's random source, so that a failure can be replayed
 const MAX_PAGE_BYTES = 3 * 1000 * 1000; // html + js + wasm + data, uncompressed
+// The match waiting for a tap: measured over this long, at most this share of a core (a target
+// the page does not meet yet: its loop runs every frame).
+const IDLE_MEASURE_MS = 3000;
+const MAX_IDLE_CPU = 0.01;
 
 // ---------------------------------------------------------------- where to tap
 //
@@ -113,6 +118,10 @@ function check(ok, what, detail = '') {
 function note(what) {
   console.log(`     ${what}`);
 }
+
+// No calls home: this machine's network is closed, and the figures should not wait on it.
+const BROWSER_ARGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-first-run', '--disable-quic'];
 
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -215,9 +224,7 @@ async function main() {
   const { url, close } = await serve(pageDir);
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
-    // No calls home: this machine's network is closed, and the figures should not wait on it.
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic'],
+    args: BROWSER_ARGS,
   });
   const context = await browser.newContext({
     viewport: { width: PHONE.width, height: PHONE.height },
@@ -250,11 +257,15 @@ async function main() {
     }
   });
   const figures = {};
-
-  const t = { browser, url, phone: PHONE, check, note, Timeline, toViewport, firstFrameDrawn,
-    points: { MENU_SETTINGS, SPANISH, SETTINGS_SOUND_OFF } };
+  const launchPersistent = (dir, options) => chromium.launchPersistentContext(dir, {
+    executablePath: chromiumPath(), args: BROWSER_ARGS, ...options });
+  const t = { browser, launchPersistent, url, pageDir, figures, phone: PHONE, check, note, Timeline, toViewport, firstFrameDrawn,
+    points: { MENU_SETTINGS, SPANISH, SETTINGS_SOUND_OFF },
+    flow: { steps: SCREEN_FLOW, matchScreen: MATCH_SCREEN, drop: DROP } };
   const groups = {
     keeping: [checkReloadKeepsChoices, checkStorageFaults, checkBadAddressValues, checkAudioContextThatThrows],
+    installing: [checkOffline, checkNewBuildTakesOver, checkFirstVisitFigures, checkInstallable],
+    update: [checkNewBuildTakesOver],
   };
   if (only) {
     try {
@@ -264,6 +275,7 @@ async function main() {
     }
     await browser.close();
     await close();
+    printFigures(figures);
     console.log(`${passed} passed, ${failed} failed`);
     process.exitCode = failed ? 1 : 0;
     return;
@@ -327,15 +339,29 @@ async function main() {
     check(!timeline.events.slice(mark).some((e) => e.ev === 'drop'), 'a tap outside the board drops nothing');
 
     // ------------------------------------------------ a frame while the match waits draws nothing
+    // and what the page's main thread spends meanwhile (the browser's own task time, from its
+    // performance metrics).
     const counts = () => page.evaluate(() => [Module._vorlix_web_frames(), Module._vorlix_web_frames_drawn()]);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value;
     await page.waitForTimeout(300); // let the taps' frames go by
     const before = await counts();
-    await page.waitForTimeout(1000);
+    const busyBefore = await taskSeconds();
+    const wallBefore = Date.now();
+    await page.waitForTimeout(IDLE_MEASURE_MS);
+    const busyAfter = await taskSeconds();
+    const wall = (Date.now() - wallBefore) / 1000;
     const after = await counts();
     figures.idleFrames = after[0] - before[0];
     figures.idleDrawn = after[1] - before[1];
+    figures.idleCpu = (busyAfter - busyBefore) / wall;
     check(figures.idleFrames >= 10 && figures.idleDrawn === 0, 'frames while the match waits for a tap draw nothing',
       `${figures.idleFrames} frames, ${figures.idleDrawn} drawn`);
+    if (figures.idleCpu > MAX_IDLE_CPU)
+      note(`target not met yet: the match waiting for a tap takes ${(100 * figures.idleCpu).toFixed(1)} % of the ` +
+        'page\'s main thread (at most 1 %)');
 
     // ------------------------------------------------ a second tab, opened while the match waits
     // Its copy of the data folder is older than anything the match stores; it is used at the
@@ -614,12 +640,20 @@ async function main() {
     await close();
   }
 
-  console.log('figures:');
-  if (figures.bytes) console.log(`  transferred: ${figures.totalBytes} bytes (${Object.entries(figures.bytes).map(([k, v]) => `${k} ${v}`).join(', ')})`);
-  if (figures.firstFrameMs) console.log(`  navigation to first frame: ${Math.round(figures.firstFrameMs)} ms (after a reload: ${Math.round(figures.reloadFirstFrameMs || 0)} ms)`);
-  if (figures.idleFrames !== undefined) console.log(`  waiting for a tap: ${figures.idleFrames} frames, ${figures.idleDrawn} drawn`);
+  printFigures(figures);
   console.log(`${passed} passed, ${failed} failed`);
   process.exitCode = failed ? 1 : 0;
+}
+
+function printFigures(figures) {
+  console.log('figures:');
+  if (figures.wireBytes) console.log(`  a first visit on the wire: ${figures.wireBytes} bytes (${figures.wireFiles})`);
+  if (figures.freshFirstFrameMs) console.log(`  first frame: ${Math.round(figures.freshFirstFrameMs)} ms on 127.0.0.1 (median of five), ` +
+    `${Math.round(figures.slowFirstFrameMs || 0)} ms slowed, ${Math.round(figures.repeatFirstFrameMs || 0)} ms repeat visit`);
+  if (figures.bytes) console.log(`  transferred: ${figures.totalBytes} bytes (${Object.entries(figures.bytes).map(([k, v]) => `${k} ${v}`).join(', ')})`);
+  if (figures.firstFrameMs) console.log(`  navigation to first frame: ${Math.round(figures.firstFrameMs)} ms (after a reload: ${Math.round(figures.reloadFirstFrameMs || 0)} ms)`);
+  if (figures.idleFrames !== undefined) console.log(`  waiting for a tap: ${figures.idleFrames} frames, ` +
+    `${figures.idleDrawn} drawn, ${(100 * figures.idleCpu).toFixed(1)} % of the main thread`);
 }
 
 await main();
