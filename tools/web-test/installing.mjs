@@ -113,6 +113,7 @@ export async function checkOffline(t) {
     await workerReady(page);
     await context.setOffline(true);
     await page.reload();
+    await page.bringToFront(); // the pages of the checks before may have come in front
     log.timeline.clear(); // what the first visit said is over once the reload has begun
     await firstFrame(t, page);
     for (const step of t.flow.steps) {
