@@ -28,7 +28,10 @@ const ROOT = resolve(HERE, '../..');
 // ---------------------------------------------------------------- the phone and the page
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
-const SEED = 11; // the match's random source, so that a failure can be replayed
+// The match's random source, so that a failure can be replayed. With it the computer begins:
+// when the human begins, input is open from the start and no "input" line says so, which
+// Timeline.humanOrEnd would wait for in vain.
+const SEED = 11;
 const MAX_PAGE_BYTES = 3 * 1000 * 1000; // html + js + wasm + data, uncompressed
 // The match waiting for a tap: measured over this long, at most this share of a core (a target
 // the page does not meet yet: its loop runs every frame).
@@ -170,6 +173,7 @@ class Timeline {
     });
   }
   // Index of the next event from `from` on where the human may drop, or -1 at the match's end.
+  // A match that the human opens has no such event (see SEED).
   async humanOrEnd(from) {
     const e = await this.next((x) => x.ev === 'end' || (x.ev === 'input' && x.open && x.turn === 1), from, 30000,
       'the human\'s turn or the end');
@@ -259,7 +263,7 @@ async function main() {
   const figures = {};
   const launchPersistent = (dir, options) => chromium.launchPersistentContext(dir, {
     executablePath: chromiumPath(), args: BROWSER_ARGS, ...options });
-  const t = { browser, launchPersistent, url, pageDir, figures, phone: PHONE, check, note, Timeline, toViewport, firstFrameDrawn,
+  const t = { browser, launchPersistent, url, pageDir, figures, phone: PHONE, seed: SEED, check, note, Timeline, toViewport, firstFrameDrawn,
     points: { MENU_SETTINGS, SPANISH, SETTINGS_SOUND_OFF },
     flow: { steps: SCREEN_FLOW, matchScreen: MATCH_SCREEN, drop: DROP } };
   const groups = {

@@ -5,7 +5,8 @@
 // page itself (to count what is sent) and opens fresh browser contexts.
 //
 // `t` is what browser_test.mjs hands over (see keeping.mjs), with `pageDir`, `figures`,
-// `flow` (the taps from the splash to a match: { steps, matchScreen, drop(column) }).
+// `seed` (the main match's random source) and `flow` (the taps from the splash to a match:
+// { steps, matchScreen, drop(column) }).
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -108,7 +109,7 @@ export async function checkOffline(t) {
   let detail = '';
   let dropped = false;
   try {
-    await page.goto(`${url}?trace=-`);
+    await page.goto(`${url}?seed=${t.seed}&trace=-`); // the match's opening as in the main match
     await firstFrame(t, page);
     await workerReady(page);
     await context.setOffline(true);
