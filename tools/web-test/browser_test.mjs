@@ -361,8 +361,9 @@ async function main() {
     figures.idleFrames = after[0] - before[0];
     figures.idleDrawn = after[1] - before[1];
     figures.idleCpu = (busyAfter - busyBefore) / wall;
-    check(figures.idleFrames >= 10 && figures.idleDrawn === 0, 'frames while the match waits for a tap draw nothing',
-      `${figures.idleFrames} frames, ${figures.idleDrawn} drawn`);
+    check(figures.idleDrawn === 0 && figures.idleFrames <= 2 * IDLE_MEASURE_MS / 1000,
+      'the match waiting for a tap runs (almost) no frames', `${figures.idleFrames} frames in ${wall.toFixed(1)} s, ` +
+      `${figures.idleDrawn} drawn`);
     if (figures.idleCpu > MAX_IDLE_CPU)
       note(`target not met yet: the match waiting for a tap takes ${(100 * figures.idleCpu).toFixed(1)} % of the ` +
         'page\'s main thread (at most 1 %)');

@@ -330,9 +330,34 @@
       }
     }
     if (!Module['_vorlix_web_gesture'](sound)) return;
+    watchSoundEnds();
     gestureEvents.forEach(function (type) { window.removeEventListener(type, onGesture, true); });
   }
   gestureEvents.forEach(function (type) { window.addEventListener(type, onGesture, true); });
+
+  // The game's loop pauses while nothing moves (web_window.cpp); whatever the visitor does
+  // resumes it, before SDL's own handlers queue the event for the next frame.
+  ['pointerdown', 'pointerup', 'pointermove', 'touchstart', 'touchmove', 'touchend', 'touchcancel',
+   'mousedown', 'mouseup', 'mousemove', 'wheel', 'keydown', 'keyup', 'resize', 'orientationchange',
+   'focus', 'visibilitychange'].forEach(function (type) {
+    (type === 'visibilitychange' ? document : window).addEventListener(type, function () {
+      if (running()) Module['_vorlix_web_wake']();
+    }, true);
+  });
+
+  // A sound that ends while the loop is paused: SDL's audio callback runs on the page's
+  // thread, once a block, and the mixer leaves an event there when a sound ends.
+  function watchSoundEnds() {
+    var audio = Module['SDL2'] && Module['SDL2'].audio;
+    var node = audio && audio.scriptProcessorNode;
+    if (!node || node.vorlixWatched || typeof node.onaudioprocess !== 'function') return;
+    var mix = node.onaudioprocess;
+    node.onaudioprocess = function (e) {
+      mix.call(this, e);
+      Module['_vorlix_web_sound_mixed']();
+    };
+    node.vorlixWatched = true;
+  }
 
   // Hidden (another tab, the home screen, a closing page): written now, while the page runs.
   function onHide() {

@@ -3,6 +3,9 @@
 //
 //   - the browser calls one frame at a time (emscripten_set_main_loop; nothing blocks), with
 //     the desktop's frame order and game time;
+//   - while nothing moves the page's loop is paused, as the desktop's sleeps (FramePacer): a
+//     tap, a key, a resize or a shown page (pre.js), the next due time, or a sound's end (an
+//     event of the mixer, looked for at each block of sound) resume it;
 //   - while the page is hidden no frame runs, sound pauses and the preferences are written,
 //     as when a desktop window goes to the background;
 //   - sound begins at the visitor's first tap, click or key (browsers allow no sound before
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -40,6 +44,7 @@
 #include "engine/deferred_audio.h"
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/frame_pacing.h"
 #include "platform/host.h"
 #include "platform/sdl/window.h"
 
@@ -48,14 +53,25 @@ namespace {
 // The folder where the page mounts the browser's storage (pre.js mounts the same one).
 constexpr const char* kDataDir = "/vorlix";
 
+// The display period the page's frames are paced for (the browser's own pace is the frame
+// callback's; this only tells a short wait from one worth pausing for).
+constexpr double kFramePeriod = 1.0 / 60.0;
+
+double Seconds() {
+    return emscripten_get_now() / 1000.0;
+}
+
 struct WebRun {
     Engine* engine = nullptr;
     std::unique_ptr<GameWindow> window;
     DeferredAudio audio;
+    FramePacer pacer{kFramePeriod, kMaxFrameTime, Seconds()};
     bool soundAsked = false;
     int frameLimit = -1;
-    double last = 0;  // ms, the page's clock
-    long long frames = 0, drawn = 0;
+    bool asleep = false;  // the main loop is paused
+    unsigned sleeps = 0;  // counts the pauses, so that a timer of an earlier one is ignored
+    long long frames = 0, drawn = 0, wakes = 0;
+    double catchUp = 0;        // game time the next frame makes up for first
     double firstFrameMs = -1;  // since navigation began
 };
 // Made once and kept for the page's life (in a page main() never returns).
@@ -78,17 +94,59 @@ EM_JS(char*, TakeUnsavedCopy, (), {
 EM_JS(void, OpenInNewTab, (const char* url),
       { window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer'); });
 
+void RunFrame(float dt);
+void Sleep(double seconds);
+
 void Frame() {
     WebRun& r = *g_run;
     // The browser closes a page; the game never does, so a quit request changes nothing.
     r.window->HandleEvents(*r.engine);
-    const double now = emscripten_get_now();
     if (r.window->inBackground()) {
-        r.last = now;  // time away does not count as game time
+        r.pacer.Resume(Seconds());  // time away does not count as game time
         return;
     }
-    const float dt = std::min(float((now - r.last) / 1000.0), kMaxFrameTime);
-    r.last = now;
+    // The time asleep first, in a frame of its own before the input that woke the page is taken
+    // (it was queued by SDL, not yet handed to the engine): the frame after it is as long as
+    // any other.
+    if (r.catchUp > 0) {
+        RunFrame(float(r.catchUp));
+        r.catchUp = 0;
+    }
+    RunFrame(float(r.pacer.BeginFrame(Seconds())));
+    // A counted run keeps the display's pace, and so does the page before sound begins: the
+    // silent audio ends its voices by game time and leaves no event to wake for.
+    if (r.frameLimit > 0 || !r.audio.started()) return;
+    const double wait = r.pacer.AfterFrame(FactsAfterFrame(
+        *r.engine, r.window->renderer().drewLastFrame(), r.window->eventsHandled() > 0));
+    if (wait > 0) Sleep(wait);
+}
+
+// Something may move again: the loop goes on at the display's pace, its next frame making up
+// for the time asleep first.
+void Wake() {
+    WebRun& r = *g_run;
+    if (!r.asleep) return;
+    r.asleep = false;
+    ++r.wakes;
+    r.catchUp = r.window->inBackground() ? 0 : r.pacer.Woke(Seconds());
+    emscripten_resume_main_loop();
+}
+
+void Sleep(double seconds) {
+    WebRun& r = *g_run;
+    r.asleep = true;
+    const unsigned sleep = ++r.sleeps;
+    emscripten_pause_main_loop();
+    if (!std::isfinite(seconds)) return;
+    emscripten_async_call(
+        [](void* which) {
+            if (g_run && g_run->asleep && g_run->sleeps == unsigned(std::uintptr_t(which))) Wake();
+        },
+        reinterpret_cast<void*>(std::uintptr_t(sleep)), WaitMilliseconds(seconds));
+}
+
+void RunFrame(float dt) {
+    WebRun& r = *g_run;
     r.window->Frame(*r.engine, dt);
     // A page may be reloaded or closed right after a choice: it goes to storage now, not at
     // an exit that a page never sees.
@@ -134,7 +192,7 @@ int RunWebWindow(Engine& engine, const HostConfig& config) {
     }
     if (!config.firstScreen.empty()) engine.LoadScreen(config.firstScreen);
     if (config.frames == 0) return 0;
-    g_run->last = emscripten_get_now();
+    g_run->pacer.Resume(Seconds());
     // Does not return: main() stops here and its objects (the engine among them) stay.
     emscripten_set_main_loop(Frame, 0, true);
     return 0;
@@ -258,6 +316,25 @@ EMSCRIPTEN_KEEPALIVE void vorlix_web_prefs_lost() {
 // It did reach it.
 EMSCRIPTEN_KEEPALIVE void vorlix_web_prefs_kept() {
     vx::Prefs::SaveKept();
+}
+
+// A tap, key, resize or a page shown again (pre.js): a paused loop goes on.
+EMSCRIPTEN_KEEPALIVE void vorlix_web_wake() {
+    if (vx::sdl::g_run) vx::sdl::Wake();
+}
+
+// A block of sound was mixed (pre.js, on the browser's audio callback): a sound that ended
+// there left an event for the window, which a paused loop wakes for.
+EMSCRIPTEN_KEEPALIVE void vorlix_web_sound_mixed() {
+    using vx::sdl::g_run;
+    if (!g_run || !g_run->asleep) return;
+    g_run->window->HandleEvents(*g_run->engine);
+    if (g_run->window->eventsHandled() > 0) vx::sdl::Wake();
+}
+
+// Times the paused loop was resumed.
+EMSCRIPTEN_KEEPALIVE double vorlix_web_wakes() {
+    return vx::sdl::g_run ? double(vx::sdl::g_run->wakes) : 0;
 }
 
 // The page is being hidden or left: it goes to the background now, while it still can.
