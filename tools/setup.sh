@@ -16,7 +16,8 @@ VORLIX_PACKAGE_PACKAGES=(dpkg-dev lintian debootstrap)
 # The browser build and its test (./test --web), each as "command package": a command that is
 # there already (a Node.js from elsewhere, say) needs no package.
 VORLIX_WEB_COMMANDS=("em++ emscripten" "chromium chromium" "node nodejs" "npm npm"
-  "dpkg-source dpkg-dev" "xz xz-utils")
+  "dpkg-source dpkg-dev" "xz xz-utils" "rsvg-convert librsvg2-bin" "brotli brotli"
+  "pngquant pngquant" "pyftsubset fonttools")
 
 # vorlix_missing_packages [test|package|web]: the missing packages, with those of the tests,
 # of the Debian package or of the browser build when asked.

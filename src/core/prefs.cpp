@@ -694,6 +694,33 @@ void Prefs::SaveLost() {
     g_written = {};
 }
 
+void Prefs::SaveKept() {
+    g_written = {};
+}
+
+bool Prefs::Unsaved() {
+    return g_changes.all || !g_changes.keys.empty();
+}
+
+std::string Prefs::UnsavedText() {
+    Values unsettled;
+    for (const Keys* keys : {&g_written.keys, &g_changes.keys})
+        for (const std::string& key : *keys)
+            if (auto it = g_values.find(key); it != g_values.end())
+                unsettled.insert_or_assign(key, it->second);
+    return unsettled.empty() ? std::string() : Serialise(unsettled);
+}
+
+int Prefs::TakeChanges(std::string_view text) {
+    Values taken;
+    Parse(text, taken);
+    for (auto& [key, value] : taken) {
+        Changed(key);
+        g_values.insert_or_assign(key, std::move(value));
+    }
+    return int(taken.size());
+}
+
 void Prefs::UseFile(const std::filesystem::path& file) {
     g_file = file;
     Load();

@@ -57,6 +57,19 @@ class Prefs {
     // The keeper could not keep what the last SaveToFile wrote: its changes count as not
     // saved yet, so that the next save writes them again.
     static void SaveLost();
+    // The keeper kept what the last SaveToFile wrote: those changes are settled.
+    static void SaveKept();
+
+    // Whether anything changed since the last save (a browser page saves within the frame).
+    static bool Unsaved();
+    // The values of every key set and not yet settled (changed since the last save, or
+    // written by it and neither kept nor lost yet), as a preferences file: what a page that
+    // is going copies aside at once, because its keeper answers too late. Deleted keys are not
+    // in it (the game deletes none).
+    static std::string UnsavedText();
+    // Takes the entries of such a text (a damaged line is skipped) as changes of this copy,
+    // to be merged by the next save. Returns how many it took.
+    static int TakeChanges(std::string_view text);
 
     // Keep the store in this file, reading what it holds now.
     static void UseFile(const std::filesystem::path& file);

@@ -170,4 +170,49 @@ TEST(PrefsTwoCopies, ASaveTheKeeperLostIsWrittenAgainWithTheNext) {
     vx::Prefs::UseMemory();
 }
 
+// What a page that is going copies aside: every value neither saved nor kept yet, whatever
+// step of the save it is at; the next start takes the copy as its own changes and merges
+// them over what the other tabs stored meanwhile.
+TEST(PrefsTwoCopies, WhatIsNotSettledYetIsCopiedAsideAndTakenBackAsChanges) {
+    const ScratchFolder folder("prefs-unsaved");
+    const fs::path file = folder / "prefs.txt";
+    struct Case {
+        const char* step;
+        std::function<void()> after;  // what happened to the save of idioma ES
+        bool unsaved;                 // a change not handed to a save yet
+        const char* copy;
+    };
+    const std::string es = "vorlix-prefs 1\ns idioma ES\n";
+    const Case cases[] = {
+        {"changed", [] {}, true, "vorlix-prefs 1\ns idioma ES\n"},
+        {"written, no answer yet", [] { vx::Prefs::SaveToFile(); }, false,
+         "vorlix-prefs 1\ns idioma ES\n"},
+        {"written and lost", [] { vx::Prefs::SaveToFile(), vx::Prefs::SaveLost(); }, true,
+         "vorlix-prefs 1\ns idioma ES\n"},
+        {"written and kept", [] { vx::Prefs::SaveToFile(), vx::Prefs::SaveKept(); }, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        WriteBytes(file, "vorlix-prefs 1\ni IA_nivel 2\n");
+        vx::Prefs::UseFile(file);
+        EXPECT_FALSE(vx::Prefs::Unsaved());
+        EXPECT_EQ(vx::Prefs::UnsavedText(), "");
+        vx::Prefs::SetString("idioma", "ES");
+        EXPECT_TRUE(vx::Prefs::Unsaved());
+        c.after();
+        EXPECT_EQ(vx::Prefs::Unsaved(), c.unsaved);
+        EXPECT_EQ(vx::Prefs::UnsavedText(), c.copy);
+    }
+    // The next start: another tab stored its level and a language meanwhile; the copy's
+    // language goes over them, the level stays, and a damaged line of the copy is skipped.
+    WriteBytes(file, "vorlix-prefs 1\ni IA_nivel 4\ns idioma FR\n");
+    vx::Prefs::UseFile(file);
+    EXPECT_EQ(vx::Prefs::TakeChanges("vorlix-prefs 1\ns idioma ES\nx bad line\ni audio_on 0\n"), 2);
+    EXPECT_EQ(vx::Prefs::GetString("idioma"), "ES");
+    EXPECT_TRUE(vx::Prefs::Unsaved());
+    ASSERT_TRUE(vx::Prefs::SaveToFile());
+    EXPECT_EQ(ReadBytes(file), "vorlix-prefs 1\ni IA_nivel 4\ni audio_on 0\ns idioma ES\n");
+    vx::Prefs::UseMemory();
+}
+
 }  // namespace

@@ -17,6 +17,9 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 import { checkLandscape } from './landscape_check.mjs';
+import { checkAudioContextThatThrows, checkBadAddressValues, checkReloadKeepsChoices, checkStorageFaults }
+  from './keeping.mjs';
+import { checkFirstVisitFigures, checkInstallable, checkNewBuildTakesOver, checkOffline } from './installing.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -26,8 +29,15 @@ const ROOT = resolve(HERE, '../..');
 // ---------------------------------------------------------------- the phone and the page
 
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3 };
-const SEED = 11; // the match's random source, so that a failure can be replayed
+// The match's random source, so that a failure can be replayed. With it the computer begins:
+// when the human begins, input is open from the start and no "input" line says so, which
+// Timeline.humanOrEnd would wait for in vain.
+const SEED = 11;
 const MAX_PAGE_BYTES = 3 * 1000 * 1000; // html + js + wasm + data, uncompressed
+// The match waiting for a tap: measured over this long, at most this share of a core (a target
+// the page does not meet yet: its loop runs every frame).
+const IDLE_MEASURE_MS = 3000;
+const MAX_IDLE_CPU = 0.01;
 
 // ---------------------------------------------------------------- where to tap
 //
@@ -96,6 +106,8 @@ const option = (name) => {
 const pageDir = resolve(option('--page') || join(ROOT, 'build/web/page'));
 const screenshotFile = option('--screenshot');
 const logFile = option('--log');
+// --only NAME runs one group of the checks beside the match (keeping), for a quicker loop.
+const only = option('--only');
 
 let passed = 0;
 let failed = 0;
@@ -110,6 +122,10 @@ function check(ok, what, detail = '') {
 function note(what) {
   console.log(`     ${what}`);
 }
+
+// No calls home: this machine's network is closed, and the figures should not wait on it.
+const BROWSER_ARGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-first-run', '--disable-quic'];
 
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -158,6 +174,7 @@ class Timeline {
     });
   }
   // Index of the next event from `from` on where the human may drop, or -1 at the match's end.
+  // A match that the human opens has no such event (see SEED).
   async humanOrEnd(from) {
     const e = await this.next((x) => x.ev === 'end' || (x.ev === 'input' && x.open && x.turn === 1), from, 30000,
       'the human\'s turn or the end');
@@ -212,9 +229,7 @@ async function main() {
   const { url, close } = await serve(pageDir);
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
-    // No calls home: this machine's network is closed, and the figures should not wait on it.
-    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic'],
+    args: BROWSER_ARGS,
   });
   const context = await browser.newContext({
     viewport: { width: PHONE.width, height: PHONE.height },
@@ -247,6 +262,30 @@ async function main() {
     }
   });
   const figures = {};
+  const launchPersistent = (dir, options) => chromium.launchPersistentContext(dir, {
+    executablePath: chromiumPath(), args: BROWSER_ARGS, ...options });
+  const t = { browser, launchPersistent, url, pageDir, figures, phone: PHONE, seed: SEED, check, note, Timeline, toViewport, firstFrameDrawn,
+    points: { MENU_SETTINGS, SPANISH, SETTINGS_SOUND_OFF },
+    flow: { steps: SCREEN_FLOW, matchScreen: MATCH_SCREEN, drop: DROP } };
+  const groups = {
+    keeping: [checkReloadKeepsChoices, checkStorageFaults, checkBadAddressValues, checkAudioContextThatThrows],
+    installing: [checkOffline, checkNewBuildTakesOver, checkFirstVisitFigures, checkInstallable],
+    update: [checkNewBuildTakesOver],
+    landscape: [checkLandscape],
+  };
+  if (only) {
+    try {
+      for (const run of groups[only] || []) await run(t);
+    } catch (e) {
+      check(false, `the ${only} checks went through`, e.message);
+    }
+    await browser.close();
+    await close();
+    printFigures(figures);
+    console.log(`${passed} passed, ${failed} failed`);
+    process.exitCode = failed ? 1 : 0;
+    return;
+  }
 
   try {
     // ------------------------------------------------ loading
@@ -306,15 +345,30 @@ async function main() {
     check(!timeline.events.slice(mark).some((e) => e.ev === 'drop'), 'a tap outside the board drops nothing');
 
     // ------------------------------------------------ a frame while the match waits draws nothing
+    // and what the page's main thread spends meanwhile (the browser's own task time, from its
+    // performance metrics).
     const counts = () => page.evaluate(() => [Module._vorlix_web_frames(), Module._vorlix_web_frames_drawn()]);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value;
     await page.waitForTimeout(300); // let the taps' frames go by
     const before = await counts();
-    await page.waitForTimeout(1000);
+    const busyBefore = await taskSeconds();
+    const wallBefore = Date.now();
+    await page.waitForTimeout(IDLE_MEASURE_MS);
+    const busyAfter = await taskSeconds();
+    const wall = (Date.now() - wallBefore) / 1000;
     const after = await counts();
     figures.idleFrames = after[0] - before[0];
     figures.idleDrawn = after[1] - before[1];
-    check(figures.idleFrames >= 10 && figures.idleDrawn === 0, 'frames while the match waits for a tap draw nothing',
-      `${figures.idleFrames} frames, ${figures.idleDrawn} drawn`);
+    figures.idleCpu = (busyAfter - busyBefore) / wall;
+    check(figures.idleDrawn === 0 && figures.idleFrames <= 2 * IDLE_MEASURE_MS / 1000,
+      'the match waiting for a tap runs (almost) no frames', `${figures.idleFrames} frames in ${wall.toFixed(1)} s, ` +
+      `${figures.idleDrawn} drawn`);
+    if (figures.idleCpu > MAX_IDLE_CPU)
+      note(`target not met yet: the match waiting for a tap takes ${(100 * figures.idleCpu).toFixed(1)} % of the ` +
+        'page\'s main thread (at most 1 %)');
 
     // ------------------------------------------------ a second tab, opened while the match waits
     // Its copy of the data folder is older than anything the match stores; it is used at the
@@ -570,14 +624,19 @@ async function main() {
       .then((e) => e, () => null);
     check(clicked && clicked.player === 1 && clicked.column === 4, 'a mouse click over column 4 drops a piece there',
       JSON.stringify(clicked));
-    // A screen that does not exist: the page says that the game could not start.
-    await other.goto(`${url}?screen=Nowhere`);
-    const said = await other.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent),
-      null, { timeout: 30000 }).then(() => true, () => false);
-    check(said && otherErrors.some((e) => /no screen (named )?'Nowhere'/.test(e)),
-      'a game that cannot start says so on the page', otherErrors.join(' | '));
     await other.close();
-    await checkLandscape({ browser, url, check, note, seed: SEED, phone: PHONE });
+    // A program that cannot run (here a damaged wasm file): the page says that the game could
+    // not start instead of loading for ever.
+    const broken = await browser.newContext({ viewport: { width: PHONE.width, height: PHONE.height } });
+    await broken.route((u) => u.pathname.endsWith('.wasm'), (route) =>
+      route.fulfill({ status: 200, contentType: 'application/wasm', body: Buffer.from('not a program') }));
+    const brokenPage = await broken.newPage();
+    await brokenPage.goto(url);
+    const said = await brokenPage.waitForFunction(() => /could not start/.test(document.getElementById('status').textContent),
+      null, { timeout: 30000 }).then(() => true, () => false);
+    check(said, 'a game that cannot start says so on the page');
+    await broken.close();
+    for (const run of new Set(Object.values(groups).flat())) await run(t);  // each check once
   } catch (e) {
     check(false, 'the run went through', e.message);
     console.log(output.slice(-30).join('\n'));
@@ -588,12 +647,20 @@ async function main() {
     await close();
   }
 
-  console.log('figures:');
-  if (figures.bytes) console.log(`  transferred: ${figures.totalBytes} bytes (${Object.entries(figures.bytes).map(([k, v]) => `${k} ${v}`).join(', ')})`);
-  if (figures.firstFrameMs) console.log(`  navigation to first frame: ${Math.round(figures.firstFrameMs)} ms (after a reload: ${Math.round(figures.reloadFirstFrameMs || 0)} ms)`);
-  if (figures.idleFrames !== undefined) console.log(`  waiting for a tap: ${figures.idleFrames} frames, ${figures.idleDrawn} drawn`);
+  printFigures(figures);
   console.log(`${passed} passed, ${failed} failed`);
   process.exitCode = failed ? 1 : 0;
+}
+
+function printFigures(figures) {
+  console.log('figures:');
+  if (figures.wireBytes) console.log(`  a first visit on the wire: ${figures.wireBytes} bytes (${figures.wireFiles})`);
+  if (figures.freshFirstFrameMs) console.log(`  first frame: ${Math.round(figures.freshFirstFrameMs)} ms on 127.0.0.1 (median of five), ` +
+    `${Math.round(figures.slowFirstFrameMs || 0)} ms slowed, ${Math.round(figures.repeatFirstFrameMs || 0)} ms repeat visit`);
+  if (figures.bytes) console.log(`  transferred: ${figures.totalBytes} bytes (${Object.entries(figures.bytes).map(([k, v]) => `${k} ${v}`).join(', ')})`);
+  if (figures.firstFrameMs) console.log(`  navigation to first frame: ${Math.round(figures.firstFrameMs)} ms (after a reload: ${Math.round(figures.reloadFirstFrameMs || 0)} ms)`);
+  if (figures.idleFrames !== undefined) console.log(`  waiting for a tap: ${figures.idleFrames} frames, ` +
+    `${figures.idleDrawn} drawn, ${(100 * figures.idleCpu).toFixed(1)} % of the main thread`);
 }
 
 await main();

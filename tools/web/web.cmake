@@ -5,6 +5,11 @@
 # another through symmetric transfer needs tail calls.
 add_compile_options(-Wno-deprecated-experimental-coroutine -mtail-call)
 add_link_options(-mtail-call)
+# Debian's Python, which has fontTools (python3-fonttools) whatever python3 comes first on PATH.
+find_program(VORLIX_BUILD_PYTHON python3 HINTS /usr/bin NO_DEFAULT_PATH)
+if(NOT VORLIX_BUILD_PYTHON)
+  find_program(VORLIX_BUILD_PYTHON python3 REQUIRED)
+endif()
 # The linker runs JavaScript tools that look for their modules here on Debian.
 if(IS_DIRECTORY /usr/share/nodejs)
   set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
@@ -26,19 +31,37 @@ function(vorlix_web_sdl_target)
     ${deps}/lib/libSDL2.a)
 endfunction()
 
-# The page: <build>/page/index.html with index.js, index.wasm and index.data.
-function(vorlix_web_page target font)
+# The page: <build>/page/index.html with index.js, index.wasm and index.data, then the
+# manifest, the icons, the service worker and the compressed copies (tools/web/finish_page.py).
+function(vorlix_web_page target full_font)
   set(web ${CMAKE_SOURCE_DIR}/src/platform/web)
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+  # The font cut to the glyphs the game shows; a text that needs a missing glyph stops here.
+  set(font ${CMAKE_BINARY_DIR}/font/DejaVuSans.ttf)
+  add_custom_command(OUTPUT ${font}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/font
+    COMMAND ${VORLIX_BUILD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/subset_font.py ${full_font}
+      ${CMAKE_SOURCE_DIR}/assets/Texts.csv ${CMAKE_SOURCE_DIR}/src ${font}
+    DEPENDS ${full_font} ${CMAKE_SOURCE_DIR}/assets/Texts.csv ${sources}
+      ${CMAKE_SOURCE_DIR}/tools/web/subset_font.py
+    COMMENT "Cutting the font to the game's glyphs" VERBATIM)
+  add_custom_target(${target}_font DEPENDS ${font})
+  add_dependencies(${target} ${target}_font)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${VORLIX_BUILD_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/finish_page.py ${CMAKE_BINARY_DIR}/page
+      ${CMAKE_SOURCE_DIR}/assets/art/icono_app.svg ${web}/sw.js ${PROJECT_VERSION}
+    COMMENT "Icons, manifest, service worker and compressed copies of the page" VERBATIM)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/page)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${web}/shell.html ${web}/pre.js ${web}/library_funcs.txt ${font} ${assets})
+    ${web}/shell.html ${web}/pre.js ${web}/library_funcs.txt ${web}/sw.js ${font} ${assets}
+    ${CMAKE_SOURCE_DIR}/tools/web/finish_page.py)
   target_link_options(${target} PRIVATE
     --shell-file ${web}/shell.html --pre-js ${web}/pre.js -lidbfs.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${font}@/assets/fonts/DejaVuSans.ttf"
-    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMINIFY_HTML=0
+    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=ccall,callMain -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMINIFY_HTML=0
     # JavaScript helpers that SDL's Web Audio code calls without declaring them (read from a
     # file: their names begin with $, which no shell leaves alone).
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library_funcs.txt)

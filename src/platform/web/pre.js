@@ -2,12 +2,39 @@
 // (--pre-js). It keeps the data folder in the browser's storage, starts sound at the first
 // gesture, tells the game when the page is hidden, and sends the program's output to the
 // console: errors (the log's, and the command line's refusals) as errors, the rest as information.
+//
+// A browser may have no IndexedDB, or refuse to keep more (a full disk, a quota): the game
+// plays on from memory, says so once in the console, and tries again at later saves.
 (function () {
   'use strict';
   // The data folder; web_window.cpp names the same one.
   var DATA_DIR = '/vorlix';
-  var storage = { ready: false, working: true, busy: false, stored: 0, failed: 0 };
+  // The browser's storage answers within these, or the step counts as failed.
+  var READ_TIMEOUT_MS = 5000;
+  var STORE_TIMEOUT_MS = 5000;
+  // After a failed step the next waits this long, doubling up to the most.
+  var RETRY_FIRST_MS = 2000;
+  var RETRY_MOST_MS = 60000;
+  // The preferences that the browser's storage had not confirmed when a page went, copied
+  // synchronously (a database's answer comes too late for a closing page).
+  var COPY_KEY = 'vorlix-unsaved-prefs';
+  var storage = { ready: false, working: true, busy: false, stored: 0, failed: 0, warned: 0 };
   Module['vorlixStorage'] = storage;
+
+  // One warning for the page's storage until it works again.
+  function warnOnce(text) {
+    if (storage.warned) return;
+    storage.warned = 1;
+    console.warn('vorlix: ' + text);
+  }
+
+  function hasIndexedDB() {
+    try {
+      return typeof indexedDB !== 'undefined' && indexedDB !== null;
+    } catch (e) {
+      return false;  // a browser that forbids it to this page throws on the name alone
+    }
+  }
 
   Module['print'] = function (text) { console.log(text); };
   Module['printErr'] = function (text) {
@@ -21,14 +48,25 @@
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     FS.mkdir(DATA_DIR);
+    if (!hasIndexedDB()) {
+      storage.working = false;
+      storage.ready = true;
+      warnOnce('this browser keeps no data for the page (no IndexedDB); the game plays on, ' +
+               'and what it keeps lasts until the page goes');
+      return;
+    }
     FS.mount(IDBFS, {}, DATA_DIR);
     addRunDependency('vorlix-storage');
     // Read what the browser kept before the program starts and reads its preferences.
-    FS.syncfs(true, function (err) {
+    var settled = false;
+    var finish = function (err) {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
       if (err) {
-        storage.working = false;
-        console.warn('vorlix: this browser keeps no data for the page (' + err +
-                     '); the preferences last until it closes');
+        // Later saves still try: they merge with what the storage holds then.
+        warnOnce('the browser\'s storage could not be read (' + err + '); the game plays on ' +
+                 'without what it kept');
       } else {
         FS.readdir(DATA_DIR).forEach(function (name) {
           var path = DATA_DIR + '/' + name;
@@ -37,7 +75,13 @@
       }
       storage.ready = true;
       removeRunDependency('vorlix-storage');
-    });
+    };
+    var timer = setTimeout(function () { finish('no answer'); }, READ_TIMEOUT_MS);
+    try {
+      FS.syncfs(true, finish);
+    } catch (e) {
+      finish(e);
+    }
   });
 
   // Every tab of the page shares the browser's storage, so a tab never copies its whole
@@ -62,20 +106,51 @@
     storeNext();
   };
 
+  var retryAt = 0;
+  var retryDelay = RETRY_FIRST_MS;
+  var retryTimer = null;
+
   function storeNext() {
     if (storage.busy || !waiting.length) return;
+    var wait = retryAt - Date.now();
+    if (wait > 0) {
+      if (!retryTimer) retryTimer = setTimeout(function () { retryTimer = null; storeNext(); }, wait);
+      return;
+    }
     storage.busy = true;
     var job = waiting.shift();
-    store(job, function (err) {
+    var over = false;
+    var timer = null;
+    var done = function (err) {
+      if (over) return;  // an answer after the time-out changes nothing
+      over = true;
+      clearTimeout(timer);
       if (err) {
         storage.failed++;
-        console.warn('vorlix: could not keep ' + job.path + ' in the browser (' + err + ')');
+        warnOnce('could not keep ' + job.path + ' in the browser (' + err + '); the game ' +
+                 'plays on and tries again later');
+        // Tried again later: a file written whole is written whole again, an appended one
+        // carries its lines further, the preferences' changes came back with SaveLost.
+        if (!waiting.some(function (w) { return w.path === job.path && w.how === job.how; }))
+          waiting.push(job);
+        retryAt = Date.now() + retryDelay;
+        retryDelay = Math.min(retryDelay * 2, RETRY_MOST_MS);
       } else {
         storage.stored++;
+        storage.warned = 0;
+        retryAt = 0;
+        retryDelay = RETRY_FIRST_MS;
       }
       storage.busy = false;
       storeNext();
-    });
+    };
+    var lostHere = { run: null, late: false };
+    timer = setTimeout(function () {
+      lostHere.late = true;
+      if (lostHere.run) lostHere.run();
+      done('no answer');
+    }, STORE_TIMEOUT_MS);
+    store(job, function (err) { if (!over) done(err); }, lostHere);
   }
 
   // A file as IDBFS keeps it (and reads it back at the next start).
@@ -88,7 +163,8 @@
     return held && held.contents ? new Uint8Array(held.contents) : new Uint8Array(0);
   }
 
-  function store(job, done) {
+  // `lostHere.run`, once set, undoes a preferences merge that will not be stored.
+  function store(job, done, lostHere) {
     IDBFS.getDB(DATA_DIR, function (err, db) {
       if (err) return done(err);
       var transaction;
@@ -102,11 +178,14 @@
       var lost = null;  // what to do when not
       var failure = null;
       transaction.oncomplete = function () {
+        if (lostHere.late) return;  // counted as lost already
         if (kept) kept();
         done(null);
       };
       transaction.onabort = function () {
+        if (lostHere.late) return;
         if (lost) lost();
+        lost = null;
         done(failure || transaction.error || 'the transaction was aborted');
       };
       var fail = function (e) {
@@ -156,7 +235,13 @@
           merging = null;
         }
         if (!ok) return fail('the preferences could not be written');
-        lost = function () { Module['_vorlix_web_prefs_lost'](); };
+        lost = function () { lostHere.run = null; Module['_vorlix_web_prefs_lost'](); };
+        lostHere.run = lost;
+        kept = function () {
+          lostHere.run = null;
+          Module['_vorlix_web_prefs_kept']();
+          dropOwnCopy();
+        };
         files.put(entry(path, FS.readFile(path)), path);
       }
     });
@@ -181,21 +266,104 @@
     }
   };
 
+  // ---- the synchronous copy of what the storage has not confirmed
+  var ownCopy = null;  // the copy this tab left or took, removed once its changes are stored
+
+  function keepUnsavedCopy() {
+    var text = UTF8ToString(Module['_vorlix_web_unsaved_prefs']());
+    try {
+      if (text) {
+        localStorage.setItem(COPY_KEY, text);
+        ownCopy = text;
+      } else {
+        dropOwnCopy();
+      }
+    } catch (e) {
+      // no local storage either: what is not stored yet goes with the page
+    }
+  }
+
+  function dropOwnCopy() {
+    if (ownCopy === null || UTF8ToString(Module['_vorlix_web_unsaved_prefs']())) return;
+    try {
+      if (localStorage.getItem(COPY_KEY) === ownCopy) localStorage.removeItem(COPY_KEY);
+    } catch (e) {
+      // nothing to remove
+    }
+    ownCopy = null;
+  }
+
+  // Read by the program at its start, after the storage (web_window.cpp): the copy's values
+  // become this run's own changes, merged over what the storage holds by its first save.
+  Module['vorlixTakeUnsavedCopy'] = function () {
+    try {
+      ownCopy = localStorage.getItem(COPY_KEY);
+    } catch (e) {
+      ownCopy = null;
+    }
+    return ownCopy || '';
+  };
+
   function running() {
     return typeof Module['_vorlix_web_gesture'] === 'function' && runtimeInitialized;
   }
 
   // Sound may start only inside a gesture's own event, so the program is called from here.
   var gestureEvents = ['touchend', 'mousedown', 'keydown', 'pointerup'];
+  var noSound = false;
   function onGesture() {
-    if (!running() || !Module['_vorlix_web_gesture']()) return;
+    if (!running()) return;
+    // The audio context is made here rather than by SDL, so that a browser whose constructor
+    // throws (no sound device, a policy) leaves the game silent instead of failing the page.
+    var sound = noSound ? 0 : 1;
+    var SDL2 = Module['SDL2'] = Module['SDL2'] || {};
+    if (sound && !SDL2.audioContext) {
+      try {
+        var Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context) throw new Error('no Web Audio');
+        SDL2.audioContext = new Context();
+        if (typeof autoResumeAudioContext === 'function') autoResumeAudioContext(SDL2.audioContext);
+      } catch (e) {
+        sound = 0;
+        noSound = true;
+        console.warn('vorlix: this browser gives the page no sound (' + e + '); the game plays on silent');
+      }
+    }
+    if (!Module['_vorlix_web_gesture'](sound)) return;
+    watchSoundEnds();
     gestureEvents.forEach(function (type) { window.removeEventListener(type, onGesture, true); });
   }
   gestureEvents.forEach(function (type) { window.addEventListener(type, onGesture, true); });
 
+  // The game's loop pauses while nothing moves (web_window.cpp); whatever the visitor does
+  // resumes it, before SDL's own handlers queue the event for the next frame.
+  ['pointerdown', 'pointerup', 'pointermove', 'touchstart', 'touchmove', 'touchend', 'touchcancel',
+   'mousedown', 'mouseup', 'mousemove', 'wheel', 'keydown', 'keyup', 'resize', 'orientationchange',
+   'focus', 'visibilitychange'].forEach(function (type) {
+    (type === 'visibilitychange' ? document : window).addEventListener(type, function () {
+      if (running()) Module['_vorlix_web_wake']();
+    }, true);
+  });
+
+  // A sound that ends while the loop is paused: SDL's audio callback runs on the page's
+  // thread, once a block, and the mixer leaves an event there when a sound ends.
+  function watchSoundEnds() {
+    var audio = Module['SDL2'] && Module['SDL2'].audio;
+    var node = audio && audio.scriptProcessorNode;
+    if (!node || node.vorlixWatched || typeof node.onaudioprocess !== 'function') return;
+    var mix = node.onaudioprocess;
+    node.onaudioprocess = function (e) {
+      mix.call(this, e);
+      Module['_vorlix_web_sound_mixed']();
+    };
+    node.vorlixWatched = true;
+  }
+
   // Hidden (another tab, the home screen, a closing page): written now, while the page runs.
   function onHide() {
-    if (running()) Module['_vorlix_web_hide']();
+    if (!running()) return;
+    Module['_vorlix_web_hide']();
+    keepUnsavedCopy();
   }
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') onHide();

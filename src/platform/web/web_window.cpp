@@ -3,6 +3,9 @@
 //
 //   - the browser calls one frame at a time (emscripten_set_main_loop; nothing blocks), with
 //     the desktop's frame order and game time;
+//   - while nothing moves the page's loop is paused, as the desktop's sleeps (FramePacer): a
+//     tap, a key, a resize or a shown page (pre.js), the next due time, or a sound's end (an
+//     event of the mixer, looked for at each block of sound) resume it;
 //   - while the page is hidden no frame runs, sound pauses and the preferences are written,
 //     as when a desktop window goes to the background;
 //   - sound begins at the visitor's first tap, click or key (browsers allow no sound before
@@ -11,6 +14,11 @@
 //     mounted and read by the page before main() starts; each file written is copied back
 //     on its own, and the preferences are merged with what the page's other tabs stored
 //     (Storage::SetPrefsKeeper);
+//   - a change of a preference is saved within its frame (a reload may follow at once), and
+//     what the browser's storage has not confirmed when the page goes is copied aside
+//     synchronously (pre.js) and taken back as this run's own changes at the next start;
+//   - the page checks the address's values before main() (vorlix_web_address_refusal): a bad
+//     one is left out with a warning instead of stopping the game;
 //   - addresses open in a new tab;
 //   - the page's address gives the arguments, so a run writes no file that they name: the
 //     trace goes to the console (see SetOutputToConsoleOnly).
@@ -21,14 +29,22 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "core/log.h"
 #include "core/prefs.h"
 #include "core/storage.h"
 #include "engine/deferred_audio.h"
 #include "engine/device.h"
+#include "engine/engine.h"
+#include "engine/frame_pacing.h"
 #include "platform/host.h"
 #include "platform/sdl/window.h"
 
@@ -37,14 +53,25 @@ namespace {
 // The folder where the page mounts the browser's storage (pre.js mounts the same one).
 constexpr const char* kDataDir = "/vorlix";
 
+// The display period the page's frames are paced for (the browser's own pace is the frame
+// callback's; this only tells a short wait from one worth pausing for).
+constexpr double kFramePeriod = 1.0 / 60.0;
+
+double Seconds() {
+    return emscripten_get_now() / 1000.0;
+}
+
 struct WebRun {
     Engine* engine = nullptr;
     std::unique_ptr<GameWindow> window;
     DeferredAudio audio;
+    FramePacer pacer{kFramePeriod, kMaxFrameTime, Seconds()};
     bool soundAsked = false;
     int frameLimit = -1;
-    double last = 0;  // ms, the page's clock
-    long long frames = 0, drawn = 0;
+    bool asleep = false;  // the main loop is paused
+    unsigned sleeps = 0;  // counts the pauses, so that a timer of an earlier one is ignored
+    long long frames = 0, drawn = 0, wakes = 0;
+    double catchUp = 0;        // game time the next frame makes up for first
     double firstFrameMs = -1;  // since navigation began
 };
 // Made once and kept for the page's life (in a page main() never returns).
@@ -57,22 +84,73 @@ EM_JS(void, StoreDataFile, (const char* path, const char* how), {
 EM_JS(void, FirstFrameShown, (), {
     if (Module['vorlixFirstFrame']) Module['vorlixFirstFrame']();
 });
+// What an earlier run left aside when its page went (pre.js); empty when nothing. The caller
+// frees it.
+EM_JS(char*, TakeUnsavedCopy, (), {
+    var text = Module['vorlixTakeUnsavedCopy'] ? Module['vorlixTakeUnsavedCopy']() : "";
+    return allocateUTF8(text || "");
+});
 // A tab of its own that cannot reach back into this page.
 EM_JS(void, OpenInNewTab, (const char* url),
       { window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer'); });
+
+void RunFrame(float dt);
+void Sleep(double seconds);
 
 void Frame() {
     WebRun& r = *g_run;
     // The browser closes a page; the game never does, so a quit request changes nothing.
     r.window->HandleEvents(*r.engine);
-    const double now = emscripten_get_now();
     if (r.window->inBackground()) {
-        r.last = now;  // time away does not count as game time
+        r.pacer.Resume(Seconds());  // time away does not count as game time
         return;
     }
-    const float dt = std::min(float((now - r.last) / 1000.0), kMaxFrameTime);
-    r.last = now;
+    // The time asleep first, in a frame of its own before the input that woke the page is taken
+    // (it was queued by SDL, not yet handed to the engine): the frame after it is as long as
+    // any other.
+    if (r.catchUp > 0) {
+        RunFrame(float(r.catchUp));
+        r.catchUp = 0;
+    }
+    RunFrame(float(r.pacer.BeginFrame(Seconds())));
+    // A counted run keeps the display's pace, and so does the page before sound begins: the
+    // silent audio ends its voices by game time and leaves no event to wake for.
+    if (r.frameLimit > 0 || !r.audio.started()) return;
+    const double wait = r.pacer.AfterFrame(FactsAfterFrame(
+        *r.engine, r.window->renderer().drewLastFrame(), r.window->eventsHandled() > 0));
+    if (wait > 0) Sleep(wait);
+}
+
+// Something may move again: the loop goes on at the display's pace, its next frame making up
+// for the time asleep first.
+void Wake() {
+    WebRun& r = *g_run;
+    if (!r.asleep) return;
+    r.asleep = false;
+    ++r.wakes;
+    r.catchUp = r.window->inBackground() ? 0 : r.pacer.Woke(Seconds());
+    emscripten_resume_main_loop();
+}
+
+void Sleep(double seconds) {
+    WebRun& r = *g_run;
+    r.asleep = true;
+    const unsigned sleep = ++r.sleeps;
+    emscripten_pause_main_loop();
+    if (!std::isfinite(seconds)) return;
+    emscripten_async_call(
+        [](void* which) {
+            if (g_run && g_run->asleep && g_run->sleeps == unsigned(std::uintptr_t(which))) Wake();
+        },
+        reinterpret_cast<void*>(std::uintptr_t(sleep)), WaitMilliseconds(seconds));
+}
+
+void RunFrame(float dt) {
+    WebRun& r = *g_run;
     r.window->Frame(*r.engine, dt);
+    // A page may be reloaded or closed right after a choice: it goes to storage now, not at
+    // an exit that a page never sees.
+    if (Prefs::Unsaved()) Prefs::Save();
     ++r.frames;
     r.window->Present();
     if (r.window->renderer().drewLastFrame()) {
@@ -103,9 +181,18 @@ int RunWebWindow(Engine& engine, const HostConfig& config) {
     g_run->frameLimit = config.frames;
     g_run->window->Attach(engine);
     engine.SetAudio(&g_run->audio);
+    if (char* copy = TakeUnsavedCopy()) {
+        const int taken = Prefs::TakeChanges(copy);
+        std::free(copy);
+        if (taken > 0) {
+            Log::Line("took back " + std::to_string(taken) +
+                      " preferences the last visit had not stored");
+            Prefs::Save();
+        }
+    }
     if (!config.firstScreen.empty()) engine.LoadScreen(config.firstScreen);
     if (config.frames == 0) return 0;
-    g_run->last = emscripten_get_now();
+    g_run->pacer.Resume(Seconds());
     // Does not return: main() stops here and its objects (the engine among them) stay.
     emscripten_set_main_loop(Frame, 0, true);
     return 0;
@@ -153,15 +240,61 @@ void PostToBrowserLoop(std::function<void()> task) {
 }  // namespace
 }  // namespace vx::sdl
 
+namespace vx::sdl {
+namespace {
+bool WholeNumber(std::string_view v) {
+    std::uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    return ec == std::errc() && end == v.data() + v.size();
+}
+bool ColumnList(std::string_view v) {
+    // "3,2,4": columns 0 to 6, one digit each
+    for (size_t i = 0; i < v.size(); ++i)
+        if (i % 2 == 0 ? (v[i] < '0' || v[i] > '6') : v[i] != ',') return false;
+    return v.size() % 2 == 1;
+}
+}  // namespace
+
+// Why a value of the address cannot be used for `key`, or "" when it can.
+std::string AddressRefusal(std::string_view key, std::string_view value) {
+    if (value.empty()) return "it is empty";
+    if (key == "seed") return WholeNumber(value) ? "" : "not a whole number";
+    if (key == "screen") return Engine::HasScreen(value) ? "" : "no screen of that name";
+    if (key == "debug_players") return value == "1" || value == "2" ? "" : "not 1 or 2";
+    if (key == "debug_crazy") return value == "0" || value == "1" ? "" : "not 0 or 1";
+    if (key == "debug_moves") return ColumnList(value) ? "" : "not columns 0-6 such as 3,2,4";
+    return "not a setting an address may set";
+}
+}  // namespace vx::sdl
+
 // Called by the page (pre.js).
 extern "C" {
 
-// A tap, click or key of the visitor: sound may begin. Returns 1 once nothing is left to do.
-EMSCRIPTEN_KEEPALIVE int vorlix_web_gesture() {
+// Asked by the page for each value of its address before main() starts: "" when it can be
+// used, else why not (the page leaves it out and says so).
+EMSCRIPTEN_KEEPALIVE const char* vorlix_web_address_refusal(const char* key, const char* value) {
+    static std::string why;
+    why = vx::sdl::AddressRefusal(key, value);
+    return why.c_str();
+}
+
+// The values the browser's storage has not confirmed yet, as a preferences file ("" when
+// none): the page copies them aside when it goes.
+EMSCRIPTEN_KEEPALIVE const char* vorlix_web_unsaved_prefs() {
+    static std::string text;
+    text = vx::Prefs::UnsavedText();
+    return text.c_str();
+}
+
+// A tap, click or key of the visitor: sound may begin, when the page could make it an audio
+// context (`sound` 0: the browser refused one; the game plays on silent). Returns 1 once
+// nothing is left to do.
+EMSCRIPTEN_KEEPALIVE int vorlix_web_gesture(int sound) {
     using vx::sdl::g_run;
     if (!g_run) return 0;
     if (!g_run->soundAsked) {
         g_run->soundAsked = true;
+        if (!sound) return 1;
         if (vx::sdl::MixerAudio* mixer = g_run->window->OpenAudio()) {
             g_run->audio.Start(*mixer);
             if (g_run->window->inBackground()) mixer->Pause();
@@ -179,6 +312,29 @@ EMSCRIPTEN_KEEPALIVE int vorlix_web_save_prefs() {
 // What that wrote did not reach the browser's storage: it is written again with the next save.
 EMSCRIPTEN_KEEPALIVE void vorlix_web_prefs_lost() {
     vx::Prefs::SaveLost();
+}
+// It did reach it.
+EMSCRIPTEN_KEEPALIVE void vorlix_web_prefs_kept() {
+    vx::Prefs::SaveKept();
+}
+
+// A tap, key, resize or a page shown again (pre.js): a paused loop goes on.
+EMSCRIPTEN_KEEPALIVE void vorlix_web_wake() {
+    if (vx::sdl::g_run) vx::sdl::Wake();
+}
+
+// A block of sound was mixed (pre.js, on the browser's audio callback): a sound that ended
+// there left an event for the window, which a paused loop wakes for.
+EMSCRIPTEN_KEEPALIVE void vorlix_web_sound_mixed() {
+    using vx::sdl::g_run;
+    if (!g_run || !g_run->asleep) return;
+    g_run->window->HandleEvents(*g_run->engine);
+    if (g_run->window->eventsHandled() > 0) vx::sdl::Wake();
+}
+
+// Times the paused loop was resumed.
+EMSCRIPTEN_KEEPALIVE double vorlix_web_wakes() {
+    return vx::sdl::g_run ? double(vx::sdl::g_run->wakes) : 0;
 }
 
 // The page is being hidden or left: it goes to the background now, while it still can.
