@@ -22,6 +22,7 @@
 #include "online/beast/redis_rooms.h"
 #include "online/redis_store.h"
 #include "online/session.h"
+#include "support/dos_dispositivos.h"
 #include "support/process.h"
 #include "support/scratch_folder.h"
 
@@ -217,8 +218,9 @@ bool HaveRedisServer() {
     return std::system("command -v redis-server >/dev/null 2>&1") == 0;
 }
 
-constexpr int kPolls = 4000;  // of 2 ms and a step of game time each: 8 s or more at most
-constexpr double kStep = 0.05;
+using test::kPolls;
+using test::kStep;
+using test::Pump;
 
 // A connection that always opens the address the test points it at: the load balancer or
 // the name in front of several servers, which sends a device elsewhere when one dies.
@@ -291,28 +293,12 @@ struct TwoServers : ::testing::Test {
     }
 };
 
-template <typename Done>
-bool Pump(Session& a, Session& b, Done done) {
-    for (int i = 0; i < kPolls; ++i) {
-        a.Step(kStep);
-        b.Step(kStep);
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
-
 // Plays one move of whichever device's turn it is: the card's piece in a free column.
 // The move both were told is checked against the rules model and the stored room.
 void PlayOne(TwoServers& run, Session& a, Session& b, std::mt19937& rng, reglas::Estado& model) {
     Session& mover = a.turn() == a.seat() ? a : b;
-    const char card = mover.cards().empty() ? '0' : mover.cards()[0];
-    const auto kind = card == '1'   ? reglas::Jugada::Bomba
-                      : card == '2' ? reglas::Jugada::Martillo
-                                    : reglas::Jugada::Normal;
-    std::vector<int> columns;
-    for (int x = 0; x < reglas::kColumnas; ++x)
-        if (mover.board().FilaLibre(x) >= 0) columns.push_back(x);
+    const auto kind = test::PiezaDeCarta(mover);
+    const std::vector<int> columns = test::ColumnasLibres(mover.board());
     // The servers keep their real limit of 10 messages a second after 20 at once: past its
     // first moves a device plays no faster than that (wall time, as the server counts it).
     if (++run.sent[mover.seat() - 1] > 15)

@@ -23,6 +23,7 @@
 #include "shell/ctrl_online.h"
 #include "shell/juego_online.h"
 #include "support/clean_globals.h"
+#include "support/dos_dispositivos.h"
 
 namespace vorlix {
 namespace {
@@ -224,14 +225,8 @@ struct PartidaOnline : SalaOnline {
     }
     // The friend plays the card's piece in a random free column.
     void FriendPlays() {
-        const char card = other->cards().empty() ? '0' : other->cards()[0];
-        const reglas::Jugada kind = card == '1'   ? reglas::Jugada::Bomba
-                                    : card == '2' ? reglas::Jugada::Martillo
-                                                  : reglas::Jugada::Normal;
-        std::vector<int> free;
-        for (int x = 0; x < reglas::kColumnas; ++x)
-            if (other->board().FilaLibre(x) >= 0) free.push_back(x);
-        other->Play(kind, free[rng() % free.size()]);
+        const std::vector<int> free = online::test::ColumnasLibres(other->board());
+        other->Play(online::test::PiezaDeCarta(*other), free[rng() % free.size()]);
     }
     // This device's player, through the board's keys: the column's number, then Enter.
     void IPlay(int column) {

@@ -13,6 +13,7 @@
 #include "online/beast/beast.h"
 #include "online/beast/beast_link.h"
 #include "online/session.h"
+#include "support/dos_dispositivos.h"
 #include "support/scratch_folder.h"
 
 namespace vorlix::online {
@@ -22,8 +23,8 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
-constexpr int kPolls = 4000;  // of 2 ms and a step of game time each: 8 s or more at most
-constexpr double kStep = 0.05;
+using test::kPolls;
+using test::Pump;
 
 struct ServerRun : ::testing::Test {
     vx::test::ScratchFolder page{"online-page"};
@@ -55,35 +56,19 @@ struct ServerRun : ::testing::Test {
     }
 };
 
-// Steps both devices until `done`, or fails after kPolls rounds.
-template <typename Done>
-bool Pump(Session& a, Session& b, Done done) {
-    for (int i = 0; i < kPolls; ++i) {
-        a.Step(kStep);
-        b.Step(kStep);
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-}
-
 // Plays the turn of whichever device moves, as a player would: the card's piece, in a column
 // chosen at random (a pull-out of one's own bottom piece half the time it may).
 void PlayATurn(Session& s, std::mt19937& rng) {
     const reglas::Estado& b = s.board();
     const char card = s.cards().empty() ? '0' : s.cards()[0];
-    reglas::Jugada kind = card == '1'   ? reglas::Jugada::Bomba
-                          : card == '2' ? reglas::Jugada::Martillo
-                                        : reglas::Jugada::Normal;
+    reglas::Jugada kind = test::PiezaDeCarta(s);
     std::vector<int> columns;
     if (card == '3' && rng() % 2) {
         for (int x = 0; x < reglas::kColumnas; ++x)
             if (b(x, 0) == s.seat()) columns.push_back(x);
         if (!columns.empty()) kind = reglas::Jugada::Sacar;
     }
-    if (columns.empty())
-        for (int x = 0; x < reglas::kColumnas; ++x)
-            if (b.FilaLibre(x) >= 0) columns.push_back(x);
+    if (columns.empty()) columns = test::ColumnasLibres(b);
     s.Play(kind, columns[rng() % columns.size()]);
 }
 
