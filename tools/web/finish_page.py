@@ -36,8 +36,9 @@ def render(svg_text, size, out):
     subprocess.run(['rsvg-convert', '--width', str(size), '--height', str(size), '--format', 'png',
                     '--output', str(out)], input=svg_text.encode('utf-8'), check=True)
     # A browser fetches every icon of the manifest on the first visit: a palette of 256
-    # colours, which the eye cannot tell from the full picture at these sizes, is a third.
-    subprocess.run(['pngquant', '--force', '--quality=70-95', '--speed=1', '--strip', '--output', str(out), str(out)],
+    # colours, which the eye cannot tell from the full picture at these sizes, is a third; the
+    # lower bound of 55 keeps the first visit under its 600 KB with room for the game to grow.
+    subprocess.run(['pngquant', '--force', '--quality=55-80', '--speed=1', '--strip', '--output', str(out), str(out)],
                    check=True)
 
 
