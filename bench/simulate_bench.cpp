@@ -21,6 +21,32 @@
 
 namespace {
 
+// What a simulation in this process needs around it: no log echo, no settings, preferences in
+// memory, fresh services, and a data folder of its own (for the analytics log), removed after.
+class SimulateRun {
+  public:
+    SimulateRun()
+        : data_(std::filesystem::temp_directory_path() /
+                ("vorlix-bench-" + std::to_string(std::random_device{}()))) {
+        std::filesystem::create_directories(data_);
+        vx::Log::SetEcho(false);
+        vx::Settings::Clear();
+        vx::Prefs::UseMemory();
+        vx::SetDataDir(data_);
+        vx::Services::Reset();
+    }
+    ~SimulateRun() {
+        vx::Services::Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(data_, ec);
+    }
+    SimulateRun(const SimulateRun&) = delete;
+    SimulateRun& operator=(const SimulateRun&) = delete;
+
+  private:
+    std::filesystem::path data_;
+};
+
 // The resident set of this process in MB (Linux; 0 elsewhere).
 double ResidentMegabytes() {
     std::ifstream status("/proc/self/status");
@@ -30,16 +56,7 @@ double ResidentMegabytes() {
 }
 
 void BM_SimulateMemory(benchmark::State& state) {
-    namespace fs = std::filesystem;
-    // The analytics log goes to a data folder of the run's own.
-    const fs::path data =
-        fs::temp_directory_path() / ("vorlix-bench-" + std::to_string(std::random_device{}()));
-    fs::create_directories(data);
-    vx::Log::SetEcho(false);
-    vx::Settings::Clear();
-    vx::Prefs::UseMemory();
-    vx::SetDataDir(data);
-    vx::Services::Reset();
+    const SimulateRun run;
     double early = 0, late = 0;
     for (auto _ : state) {
         vx::cli::SimulateConfig config;
@@ -51,9 +68,6 @@ void BM_SimulateMemory(benchmark::State& state) {
         late = ResidentMegabytes();
         if (report.violations > 0) state.SkipWithError("the simulation broke an invariant");
     }
-    vx::Services::Reset();
-    std::error_code ec;
-    fs::remove_all(data, ec);
     state.counters["rss_after_1000_MB"] = early;
     state.counters["rss_at_end_MB"] = late;
     state.counters["growth_MB"] = late - early;
@@ -63,15 +77,7 @@ void BM_SimulateMemory(benchmark::State& state) {
 //
 //   build/release/bench/vorlix_bench --benchmark_filter='SimulateMatches'
 void BM_SimulateMatches(benchmark::State& state, bool crazy) {
-    namespace fs = std::filesystem;
-    const fs::path data =
-        fs::temp_directory_path() / ("vorlix-bench-" + std::to_string(std::random_device{}()));
-    fs::create_directories(data);
-    vx::Log::SetEcho(false);
-    vx::Settings::Clear();
-    vx::Prefs::UseMemory();
-    vx::SetDataDir(data);
-    vx::Services::Reset();
+    const SimulateRun run;
     constexpr int kMatches = 200;
     int64_t played = 0;
     for (auto _ : state) {
@@ -83,9 +89,6 @@ void BM_SimulateMatches(benchmark::State& state, bool crazy) {
         if (report.violations > 0) state.SkipWithError("the simulation broke an invariant");
         played += report.matches;
     }
-    vx::Services::Reset();
-    std::error_code ec;
-    fs::remove_all(data, ec);
     state.counters["matches_per_s"] =
         benchmark::Counter(double(played), benchmark::Counter::kIsRate);
 }
