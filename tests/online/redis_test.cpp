@@ -242,6 +242,14 @@ struct TwoServers : ::testing::Test {
     redisContext* store = nullptr;
     std::array<int, 2> sent{};  // plays of each seat
 
+    // The test's own redis-server, as a server process's rooms reach it.
+    RedisAddress TestRedis() const {
+        RedisAddress address;
+        address.host = "127.0.0.1";
+        address.port = redisPort;
+        return address;
+    }
+
     void SetUp() override {
         if (!HaveRedisServer()) GTEST_SKIP() << "redis-server is not installed (tools/setup.sh)";
         redisPort = FreePort();
@@ -442,9 +450,7 @@ TEST_F(TwoServers, OneOfManyJoiningAtOnceThroughBothServersGetsTheSeat) {
 // A room an hour without a move ends for its players, and its key goes from Redis a little
 // later even when no server is left to say so.
 TEST_F(TwoServers, ARoomWithoutAMoveForItsLifeEnds) {
-    RedisAddress address;
-    address.host = "127.0.0.1";
-    address.port = redisPort;
+    const RedisAddress address = TestRedis();
     constexpr Millis kLife = 60'000, kStart = 1'000'000;
     RedisRooms rooms(address, Limits{kLife, 1000});
     std::string error;
@@ -477,9 +483,7 @@ TEST_F(TwoServers, ARoomWithoutAMoveForItsLifeEnds) {
 // A seat whose server died without a word (its alive key expired) is away: its friend, on
 // another server, is told and may leave.
 TEST_F(TwoServers, AFriendWhoseServerDiedIsAway) {
-    RedisAddress address;
-    address.host = "127.0.0.1";
-    address.port = redisPort;
+    const RedisAddress address = TestRedis();
     const Limits limits{60'000, 30'000};
     RedisRooms mine(address, limits), theirs(address, limits);
     std::string error;
@@ -518,10 +522,7 @@ TEST_F(TwoServers, AFriendWhoseServerDiedIsAway) {
 // One room per connection, as in memory: a second create is refused while the first room has
 // the connection, and taken once that room has ended.
 TEST_F(TwoServers, AConnectionHoldsOneRoomAtATime) {
-    RedisAddress address;
-    address.host = "127.0.0.1";
-    address.port = redisPort;
-    RedisRooms rooms(address, Limits{});
+    RedisRooms rooms(TestRedis(), Limits{});
     std::string error;
     ASSERT_TRUE(rooms.Start([](Outgoing) {}, error)) << error;
     const ConnectionId me = (uint64_t(rooms.ServerId()) << 32) + 1;
@@ -542,10 +543,7 @@ TEST_F(TwoServers, AConnectionHoldsOneRoomAtATime) {
 // A stored line this build cannot read (another version's, or damaged) is neither played on
 // nor deleted.
 TEST_F(TwoServers, ARoomLineItCannotReadIsLeftAsItIs) {
-    RedisAddress address;
-    address.host = "127.0.0.1";
-    address.port = redisPort;
-    RedisRooms rooms(address, Limits{});
+    RedisRooms rooms(TestRedis(), Limits{});
     std::string error;
     ASSERT_TRUE(rooms.Start([](Outgoing) {}, error)) << error;
     const std::string key = RedisRooms::RoomKey("ABCDEF");
