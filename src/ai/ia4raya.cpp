@@ -8,6 +8,40 @@
 
 namespace vorlix {
 
+namespace {
+
+// The player of the first four in a row on the line (1 or 2), or -1; `celda` reads a cell.
+template <class Celda>
+int DuenoDeCuatro(const Coordenadas& linea, Celda celda) {
+    const int dueno = lineas::BuscarCuatros(linea, celda, [](size_t, int) { return false; });
+    if (dueno == -1) return -1;
+    return dueno == 2 ? 2 : 1;
+}
+
+// Every line of a board of the given size in the board's order, with its direction and index.
+// The line-by-line evaluation reads them on every call and every board of a run has one
+// size, so they are built once for the last size asked.
+struct LineaDeTablero {
+    lineas::Direccion direccion;
+    int indice;
+    Coordenadas casillas;
+};
+const std::vector<LineaDeTablero>& LineasDe(int columnas, int filas) {
+    thread_local int c = -1, f = -1;
+    thread_local std::vector<LineaDeTablero> todas;
+    if (c != columnas || f != filas) {
+        todas.clear();
+        lineas::ParaCadaLinea(columnas, filas, [&](lineas::Direccion d, int i) {
+            todas.push_back({d, i, lineas::DeDireccion(d, columnas, filas, i)});
+        });
+        c = columnas;
+        f = filas;
+    }
+    return todas;
+}
+
+}  // namespace
+
 // --- Move search ----------------------------------------------------------------------------
 
 std::array<TipoTurno, IA4Raya::kPlies> IA4Raya::Tipos(const std::vector<TipoTurno>& l) {
@@ -181,22 +215,19 @@ IA4Raya::Coordenadas IA4Raya::LineaDiagonalAscendente(const MatrizInt& m, int iD
 
 int IA4Raya::HayJugadorCon4Seguidas(const MatrizInt& m, const Coordenadas& lCoordenadas) const {
     // The first four found decides.
-    const int dueno = lineas::BuscarCuatros(
-        lCoordenadas, [&](Casilla c) { return m(c.x, c.y); }, [](size_t, int) { return false; });
-    if (dueno == -1) return -1;
-    return dueno == 2 ? 2 : 1;
+    return DuenoDeCuatro(lCoordenadas, [&](Casilla c) { return m(c.x, c.y); });
 }
 
 int IA4Raya::CuantasFichasCompletanParaJugador1(const MatrizInt& m, const Coordenadas& lCoordenadas,
                                                 int iJugador) const {
     int cuenta = 0;
-    MatrizInt copia;  // the board with one piece of the player put in, made when first needed
     for (const auto& [x, y] : lCoordenadas) {
         if (m(x, y) != 0 || BuscarPosLibreColumna(m, x) != y) continue;
-        if (copia.columnas() == 0) copia = m;
-        copia(x, y) = iJugador;
-        if (HayJugadorCon4Seguidas(copia, lCoordenadas) == iJugador) ++cuenta;
-        copia(x, y) = 0;
+        // The line read as if the player's piece were in (x, y): no copy of the board.
+        const auto conLaPieza = [&](Casilla c) {
+            return c.x == x && c.y == y ? iJugador : m(c.x, c.y);
+        };
+        if (DuenoDeCuatro(lCoordenadas, conLaPieza) == iJugador) ++cuenta;
     }
     return cuenta;
 }
@@ -276,14 +307,14 @@ int IA4Raya::EvaluarLineaPorLinea(const MatrizInt& m, int iTurnoJugador, bool de
     static constexpr const char* kPrefijos[] = {"v:", "h:", "dd:", "da:"};
     if (debug) vx::Log::Line("|| Debug:HeuristicaParaEstadoJug2||");
     int total = 0;
-    lineas::ParaCadaLinea(m.columnas(), m.filas(), [&](lineas::Direccion d, int i) {
-        const Coordenadas linea = lineas::DeDireccion(d, m.columnas(), m.filas(), i);
-        const int v = CalcularHP1ListaCoordeandas(m, linea, iTurnoJugador);
+    for (const LineaDeTablero& l : LineasDe(m.columnas(), m.filas())) {
+        const int v = CalcularHP1ListaCoordeandas(m, l.casillas, iTurnoJugador);
         if (debug)
             vx::Log::Line(std::string("|| Debug:HeuristicaParaEstadoJug2|| -> ") +
-                          kPrefijos[int(d)] + std::to_string(i) + " ->" + std::to_string(v));
+                          kPrefijos[int(l.direccion)] + std::to_string(l.indice) + " ->" +
+                          std::to_string(v));
         total += v;
-    });
+    }
     return total;
 }
 

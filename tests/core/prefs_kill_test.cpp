@@ -2,8 +2,9 @@
 // on one folder: after every kill the file must read whole, as one complete state that a
 // writer saved, the last it reported or the one it was writing.
 //
-// VORLIX_PREFS_KILLS sets the number of kills of each test (300 by default) and
-// VORLIX_PREFS_KILL_SEED the random moments (printed by every run).
+// VORLIX_PREFS_KILLS sets the number of rounds of kills of each test (300 by default, played
+// as three shards of a third each, which ctest runs side by side) and VORLIX_PREFS_KILL_SEED
+// the random moments (printed by every run; shard i draws from the seed plus i).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -165,13 +166,17 @@ struct Tally {
     int midWrite = 0;  // kills that left a temporary file behind
 };
 
-// Runs `rounds` rounds of `writers` writers on one file, killed at random moments.
-void KillWriters(int writers, const char* name) {
-    const int rounds = int(EnvNumber("VORLIX_PREFS_KILLS", 300));
+constexpr int kShards = 3;
+
+// Runs shard `shard`'s rounds of `writers` writers on one file, killed at random moments.
+void KillWriters(int writers, const char* name, int shard) {
+    const int all = int(EnvNumber("VORLIX_PREFS_KILLS", 300));
+    const int rounds = all / kShards + (shard < all % kShards ? 1 : 0);
     const unsigned seed = unsigned(EnvNumber("VORLIX_PREFS_KILL_SEED", std::random_device{}()));
-    std::printf("%s: %d rounds, VORLIX_PREFS_KILL_SEED=%u\n", name, rounds, seed);
+    std::printf("%s, shard %d of %d: %d rounds, VORLIX_PREFS_KILL_SEED=%u\n", name, shard, kShards,
+                rounds, seed);
     SCOPED_TRACE("VORLIX_PREFS_KILL_SEED=" + std::to_string(seed));
-    std::mt19937 random(seed);
+    std::mt19937 random(seed + unsigned(shard));
     long longest = 4000;
 
     const vx::test::ScratchFolder folder("prefs-kill");
@@ -235,12 +240,16 @@ void KillWriters(int writers, const char* name) {
     EXPECT_GT(tally.midWrite, 0);
 }
 
-TEST(PrefsKilled, OneWriterLeavesTheOldOrTheNewState) {
-    KillWriters(1, "one writer");
+class PrefsKilled : public testing::TestWithParam<int> {};
+
+TEST_P(PrefsKilled, OneWriterLeavesTheOldOrTheNewState) {
+    KillWriters(1, "one writer", GetParam());
 }
 
-TEST(PrefsKilled, TwoWritersAtOnceLeaveOneWholeState) {
-    KillWriters(2, "two writers");
+TEST_P(PrefsKilled, TwoWritersAtOnceLeaveOneWholeState) {
+    KillWriters(2, "two writers", GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Tandas, PrefsKilled, testing::Range(0, kShards));
 
 }  // namespace

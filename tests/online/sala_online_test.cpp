@@ -1,6 +1,7 @@
 // The room screen through a real server on 127.0.0.1: the game on the headless backend on one
 // side, a scripted session on the other. Waits on the sockets are bounded: at most kPolls
-// frames of game time, each followed by a 2 ms pause for the connection's thread.
+// frames of game time, each that changed nothing shown followed by a 2 ms pause for the
+// connection's thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -76,15 +77,31 @@ struct SalaOnline : ::testing::Test {
         h.Step();
     }
     Ctrl_Online& Ctrl() { return *h.engine().FindComponent<Ctrl_Online>(); }
+    // Steps game time until `done`. The poll pauses for the connection's thread only where the
+    // game may wait for the network: a match's turn open for the relayed action, or a frame
+    // that changed nothing shown with nothing moving and no wait of the game's own ending
+    // within a second. Pieces fall, cards glide and the timeline's pauses pass at the
+    // machine's pace.
     template <typename Done>
     bool Pump(Session* friendSide, Done done) {
+        uint64_t shown = vx::ShownDigest(h.engine());
         for (int i = 0; i < kPolls; ++i) {
             h.Step();
             if (friendSide) friendSide->Step(h.frameTime());
             if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const uint64_t now = vx::ShownDigest(h.engine());
+            if (WaitsForTheNetwork(now == shown))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            shown = now;
         }
         return false;
+    }
+    bool WaitsForTheNetwork(bool unchanged) {
+        const vx::Engine& e = h.engine();
+        if (const Ctrl_Game* game = h.engine().FindComponent<Ctrl_Game>();
+            game && game->EsperaRelevada())
+            return true;
+        return unchanged && !e.Busy() && e.NextDueTime() > e.time() + 1.0;
     }
     std::unique_ptr<Session> Friend() {
         return std::make_unique<Session>(std::make_unique<online::BeastLink>(), address);
@@ -209,6 +226,11 @@ struct PartidaOnline : SalaOnline {
     Ctrl_Game& Game() { return *h.engine().FindComponent<Ctrl_Game>(); }
     bool Decidido() { return Game().ObtGanador() >= Ctrl_Game::kGanaJugador1; }
 
+    // The turn is open here and the friend's side has heard the last action too (the relay
+    // to the friend may come after this screen has played it).
+    bool TurnOpenOnBoth() {
+        return Game().EsperaRelevada() && other->turn() == Game().turnoPlayerI;
+    }
     // This device creates the room (with the rules chosen in the menu), the friend joins.
     void Reunir(bool loco) {
         GameManager::Instance->modoLoco = loco;
@@ -247,7 +269,7 @@ struct PartidaOnline : SalaOnline {
                       const std::function<void(int)>& after = {}) {
         const int local = JuegoOnline::Sesion()->seat();
         for (int turn = 0; turn < 200 && !Decidido(); ++turn) {
-            ASSERT_TRUE(Pump(other.get(), [&] { return Decidido() || Game().EsperaRelevada(); }))
+            ASSERT_TRUE(Pump(other.get(), [&] { return Decidido() || TurnOpenOnBoth(); }))
                 << "turn " << turn << " never opened";
             if (Decidido()) break;
             EXPECT_EQ(Game().ctrlCaja->ObtEstado(), other->board()) << "turn " << turn;
@@ -300,16 +322,16 @@ TEST_F(PartidaOnline, ACrazyMatchShowsTheServersCardsAndBothBoardsAgreeToTheEnd)
         return s;
     };
     EXPECT_EQ(cardsShown(), other->cards());
-    PlayToTheEnd([&] { return FreeColumn(); }, [&] { FriendPlays(); },
-                 [&](int) {
-                     if (!Decidido()) {
-                         ASSERT_TRUE(Pump(other.get(),
-                                          [&] { return Decidido() || Game().EsperaRelevada(); }));
-                         if (!Decidido()) {
-                             EXPECT_EQ(cardsShown(), other->cards());
-                         }
-                     }
-                 });
+    PlayToTheEnd(
+        [&] { return FreeColumn(); }, [&] { FriendPlays(); },
+        [&](int) {
+            if (!Decidido()) {
+                ASSERT_TRUE(Pump(other.get(), [&] { return Decidido() || TurnOpenOnBoth(); }));
+                if (!Decidido()) {
+                    EXPECT_EQ(cardsShown(), other->cards());
+                }
+            }
+        });
 }
 
 // The friend's connection drops mid-match: the countdown shows, the friend's session comes
