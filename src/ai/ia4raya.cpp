@@ -221,12 +221,10 @@ int IA4Raya::HayJugadorCon4Seguidas(const MatrizInt& m, const Coordenadas& lCoor
 int IA4Raya::CuantasFichasCompletanParaJugador1(const MatrizInt& m, const Coordenadas& lCoordenadas,
                                                 int iJugador) const {
     int cuenta = 0;
-    for (const auto& [x, y] : lCoordenadas) {
-        if (m(x, y) != 0 || BuscarPosLibreColumna(m, x) != y) continue;
-        // The line read as if the player's piece were in (x, y): no copy of the board.
-        const auto conLaPieza = [&](Casilla c) {
-            return c.x == x && c.y == y ? iJugador : m(c.x, c.y);
-        };
+    for (const Casilla puesta : lCoordenadas) {
+        if (m(puesta.x, puesta.y) != 0 || BuscarPosLibreColumna(m, puesta.x) != puesta.y) continue;
+        // The line read as if the player's piece were in that cell: no copy of the board.
+        const auto conLaPieza = [&](Casilla c) { return c == puesta ? iJugador : m(c.x, c.y); };
         if (DuenoDeCuatro(lCoordenadas, conLaPieza) == iJugador) ++cuenta;
     }
     return cuenta;
