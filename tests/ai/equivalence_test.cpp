@@ -20,8 +20,8 @@ using vorlix::IA4Raya;
 using vorlix::TipoTurno;
 
 #ifndef VORLIX_SANITIZE
-constexpr int kTandas = 12;
-constexpr int kPorTanda = 850;  // 10,200 positions in all
+constexpr int kTandas = 24;
+constexpr int kPorTanda = 425;  // 10,200 positions in all
 #else
 // A position costs many times as much under the sanitizers: that build checks a tenth of
 // them, the first 255 of each of the first four shards (a smaller shard may hold no random
