@@ -28,6 +28,20 @@ Reply Command(redisContext* c, const char* format, auto... args) {
     return Reply(static_cast<redisReply*>(redisCommand(c, format, args...)));
 }
 
+// The rooms alive, as a sorted set of codes scored by the time (wall clock, ms) their key
+// expires, checked and written in one step with the new room so that processes creating at
+// once never pass the bound together. A room whose time is over leaves the count even when
+// no process was there to end it: the next create drops it first.
+// KEYS: the room, the set. ARGV: the room's line, its life (ms), when it expires, now, the
+// bound, the code. 1 made, 0 the code is taken, -1 the bound is reached.
+constexpr char kCreateScript[] = R"(
+redis.call('ZREMRANGEBYSCORE', KEYS[2], '-inf', ARGV[4])
+if redis.call('ZCARD', KEYS[2]) >= tonumber(ARGV[5]) then return -1 end
+if not redis.call('SET', KEYS[1], ARGV[1], 'NX', 'PX', ARGV[2]) then return 0 end
+redis.call('ZADD', KEYS[2], ARGV[3], ARGV[6])
+return 1
+)";
+
 bool IsOk(const Reply& r) {
     return r && r->type == REDIS_REPLY_STATUS && std::string_view(r->str, r->len) == "OK";
 }
@@ -233,16 +247,28 @@ bool RedisRooms::Apply(const std::string& code, Millis now, const Action& action
         if (text == before) {  // a refusal, or nothing to do: nothing to write
             Command(commands_, "UNWATCH");
         } else {
-            Command(commands_, "MULTI");
+            // The room and its place in the count change together, sent as one round trip.
+            const std::string live = LiveKey();
+            redisAppendCommand(commands_, "MULTI");
             if (after) {
                 const Millis life =
                     std::max<Millis>(1, after->lastMove + limits_.roomLife - now) + kKeyMargin;
-                Command(commands_, "SET %b %b PX %lld", key.data(), key.size(), text.data(),
-                        text.size(), static_cast<long long>(life));
+                redisAppendCommand(commands_, "SET %b %b PX %lld", key.data(), key.size(),
+                                   text.data(), text.size(), static_cast<long long>(life));
+                redisAppendCommand(commands_, "ZADD %b %lld %b", live.data(), live.size(),
+                                   static_cast<long long>(now + life), code.data(), code.size());
             } else {
-                Command(commands_, "DEL %b", key.data(), key.size());
+                redisAppendCommand(commands_, "DEL %b", key.data(), key.size());
+                redisAppendCommand(commands_, "ZREM %b %b", live.data(), live.size(), code.data(),
+                                   code.size());
             }
-            const Reply done = Command(commands_, "EXEC");
+            redisAppendCommand(commands_, "EXEC");
+            Reply done;
+            for (int reply = 0; reply < 4; ++reply) {
+                void* raw = nullptr;
+                if (redisGetReply(commands_, &raw) != REDIS_OK) return false;
+                done = Reply(static_cast<redisReply*>(raw));
+            }
             if (!done) return false;
             if (done->type == REDIS_REPLY_NIL) continue;  // another process changed it first
             if (done->type != REDIS_REPLY_ARRAY) return false;
@@ -272,14 +298,23 @@ void RedisRooms::Create(ConnectionId from, const Message& m, Millis now,
         }
         const std::string code = said[0].message.code;
         const std::unique_ptr<Room> room = scratch.Release(code);
-        const std::string key = RoomKey(code), text = RoomText(*room);
+        const std::string key = RoomKey(code), live = LiveKey(), text = RoomText(*room);
         if (!Connected()) break;
+        const long long life = limits_.roomLife + kKeyMargin;
+        const std::string args[] = {text,
+                                    std::to_string(life),
+                                    std::to_string(now + life),
+                                    std::to_string(now),
+                                    std::to_string(limits_.maxRooms),
+                                    code};
         const Reply r =
-            Command(commands_, "SET %b %b NX PX %lld", key.data(), key.size(), text.data(),
-                    text.size(), static_cast<long long>(limits_.roomLife + kKeyMargin));
-        if (!r) break;
-        if (r->type == REDIS_REPLY_NIL) continue;  // the code is taken: draw another
-        if (!IsOk(r)) break;
+            Command(commands_, "EVAL %s 2 %b %b %b %b %b %b %b %b", kCreateScript, key.data(),
+                    key.size(), live.data(), live.size(), args[0].data(), args[0].size(),
+                    args[1].data(), args[1].size(), args[2].data(), args[2].size(), args[3].data(),
+                    args[3].size(), args[4].data(), args[4].size(), args[5].data(), args[5].size());
+        if (!r || r->type != REDIS_REPLY_INTEGER) break;
+        if (r->integer == 0) continue;  // the code is taken: draw another
+        if (r->integer != 1) break;     // as many rooms as the servers take
         roomOf_[from] = code;
         for (Outgoing& o : said) out.push_back(std::move(o));
         return;
