@@ -16,6 +16,7 @@
 #include <fstream>
 #include <latch>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "online/beast/beast.h"
@@ -517,6 +518,54 @@ TEST_F(TwoServers, AFriendWhoseServerDiedIsAway) {
     out.clear();
     mine.Tick(kStart + 9000, out);
     EXPECT_TRUE(out.empty());  // told once
+    mine.Stop();
+}
+
+// A process's look at its rooms reaches every one of them however many there are, and learns
+// once that another process is gone for all the rooms it had seats in.
+TEST_F(TwoServers, TheLookAtTheRoomsReachesThousandsOfThem) {
+    constexpr int kRooms = 1100;  // more than one batch of the look
+    constexpr Millis kLife = 60'000, kStart = 7'000'000;
+    const Limits limits{kLife, 30'000};
+    RedisRooms mine(TestRedis(), limits), theirs(TestRedis(), limits);
+    std::string error;
+    ASSERT_TRUE(mine.Start([](Outgoing) {}, error)) << error;
+    ASSERT_TRUE(theirs.Start([](Outgoing) {}, error)) << error;
+    std::set<ConnectionId> joined;
+    for (int i = 1; i <= kRooms; ++i) {
+        const ConnectionId me = (uint64_t(mine.ServerId()) << 32) + uint64_t(i);
+        std::vector<Outgoing> out;
+        Message ask;
+        ask.kind = Kind::Create;
+        mine.Receive(me, ask, kStart, out);
+        ASSERT_EQ(out.size(), 1u);
+        if (i % 2) continue;
+        ask.kind = Kind::Join;
+        ask.code = out[0].message.code;
+        theirs.Receive((uint64_t(theirs.ServerId()) << 32) + uint64_t(i), ask, kStart, out);
+        joined.insert(me);
+    }
+    theirs.Stop();
+    const std::string alive = RedisRooms::AliveKey(theirs.ServerId());
+    freeReplyObject(redisCommand(store, "DEL %s", alive.c_str()));
+    std::vector<Outgoing> out;
+    mine.Tick(kStart + 3000, out);
+    std::set<ConnectionId> told;
+    for (const Outgoing& o : out) {
+        EXPECT_EQ(Write(o.message), R"({"v":1,"t":"friend","state":"away","seconds":30})");
+        told.insert(o.to);
+    }
+    EXPECT_EQ(out.size(), joined.size());
+    EXPECT_EQ(told, joined);
+    out.clear();
+    mine.Tick(kStart + kLife + 1000, out);
+    EXPECT_EQ(out.size(), size_t(kRooms));
+    for (const Outgoing& o : out)
+        EXPECT_EQ(Write(o.message), R"({"v":1,"t":"closed","reason":"expired"})");
+    redisReply* keys = static_cast<redisReply*>(redisCommand(store, "KEYS vorlix:room:*"));
+    ASSERT_EQ(keys->type, REDIS_REPLY_ARRAY);
+    EXPECT_EQ(keys->elements, 0u);
+    freeReplyObject(keys);
     mine.Stop();
 }
 

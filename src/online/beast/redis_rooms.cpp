@@ -3,8 +3,10 @@
 #include <hiredis/hiredis.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <optional>
 #include <set>
 
 #include "core/log.h"
@@ -18,6 +20,7 @@ constexpr Millis kKeyMargin = 10'000;  // a key outlives its room's hour by this
                                        // ticking on it tells the players first
 constexpr Millis kTickEvery = 2'000;
 constexpr Millis kAliveFor = 6'000;  // three ticks missed: the process is gone
+constexpr size_t kTickBatch = 500;   // rooms read at once by a tick
 
 struct FreeReply {
     void operator()(redisReply* r) const { freeReplyObject(r); }
@@ -206,11 +209,20 @@ bool RedisRooms::SayAlive() {
                                        static_cast<long long>(kAliveFor)));
 }
 
-void RedisRooms::MarkDead(Room& room, Millis now) {
+void RedisRooms::MarkDead(Room& room, Millis now, std::map<uint32_t, bool>* known) {
     for (Room::Seat& s : room.seats) {
         if (s.connection == 0 || Local(s.connection)) continue;
-        const std::string key = AliveKey(uint32_t(s.connection >> 32));
+        const uint32_t server = uint32_t(s.connection >> 32);
+        if (known && known->contains(server)) {
+            if (!(*known)[server]) {
+                s.connection = 0;
+                s.awaySince = now;
+            }
+            continue;
+        }
+        const std::string key = AliveKey(server);
         const Reply r = Command(commands_, "EXISTS %b", key.data(), key.size());
+        if (known && r && r->type == REDIS_REPLY_INTEGER) (*known)[server] = r->integer != 0;
         if (r && r->type == REDIS_REPLY_INTEGER && r->integer == 0) {
             s.connection = 0;
             s.awaySince = now;
@@ -376,21 +388,44 @@ void RedisRooms::Tick(Millis now, std::vector<Outgoing>& out) {
     SayAlive();
     std::set<std::string> codes;
     for (const auto& [c, code] : roomOf_) codes.insert(code);
-    for (const std::string& code : codes) {
+    // The rooms are read a batch at a time with MGET: a round trip for each of thousands of
+    // rooms would hold the server's thread, and every move waiting on it, for that long.
+    std::vector<std::string> keys;
+    for (const std::string& code : codes) keys.push_back(RoomKey(code));
+    std::vector<std::optional<std::string>> texts;  // none: the key is gone
+    for (size_t first = 0; first < keys.size(); first += kTickBatch) {
         if (!Connected()) return;
-        const std::string key = RoomKey(code);
-        const Reply got = Command(commands_, "GET %b", key.data(), key.size());
-        if (!got) return;
-        if (got->type == REDIS_REPLY_NIL) {
+        const size_t n = std::min(kTickBatch, keys.size() - first);
+        std::vector<const char*> argv{"MGET"};
+        std::vector<size_t> lengths{4};
+        for (size_t i = first; i < first + n; ++i) {
+            argv.push_back(keys[i].data());
+            lengths.push_back(keys[i].size());
+        }
+        const Reply got(static_cast<redisReply*>(
+            redisCommandArgv(commands_, int(argv.size()), argv.data(), lengths.data())));
+        if (!got || got->type != REDIS_REPLY_ARRAY || got->elements != n) return;
+        for (size_t i = 0; i < n; ++i) {
+            const redisReply* e = got->element[i];
+            if (e->type == REDIS_REPLY_STRING)
+                texts.emplace_back(std::string(e->str, e->len));
+            else
+                texts.emplace_back(std::nullopt);
+        }
+    }
+    std::map<uint32_t, bool> alive;  // each other process looked up once a tick
+    size_t index = 0;
+    for (const std::string& code : codes) {
+        const std::optional<std::string>& text = texts[index++];
+        if (!text) {
             // Ended elsewhere (left, or expired when no server was there to say it).
             std::erase_if(roomOf_, [&](const auto& e) { return e.second == code; });
             continue;
         }
-        if (got->type != REDIS_REPLY_STRING) continue;
-        const auto room = RoomFromText(std::string_view(got->str, got->len));
+        const auto room = RoomFromText(*text);
         if (!room) continue;
         Room seen = *room;
-        MarkDead(seen, now);
+        MarkDead(seen, now, &alive);
         if (RoomText(seen) != RoomText(*room)) {
             // The friend's process is gone: the seat is away from now, and this side is told.
             Apply(

@@ -81,8 +81,9 @@ class RedisRooms {
     void Create(ConnectionId from, const Message& m, Millis now, std::vector<Outgoing>& out);
     bool Connected();
     bool SayAlive();
-    // Seats whose connection's process is gone count as away from `now`.
-    void MarkDead(Room& room, Millis now);
+    // Seats whose connection's process is gone count as away from `now`; `known` keeps what
+    // was learnt of each process for the next rooms.
+    void MarkDead(Room& room, Millis now, std::map<uint32_t, bool>* known = nullptr);
     void Listen();
 
     RedisAddress address_;
