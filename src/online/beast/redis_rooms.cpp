@@ -45,6 +45,18 @@ redis.call('ZADD', KEYS[2], ARGV[3], ARGV[6])
 return 1
 )";
 
+// The replies to `count` commands sent together (redisAppendCommand), the last one kept;
+// none when the connection failed.
+Reply LastOf(redisContext* c, int count) {
+    Reply last;
+    for (int i = 0; i < count; ++i) {
+        void* raw = nullptr;
+        if (redisGetReply(c, &raw) != REDIS_OK) return nullptr;
+        last = Reply(static_cast<redisReply*>(raw));
+    }
+    return last;
+}
+
 bool IsOk(const Reply& r) {
     return r && r->type == REDIS_REPLY_STATUS && std::string_view(r->str, r->len) == "OK";
 }
@@ -235,8 +247,10 @@ bool RedisRooms::Apply(const std::string& code, Millis now, const Action& action
     const std::string key = RoomKey(code);
     for (int attempt = 0; attempt < kTries; ++attempt) {
         if (!Connected()) return false;
-        if (!Command(commands_, "WATCH %b", key.data(), key.size())) return false;
-        const Reply got = Command(commands_, "GET %b", key.data(), key.size());
+        // WATCH and GET in one round trip: Redis runs them in order.
+        redisAppendCommand(commands_, "WATCH %b", key.data(), key.size());
+        redisAppendCommand(commands_, "GET %b", key.data(), key.size());
+        const Reply got = LastOf(commands_, 2);
         if (!got || (got->type != REDIS_REPLY_STRING && got->type != REDIS_REPLY_NIL)) {
             Command(commands_, "UNWATCH");
             return false;
@@ -275,12 +289,7 @@ bool RedisRooms::Apply(const std::string& code, Millis now, const Action& action
                                    code.size());
             }
             redisAppendCommand(commands_, "EXEC");
-            Reply done;
-            for (int reply = 0; reply < 4; ++reply) {
-                void* raw = nullptr;
-                if (redisGetReply(commands_, &raw) != REDIS_OK) return false;
-                done = Reply(static_cast<redisReply*>(raw));
-            }
+            const Reply done = LastOf(commands_, 4);
             if (!done) return false;
             if (done->type == REDIS_REPLY_NIL) continue;  // another process changed it first
             if (done->type != REDIS_REPLY_ARRAY) return false;
