@@ -8,9 +8,9 @@
 //                      [--redis-server redis-server [--servers 2]]
 //
 // With --redis-server the tool starts that program on a free port of 127.0.0.1, without
-// persistence, and SERVERS processes of `vorlix serve --redis` on it; a room's creator plays
-// through the first and its friend through the last, so with two every move crosses Redis
-// from one process to the other. Redis's peak resident memory is reported too.
+// persistence, and SERVERS processes of `vorlix serve --redis` on it; a room's friend plays
+// through the process after its creator's, so with two or more every move crosses Redis from
+// one process to another. Redis's peak resident memory is reported too.
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -104,8 +104,9 @@ struct Room {
     int turn = 0, moves = 0;
     Clock::time_point sentAt;
     bool finished = false;
-    Room(const Config& c, Totals& t, asio::io_context& io, unsigned seed)
-        : config(c), totals(t), pace(io), jitter(seed) {}
+    size_t number;
+    Room(const Config& c, Totals& t, asio::io_context& io, size_t n)
+        : config(c), totals(t), pace(io), number(n), jitter(unsigned(n + 1)) {}
 
     void Finish(bool ok) {
         if (finished) return;
@@ -195,8 +196,8 @@ struct Room {
 
 void Seat::Start(const Config& c) {
     auto self = shared_from_this();
-    // The creator through the first server, the friend through the last.
-    const uint16_t port = index == 0 ? c.ports.front() : c.ports.back();
+    // With several servers the friend plays through the server after the creator's.
+    const uint16_t port = c.ports[(room->number + size_t(index)) % c.ports.size()];
     beast::get_lowest_layer(ws).async_connect(
         tcp::endpoint(asio::ip::make_address("127.0.0.1"), port),
         [self, port](beast::error_code ec) {
@@ -396,7 +397,7 @@ int main(int argc, char** argv) {
     const auto started = Clock::now();
     for (int r = 0; r < c.rooms; ++r) {
         asio::io_context& io = *ios[size_t(r % c.threads)];
-        rooms.push_back(std::make_unique<Room>(c, totals, io, unsigned(r + 1)));
+        rooms.push_back(std::make_unique<Room>(c, totals, io, size_t(r)));
         for (int s = 0; s < 2; ++s)
             rooms.back()->seats[s] = std::make_shared<Seat>(io, rooms.back().get(), s);
     }
