@@ -361,7 +361,8 @@ void Engine::SetFocusKeys(bool (*handler)(Engine&, const KeyPress&)) {
 }
 
 void Engine::HandleKey(const KeyPress& key) {
-    keyboardActive_ = true;
+    const bool typing = TypesText(key.key);
+    if (!typing) keyboardActive_ = true;
     if (key.key == Key::Escape) {
         backPressed_ = true;
         return;
@@ -370,9 +371,12 @@ void Engine::HandleKey(const KeyPress& key) {
     for (size_t i = keyHandlers_.size(); i-- > 0;) {
         if (!*keyHandlers_[i].alive) continue;
         auto handler = keyHandlers_[i].fn;
-        if (handler(key)) return;
+        if (handler(key)) {
+            keyboardActive_ = true;
+            return;
+        }
     }
-    if (g_focusKeys) g_focusKeys(*this, key);
+    if (g_focusKeys && !typing) g_focusKeys(*this, key);
 }
 
 void Engine::PointerDown(Vec2 s) {

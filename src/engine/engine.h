@@ -215,10 +215,38 @@ enum class Key {
     Digit7,
     Digit8,
     Digit9,
+    Backspace,
+    // The letter keys; a letter is one key in either case.
+    // clang-format off
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    // clang-format on
 };
 // The number of a number key (0 to 9), -1 for any other key.
 constexpr int DigitOf(Key key) {
     return key >= Key::Digit0 && key <= Key::Digit9 ? int(key) - int(Key::Digit0) : -1;
+}
+// The key of a letter of either case, or of a digit; none (false) for any other character.
+constexpr bool KeyOf(char c, Key& key) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') {
+        key = Key(int(Key::A) + (c - 'A'));
+        return true;
+    }
+    if (c >= '0' && c <= '9') {
+        key = Key(int(Key::Digit0) + (c - '0'));
+        return true;
+    }
+    return false;
+}
+// The character a key types: '0' to '9', 'A' to 'Z'; 0 for a key that types none.
+constexpr char CharOf(Key key) {
+    if (key >= Key::A && key <= Key::Z) return char('A' + (int(key) - int(Key::A)));
+    const int digit = DigitOf(key);
+    return digit >= 0 ? char('0' + digit) : 0;
+}
+// Letters and Backspace only type: a screen that takes no text lets them pass unseen.
+constexpr bool TypesText(Key key) {
+    return key == Key::Backspace || (key >= Key::A && key <= Key::Z);
 }
 struct KeyPress {
     Key key;
@@ -318,7 +346,8 @@ class Engine {
     // among its events. In the input step a press of Escape is the back press; any other key
     // goes to the key handlers, newest first, until one returns true, and then, if none took
     // it, to the UI code's focus (ui.cpp registers it), which moves between buttons and
-    // presses the focused one.
+    // presses the focused one. A letter or Backspace that no handler takes goes no further
+    // and leaves the keyboard as it was (TypesText).
     void KeyDown(Key key, bool shift = false);
     void OnKey(Component* owner, std::function<bool(const KeyPress&)> handler);
     static void SetFocusKeys(bool (*handler)(Engine& engine, const KeyPress& key));

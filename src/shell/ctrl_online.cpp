@@ -56,7 +56,10 @@ void Ctrl_Online::ClickUnirse() {
 void Ctrl_Online::Escribir(char letra) {
     if (uniendo_ || escrito_.size() >= kLargoCodigo) return;
     escrito_ += letra;
-    if (escrito_.size() < kLargoCodigo) return;
+}
+
+void Ctrl_Online::Unirse() {
+    if (uniendo_ || escrito_.size() < kLargoCodigo) return;
     if (online::Session* s = JuegoOnline::Nueva()) {
         s->Join(escrito_);
         uniendo_ = true;
@@ -70,6 +73,7 @@ void Ctrl_Online::ClickLetra(int indice) {
     if (indice < 0 || size_t(indice) >= std::string_view(kLetras).size()) return;
     SonarClick();
     Escribir(kLetras[indice]);
+    Unirse();  // a phone has no Enter: the sixth letter joins
 }
 
 void Ctrl_Online::ClickBorrar() {
@@ -96,13 +100,23 @@ void Ctrl_Online::ClickVolver() {
 
 bool Ctrl_Online::Tecla(const vx::KeyPress& tecla) {
     if (!vUnirse || !vUnirse->activeSelf()) return false;
-    const int cifra = vx::DigitOf(tecla.key);
-    // 0 and 1 are left out of codes: they look like O and I.
-    if (cifra >= 2) {
-        Escribir(char('0' + cifra));
+    // On a keyboard the code waits for Enter, so that a slip can still be erased.
+    if (const char c = vx::CharOf(tecla.key)) {
+        // Codes leave out 0, 1, I, L and O, which look like each other: such a key types nothing.
+        if (std::string_view(kLetras).find(c) != std::string_view::npos) {
+            engine().SetFocus(nullptr);  // the keys come back to the code from any button
+            Escribir(c);
+        }
         return true;
     }
-    return cifra >= 0;
+    if (tecla.key == vx::Key::Backspace) {
+        if (!uniendo_ && !escrito_.empty()) escrito_.pop_back();
+        return true;
+    }
+    // With a button focused, Enter is the button's.
+    if (tecla.key != vx::Key::Enter || vx::CurrentFocus(engine())) return false;
+    Unirse();
+    return true;
 }
 
 void Ctrl_Online::Update() {

@@ -2,8 +2,9 @@
 // The room screen "Online": create a room or join one by its code, before an online match.
 //
 //   choice --Create a room--> the room's code, "Waiting for your friend to join…", Cancel
-//          --Join a room----> the code typed (number keys or the letter buttons), Erase,
-//                             Cancel; six characters join at once
+//          --Join a room----> the code typed (the keyboard or the letter buttons), Erase,
+//                             Cancel; the sixth letter button joins, on a keyboard Enter
+//                             does (Backspace erases)
 //
 // A wrong or expired code, or a server out of reach, says so in one line and the code can be
 // typed again. Once both seats are taken the match screen follows. Cancel leaves the room and
@@ -47,6 +48,7 @@ class Ctrl_Online : public vx::Component {
   private:
     void Mostrar(vx::Object* panel);
     void Escribir(char letra);
+    void Unirse();  // with the whole code typed
     bool Tecla(const vx::KeyPress& tecla);
 
     std::string escrito_;

@@ -244,6 +244,70 @@ TEST_F(Focus, KeysGoToTheScreensHandlersNewestFirstThenToTheFocusAndEscapeIsTheB
     EXPECT_EQ(h.engine().pointer().pressed, false);  // keys leave the pointer alone
 }
 
+// Letters and Backspace type: a screen's handler may take them, and then they count as the
+// keyboard in use; nobody else sees them, so the ring and the focus stay as they were.
+TEST_F(Focus, TypingKeysReachOnlyAHandlerThatTakesThem) {
+    struct Typist : vx::Component {
+        std::string typed;
+        bool taking = false;
+        void Awake() override {
+            engine().OnKey(this, [this](const vx::KeyPress& k) {
+                if (!taking) return false;
+                typed += k.key == Key::Backspace ? '<'
+                         : k.key == Key::Enter   ? '#'
+                                                 : vx::CharOf(k.key);
+                return true;
+            });
+        }
+    };
+    vx::Object& a = Boton("A", {0, 0, 0});
+    Typist& typist = h.engine().Create("typist").Add<Typist>();
+    h.Step();
+    h.engine().SetFocus(&a);
+    for (Key k : {Key::A, Key::Z, Key::Backspace}) {
+        SCOPED_TRACE(int(k));
+        h.Press(k);
+        h.Step();
+        EXPECT_FALSE(h.engine().keyboardActive());
+        EXPECT_EQ(vx::FocusRing(h.engine()), std::nullopt);
+        EXPECT_EQ(Focused(), "A");
+    }
+    EXPECT_TRUE(clicks.empty());
+    typist.taking = true;
+    h.Type("aZ\b9!\n");  // '!' has no key
+    h.Step();
+    EXPECT_EQ(typist.typed, "AZ<9#");
+    EXPECT_TRUE(h.engine().keyboardActive());
+}
+
+TEST(Keys, TheCharacterOfEachKeyAndTheKeyOfEachCharacter) {
+    const struct {
+        char c;
+        bool hasKey;
+        Key key;
+        char typed;  // CharOf(key)
+    } cases[] = {
+        {'a', true, Key::A, 'A'},  {'A', true, Key::A, 'A'},      {'z', true, Key::Z, 'Z'},
+        {'M', true, Key::M, 'M'},  {'0', true, Key::Digit0, '0'}, {'9', true, Key::Digit9, '9'},
+        {'!', false, Key::Tab, 0}, {' ', false, Key::Tab, 0},     {'@', false, Key::Tab, 0},
+        {'[', false, Key::Tab, 0}, {'`', false, Key::Tab, 0},     {'{', false, Key::Tab, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.c);
+        Key key = Key::Tab;
+        EXPECT_EQ(vx::KeyOf(c.c, key), c.hasKey);
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(vx::CharOf(key), c.typed);
+    }
+    for (Key k : {Key::Enter, Key::Space, Key::Backspace, Key::Escape, Key::Down})
+        EXPECT_EQ(vx::CharOf(k), 0) << int(k);
+    EXPECT_TRUE(vx::TypesText(Key::Backspace));
+    EXPECT_TRUE(vx::TypesText(Key::A));
+    EXPECT_TRUE(vx::TypesText(Key::Z));
+    EXPECT_FALSE(vx::TypesText(Key::Digit9));
+    EXPECT_FALSE(vx::TypesText(Key::Enter));
+}
+
 TEST_F(Focus, TheRingShowsTheFocusedRectangleOnlyWhileTheKeyboardIsInUse) {
     vx::Object& a = Boton("A", {100, 200, 0});
     a.scale = 1.5f;

@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <latch>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "online/beast/beast.h"
@@ -519,6 +521,54 @@ TEST_F(TwoServers, AFriendWhoseServerDiedIsAway) {
     mine.Stop();
 }
 
+// A process's look at its rooms reaches every one of them however many there are, and learns
+// once that another process is gone for all the rooms it had seats in.
+TEST_F(TwoServers, TheLookAtTheRoomsReachesThousandsOfThem) {
+    constexpr int kRooms = 1100;  // more than one batch of the look
+    constexpr Millis kLife = 60'000, kStart = 7'000'000;
+    const Limits limits{kLife, 30'000};
+    RedisRooms mine(TestRedis(), limits), theirs(TestRedis(), limits);
+    std::string error;
+    ASSERT_TRUE(mine.Start([](Outgoing) {}, error)) << error;
+    ASSERT_TRUE(theirs.Start([](Outgoing) {}, error)) << error;
+    std::set<ConnectionId> joined;
+    for (int i = 1; i <= kRooms; ++i) {
+        const ConnectionId me = (uint64_t(mine.ServerId()) << 32) + uint64_t(i);
+        std::vector<Outgoing> out;
+        Message ask;
+        ask.kind = Kind::Create;
+        mine.Receive(me, ask, kStart, out);
+        ASSERT_EQ(out.size(), 1u);
+        if (i % 2) continue;
+        ask.kind = Kind::Join;
+        ask.code = out[0].message.code;
+        theirs.Receive((uint64_t(theirs.ServerId()) << 32) + uint64_t(i), ask, kStart, out);
+        joined.insert(me);
+    }
+    theirs.Stop();
+    const std::string alive = RedisRooms::AliveKey(theirs.ServerId());
+    freeReplyObject(redisCommand(store, "DEL %s", alive.c_str()));
+    std::vector<Outgoing> out;
+    mine.Tick(kStart + 3000, out);
+    std::set<ConnectionId> told;
+    for (const Outgoing& o : out) {
+        EXPECT_EQ(Write(o.message), R"({"v":1,"t":"friend","state":"away","seconds":30})");
+        told.insert(o.to);
+    }
+    EXPECT_EQ(out.size(), joined.size());
+    EXPECT_EQ(told, joined);
+    out.clear();
+    mine.Tick(kStart + kLife + 1000, out);
+    EXPECT_EQ(out.size(), size_t(kRooms));
+    for (const Outgoing& o : out)
+        EXPECT_EQ(Write(o.message), R"({"v":1,"t":"closed","reason":"expired"})");
+    redisReply* keys = static_cast<redisReply*>(redisCommand(store, "KEYS vorlix:room:*"));
+    ASSERT_EQ(keys->type, REDIS_REPLY_ARRAY);
+    EXPECT_EQ(keys->elements, 0u);
+    freeReplyObject(keys);
+    mine.Stop();
+}
+
 // One room per connection, as in memory: a second create is refused while the first room has
 // the connection, and taken once that room has ended.
 TEST_F(TwoServers, AConnectionHoldsOneRoomAtATime) {
@@ -560,6 +610,96 @@ TEST_F(TwoServers, ARoomLineItCannotReadIsLeftAsItIs) {
     EXPECT_EQ(std::string(r->str, r->len), "r9-future-room");
     freeReplyObject(r);
     rooms.Stop();
+}
+
+// The bound on rooms holds over every process on one Redis, as one process holds its own: a
+// room that ended, or whose time is over without a process to end it, leaves the count, and a
+// room counts from its last move.
+TEST_F(TwoServers, TheRoomsOfAllServersTogetherAreBounded) {
+    constexpr Millis kLife = 60'000, kStart = 2'000'000, kKeyLife = kLife + 10'000;
+    const Limits limits{kLife, 1000, 2};
+    RedisRooms one(TestRedis(), limits), two(TestRedis(), limits);
+    std::string error;
+    ASSERT_TRUE(one.Start([](Outgoing) {}, error)) << error;
+    ASSERT_TRUE(two.Start([](Outgoing) {}, error)) << error;
+    uint64_t next = 1;
+    const auto ask = [&](RedisRooms& rooms, Kind kind, Millis now, ConnectionId from = 0,
+                         std::string code = "") {
+        Message m;
+        m.kind = kind;
+        m.code = std::move(code);
+        if (!from) from = (uint64_t(rooms.ServerId()) << 32) + next++;
+        std::vector<Outgoing> out;
+        rooms.Receive(from, m, now, out);
+        return out.empty() ? Message{} : out[0].message;
+    };
+    const auto count = [&] {
+        redisReply* r = static_cast<redisReply*>(
+            redisCommand(store, "ZCARD %s", RedisRooms::LiveKey().c_str()));
+        const long long n = r && r->type == REDIS_REPLY_INTEGER ? r->integer : -1;
+        if (r) freeReplyObject(r);
+        return n;
+    };
+    const ConnectionId aCreator = (uint64_t(one.ServerId()) << 32) + 1000;
+    const Message a = ask(one, Kind::Create, kStart, aCreator);
+    ASSERT_EQ(a.kind, Kind::Room);
+    ASSERT_EQ(ask(two, Kind::Create, kStart).kind, Kind::Room);
+    for (RedisRooms* rooms : {&one, &two}) {
+        const Message full = ask(*rooms, Kind::Create, kStart + 1);
+        EXPECT_EQ(full.kind, Kind::Refused);
+        EXPECT_EQ(full.reason, "busy");
+    }
+    EXPECT_EQ(count(), 2);
+    // The friend joins room a half a minute later: it lives from then on.
+    ASSERT_EQ(ask(two, Kind::Join, kStart + 30'000, 0, a.code).kind, Kind::Room);
+    // The other room's time is over; no process ended it, and its place is free.
+    const Millis later = kStart + kKeyLife + 1;
+    ASSERT_EQ(ask(two, Kind::Create, later).kind, Kind::Room);
+    EXPECT_EQ(ask(one, Kind::Create, later).reason, "busy") << "room a counts from its join";
+    EXPECT_EQ(count(), 2);
+    // Room a ends when its creator leaves, and its place is free at once.
+    ask(one, Kind::Leave, later, aCreator);
+    EXPECT_FALSE(Stored(a.code));
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(ask(one, Kind::Create, later).kind, Kind::Room);
+    EXPECT_EQ(ask(two, Kind::Create, later).reason, "busy");
+    one.Stop();
+    two.Stop();
+}
+
+// Processes creating at the same moment never pass the bound together.
+TEST_F(TwoServers, ServersCreatingAtOnceStopAtTheBound) {
+    constexpr int kServers = 4, kEach = 6;
+    constexpr size_t kBound = 10;
+    std::vector<std::unique_ptr<RedisRooms>> servers;
+    std::string error;
+    for (int i = 0; i < kServers; ++i) {
+        servers.push_back(std::make_unique<RedisRooms>(TestRedis(), Limits{60'000, 1000, kBound}));
+        ASSERT_TRUE(servers.back()->Start([](Outgoing) {}, error)) << error;
+    }
+    std::latch ready(kServers);
+    std::atomic<int> made{0}, busy{0};
+    std::vector<std::thread> threads;
+    for (auto& rooms : servers)
+        threads.emplace_back([&, r = rooms.get()] {
+            ready.arrive_and_wait();
+            for (int i = 1; i <= kEach; ++i) {
+                Message create;
+                create.kind = Kind::Create;
+                std::vector<Outgoing> out;
+                r->Receive((uint64_t(r->ServerId()) << 32) + uint64_t(i), create, 1000, out);
+                if (!out.empty() && out[0].message.kind == Kind::Room) ++made;
+                if (!out.empty() && out[0].message.reason == "busy") ++busy;
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(made.load(), int(kBound));
+    EXPECT_EQ(busy.load(), kServers * kEach - int(kBound));
+    redisReply* keys = static_cast<redisReply*>(redisCommand(store, "KEYS vorlix:room:*"));
+    ASSERT_EQ(keys->type, REDIS_REPLY_ARRAY);
+    EXPECT_EQ(keys->elements, kBound);
+    freeReplyObject(keys);
+    for (auto& rooms : servers) rooms->Stop();
 }
 
 // The address may hold a password: no message of the server repeats it.

@@ -4,6 +4,7 @@
 // connection's thread.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <random>
 #include <string_view>
@@ -162,6 +163,8 @@ TEST_F(SalaOnline, TheFriendsCodeTypedOnTheLettersAndKeysJoinsTheirRoom) {
             Tap("UnirseSala", std::string("BotLetra") + c);
         }
     }
+    // Typed on the keys, the code waits for Enter; after a letter button it has gone already.
+    h.Press(vx::Key::Enter);
     ASSERT_TRUE(Pump(other.get(), [&] {
         Session* mine = JuegoOnline::Sesion();
         return mine && mine->phase() == Session::Phase::Playing &&
@@ -169,6 +172,47 @@ TEST_F(SalaOnline, TheFriendsCodeTypedOnTheLettersAndKeysJoinsTheirRoom) {
     }));
     EXPECT_EQ(JuegoOnline::Sesion()->seat(), 2);
     EXPECT_FALSE(Shown("TxtCodigoMal"));
+}
+
+// On a keyboard: either case, the look-alikes the codes leave out type nothing, Backspace
+// erases, and the whole code waits for Enter, which joins even after Tab had the buttons.
+TEST_F(SalaOnline, TheFriendsCodeTypedOnAKeyboardJoinsWithEnter) {
+    auto other = Friend();
+    other->Create(false);
+    ASSERT_TRUE(Pump(other.get(), [&] { return other->phase() == Session::Phase::Waiting; }));
+    const std::string code = other->code();
+    Tap("EleccionOnline", "BotUnirse");
+    const struct {
+        const char* keys;
+        const char* typed;
+    } steps[] = {
+        {"ab", "AB"}, {"0o1iIlL", "AB"}, {"\b", "A"},  {"\b\b", ""},
+        {"\n", ""},   {"zz9\b", "ZZ"},   {"\b\b", ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.keys);
+        h.Type(step.keys);
+        h.Step();
+        EXPECT_EQ(Ctrl().escrito(), step.typed);
+    }
+    std::string lower;
+    for (char c : code) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    h.Type(lower.substr(0, 5) + "\n");
+    h.Step();
+    EXPECT_EQ(JuegoOnline::Sesion(), nullptr) << "five are not a code";
+    h.Type(lower.substr(5) + "W");  // a seventh is not taken
+    for (int i = 0; i < 5; ++i) h.Step();
+    EXPECT_EQ(Ctrl().escrito(), code);
+    EXPECT_EQ(JuegoOnline::Sesion(), nullptr) << "a typed code waits for Enter";
+    h.Type("\b");
+    h.Press(vx::Key::Tab, true);  // the buttons' focus; the last letter takes the keys back
+    h.Type(lower.substr(5) + "\n");
+    ASSERT_TRUE(Pump(other.get(), [&] {
+        Session* mine = JuegoOnline::Sesion();
+        return mine && mine->phase() == Session::Phase::Playing &&
+               other->phase() == Session::Phase::Playing;
+    }));
+    EXPECT_EQ(JuegoOnline::Sesion()->seat(), 2);
 }
 
 // What went wrong is one line, and the code can be typed again at once.

@@ -3,8 +3,10 @@
 #include <hiredis/hiredis.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <optional>
 #include <set>
 
 #include "core/log.h"
@@ -18,6 +20,7 @@ constexpr Millis kKeyMargin = 10'000;  // a key outlives its room's hour by this
                                        // ticking on it tells the players first
 constexpr Millis kTickEvery = 2'000;
 constexpr Millis kAliveFor = 6'000;  // three ticks missed: the process is gone
+constexpr size_t kTickBatch = 500;   // rooms read at once by a tick
 
 struct FreeReply {
     void operator()(redisReply* r) const { freeReplyObject(r); }
@@ -26,6 +29,32 @@ using Reply = std::unique_ptr<redisReply, FreeReply>;
 
 Reply Command(redisContext* c, const char* format, auto... args) {
     return Reply(static_cast<redisReply*>(redisCommand(c, format, args...)));
+}
+
+// The rooms alive, as a sorted set of codes scored by the time (wall clock, ms) their key
+// expires, checked and written in one step with the new room so that processes creating at
+// once never pass the bound together. A room whose time is over leaves the count even when
+// no process was there to end it: the next create drops it first.
+// KEYS: the room, the set. ARGV: the room's line, its life (ms), when it expires, now, the
+// bound, the code. 1 made, 0 the code is taken, -1 the bound is reached.
+constexpr char kCreateScript[] = R"(
+redis.call('ZREMRANGEBYSCORE', KEYS[2], '-inf', ARGV[4])
+if redis.call('ZCARD', KEYS[2]) >= tonumber(ARGV[5]) then return -1 end
+if not redis.call('SET', KEYS[1], ARGV[1], 'NX', 'PX', ARGV[2]) then return 0 end
+redis.call('ZADD', KEYS[2], ARGV[3], ARGV[6])
+return 1
+)";
+
+// The replies to `count` commands sent together (redisAppendCommand), the last one kept;
+// none when the connection failed.
+Reply LastOf(redisContext* c, int count) {
+    Reply last;
+    for (int i = 0; i < count; ++i) {
+        void* raw = nullptr;
+        if (redisGetReply(c, &raw) != REDIS_OK) return nullptr;
+        last = Reply(static_cast<redisReply*>(raw));
+    }
+    return last;
 }
 
 bool IsOk(const Reply& r) {
@@ -192,11 +221,20 @@ bool RedisRooms::SayAlive() {
                                        static_cast<long long>(kAliveFor)));
 }
 
-void RedisRooms::MarkDead(Room& room, Millis now) {
+void RedisRooms::MarkDead(Room& room, Millis now, std::map<uint32_t, bool>* known) {
     for (Room::Seat& s : room.seats) {
         if (s.connection == 0 || Local(s.connection)) continue;
-        const std::string key = AliveKey(uint32_t(s.connection >> 32));
+        const uint32_t server = uint32_t(s.connection >> 32);
+        if (known && known->contains(server)) {
+            if (!(*known)[server]) {
+                s.connection = 0;
+                s.awaySince = now;
+            }
+            continue;
+        }
+        const std::string key = AliveKey(server);
         const Reply r = Command(commands_, "EXISTS %b", key.data(), key.size());
+        if (known && r && r->type == REDIS_REPLY_INTEGER) (*known)[server] = r->integer != 0;
         if (r && r->type == REDIS_REPLY_INTEGER && r->integer == 0) {
             s.connection = 0;
             s.awaySince = now;
@@ -209,8 +247,10 @@ bool RedisRooms::Apply(const std::string& code, Millis now, const Action& action
     const std::string key = RoomKey(code);
     for (int attempt = 0; attempt < kTries; ++attempt) {
         if (!Connected()) return false;
-        if (!Command(commands_, "WATCH %b", key.data(), key.size())) return false;
-        const Reply got = Command(commands_, "GET %b", key.data(), key.size());
+        // WATCH and GET in one round trip: Redis runs them in order.
+        redisAppendCommand(commands_, "WATCH %b", key.data(), key.size());
+        redisAppendCommand(commands_, "GET %b", key.data(), key.size());
+        const Reply got = LastOf(commands_, 2);
         if (!got || (got->type != REDIS_REPLY_STRING && got->type != REDIS_REPLY_NIL)) {
             Command(commands_, "UNWATCH");
             return false;
@@ -233,16 +273,23 @@ bool RedisRooms::Apply(const std::string& code, Millis now, const Action& action
         if (text == before) {  // a refusal, or nothing to do: nothing to write
             Command(commands_, "UNWATCH");
         } else {
-            Command(commands_, "MULTI");
+            // The room and its place in the count change together, sent as one round trip.
+            const std::string live = LiveKey();
+            redisAppendCommand(commands_, "MULTI");
             if (after) {
                 const Millis life =
                     std::max<Millis>(1, after->lastMove + limits_.roomLife - now) + kKeyMargin;
-                Command(commands_, "SET %b %b PX %lld", key.data(), key.size(), text.data(),
-                        text.size(), static_cast<long long>(life));
+                redisAppendCommand(commands_, "SET %b %b PX %lld", key.data(), key.size(),
+                                   text.data(), text.size(), static_cast<long long>(life));
+                redisAppendCommand(commands_, "ZADD %b %lld %b", live.data(), live.size(),
+                                   static_cast<long long>(now + life), code.data(), code.size());
             } else {
-                Command(commands_, "DEL %b", key.data(), key.size());
+                redisAppendCommand(commands_, "DEL %b", key.data(), key.size());
+                redisAppendCommand(commands_, "ZREM %b %b", live.data(), live.size(), code.data(),
+                                   code.size());
             }
-            const Reply done = Command(commands_, "EXEC");
+            redisAppendCommand(commands_, "EXEC");
+            const Reply done = LastOf(commands_, 4);
             if (!done) return false;
             if (done->type == REDIS_REPLY_NIL) continue;  // another process changed it first
             if (done->type != REDIS_REPLY_ARRAY) return false;
@@ -272,14 +319,23 @@ void RedisRooms::Create(ConnectionId from, const Message& m, Millis now,
         }
         const std::string code = said[0].message.code;
         const std::unique_ptr<Room> room = scratch.Release(code);
-        const std::string key = RoomKey(code), text = RoomText(*room);
+        const std::string key = RoomKey(code), live = LiveKey(), text = RoomText(*room);
         if (!Connected()) break;
+        const long long life = limits_.roomLife + kKeyMargin;
+        const std::string args[] = {text,
+                                    std::to_string(life),
+                                    std::to_string(now + life),
+                                    std::to_string(now),
+                                    std::to_string(limits_.maxRooms),
+                                    code};
         const Reply r =
-            Command(commands_, "SET %b %b NX PX %lld", key.data(), key.size(), text.data(),
-                    text.size(), static_cast<long long>(limits_.roomLife + kKeyMargin));
-        if (!r) break;
-        if (r->type == REDIS_REPLY_NIL) continue;  // the code is taken: draw another
-        if (!IsOk(r)) break;
+            Command(commands_, "EVAL %s 2 %b %b %b %b %b %b %b %b", kCreateScript, key.data(),
+                    key.size(), live.data(), live.size(), args[0].data(), args[0].size(),
+                    args[1].data(), args[1].size(), args[2].data(), args[2].size(), args[3].data(),
+                    args[3].size(), args[4].data(), args[4].size(), args[5].data(), args[5].size());
+        if (!r || r->type != REDIS_REPLY_INTEGER) break;
+        if (r->integer == 0) continue;  // the code is taken: draw another
+        if (r->integer != 1) break;     // as many rooms as the servers take
         roomOf_[from] = code;
         for (Outgoing& o : said) out.push_back(std::move(o));
         return;
@@ -341,21 +397,44 @@ void RedisRooms::Tick(Millis now, std::vector<Outgoing>& out) {
     SayAlive();
     std::set<std::string> codes;
     for (const auto& [c, code] : roomOf_) codes.insert(code);
-    for (const std::string& code : codes) {
+    // The rooms are read a batch at a time with MGET: a round trip for each of thousands of
+    // rooms would hold the server's thread, and every move waiting on it, for that long.
+    std::vector<std::string> keys;
+    for (const std::string& code : codes) keys.push_back(RoomKey(code));
+    std::vector<std::optional<std::string>> texts;  // none: the key is gone
+    for (size_t first = 0; first < keys.size(); first += kTickBatch) {
         if (!Connected()) return;
-        const std::string key = RoomKey(code);
-        const Reply got = Command(commands_, "GET %b", key.data(), key.size());
-        if (!got) return;
-        if (got->type == REDIS_REPLY_NIL) {
+        const size_t n = std::min(kTickBatch, keys.size() - first);
+        std::vector<const char*> argv{"MGET"};
+        std::vector<size_t> lengths{4};
+        for (size_t i = first; i < first + n; ++i) {
+            argv.push_back(keys[i].data());
+            lengths.push_back(keys[i].size());
+        }
+        const Reply got(static_cast<redisReply*>(
+            redisCommandArgv(commands_, int(argv.size()), argv.data(), lengths.data())));
+        if (!got || got->type != REDIS_REPLY_ARRAY || got->elements != n) return;
+        for (size_t i = 0; i < n; ++i) {
+            const redisReply* e = got->element[i];
+            if (e->type == REDIS_REPLY_STRING)
+                texts.emplace_back(std::string(e->str, e->len));
+            else
+                texts.emplace_back(std::nullopt);
+        }
+    }
+    std::map<uint32_t, bool> alive;  // each other process looked up once a tick
+    size_t index = 0;
+    for (const std::string& code : codes) {
+        const std::optional<std::string>& text = texts[index++];
+        if (!text) {
             // Ended elsewhere (left, or expired when no server was there to say it).
             std::erase_if(roomOf_, [&](const auto& e) { return e.second == code; });
             continue;
         }
-        if (got->type != REDIS_REPLY_STRING) continue;
-        const auto room = RoomFromText(std::string_view(got->str, got->len));
+        const auto room = RoomFromText(*text);
         if (!room) continue;
         Room seen = *room;
-        MarkDead(seen, now);
+        MarkDead(seen, now, &alive);
         if (RoomText(seen) != RoomText(*room)) {
             // The friend's process is gone: the seat is away from now, and this side is told.
             Apply(

@@ -16,6 +16,10 @@
 // seconds and that expires after six: a seat whose connection's process has no such key is
 // away from then on, as if its connection had dropped, so its friend is told and may leave.
 //
+// The count of rooms is bounded over all processes as one process bounds its own: a create
+// checks the count and writes the room in one script, and every write of a room keeps its
+// place in the count (a sorted set, see LiveKey).
+//
 // Calls to Redis block the server's thread (a round trip on the same network is tens of
 // microseconds); when Redis cannot be reached, actions are refused "busy" and the server
 // tries to connect again at the next one.
@@ -58,6 +62,9 @@ class RedisRooms {
     void Forward(const Outgoing& o);
 
     static std::string RoomKey(std::string_view code) { return "vorlix:room:" + std::string(code); }
+    // The rooms alive, for their bound (Limits::maxRooms) over all processes: a sorted set of
+    // codes, each scored by the time its room's key expires.
+    static std::string LiveKey() { return "vorlix:rooms"; }
     static std::string AliveKey(uint32_t serverId) {
         return "vorlix:alive:" + std::to_string(serverId);
     }
@@ -74,8 +81,9 @@ class RedisRooms {
     void Create(ConnectionId from, const Message& m, Millis now, std::vector<Outgoing>& out);
     bool Connected();
     bool SayAlive();
-    // Seats whose connection's process is gone count as away from `now`.
-    void MarkDead(Room& room, Millis now);
+    // Seats whose connection's process is gone count as away from `now`; `known` keeps what
+    // was learnt of each process for the next rooms.
+    void MarkDead(Room& room, Millis now, std::map<uint32_t, bool>* known = nullptr);
     void Listen();
 
     RedisAddress address_;

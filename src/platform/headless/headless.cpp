@@ -243,4 +243,16 @@ void Headless::Tap(Vec2 screen) {
     Release(screen);
 }
 
+void Headless::Type(std::string_view text) {
+    for (char c : text) {
+        Key key{};
+        if (c == '\b')
+            Press(Key::Backspace);
+        else if (c == '\n')
+            Press(Key::Enter);
+        else if (KeyOf(c, key))
+            Press(key);
+    }
+}
+
 }  // namespace vx

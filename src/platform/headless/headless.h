@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -130,6 +131,9 @@ class Headless {
     void Tap(Vec2 screen);
     // A key press; it takes effect at the next frame, in order with the pointer's events.
     void Press(Key key, bool shift = false) { engine_.KeyDown(key, shift); }
+    // The keys of a text, one press each, as a keyboard types it: letters of either case and
+    // digits, '\b' Backspace, '\n' Enter; a character without a key is passed by.
+    void Type(std::string_view text);
     // The screen position of a world position.
     Vec2 ScreenOf(Vec3 world) const { return engine_.camera().WorldToScreen(world); }
 

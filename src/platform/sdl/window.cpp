@@ -75,7 +75,15 @@ bool GameKey(SDL_Keycode code, Key& key) {
         key = Key(int(Key::Digit1) + (code - SDLK_KP_1));
         return true;
     }
+    // A letter's code is the layout's lower-case letter, whatever Shift or Caps Lock say.
+    if (code >= SDLK_a && code <= SDLK_z) {
+        key = Key(int(Key::A) + (code - SDLK_a));
+        return true;
+    }
     switch (code) {
+        case SDLK_BACKSPACE:
+            key = Key::Backspace;
+            return true;
         case SDLK_KP_0:
             key = Key::Digit0;
             return true;
@@ -542,7 +550,10 @@ bool GameWindow::HandleEvents(Engine& engine) {
                     SetFullscreen(false);
                 else if (sym == SDLK_AC_BACK)
                     engine.PressBack();
-                else if (GameKey(sym, key))
+                // Ctrl, Alt or the system key with a letter is a shortcut, not typing.
+                else if (GameKey(sym, key) &&
+                         !(TypesText(key) &&
+                           (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))))
                     engine.KeyDown(key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
                 break;
             }

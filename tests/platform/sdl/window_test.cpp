@@ -322,12 +322,31 @@ TEST_F(SdlWindow, KeysReachTheEngineAsTheGamesKeysOncePerPress) {
         Uint8 repeat;
     };
     using K = vx::Key;
-    const Caso casos[] = {
-        {SDLK_TAB, KMOD_LSHIFT, 0},    {SDLK_TAB, KMOD_NONE, 0},   {SDLK_4, KMOD_NONE, 0},
-        {SDLK_KP_7, KMOD_NONE, 0},     {SDLK_KP_0, KMOD_NONE, 0},  {SDLK_RETURN, KMOD_NONE, 0},
-        {SDLK_KP_ENTER, KMOD_NONE, 0}, {SDLK_SPACE, KMOD_NONE, 0}, {SDLK_LEFT, KMOD_NONE, 0},
-        {SDLK_RIGHT, KMOD_NONE, 0},    {SDLK_UP, KMOD_NONE, 0},    {SDLK_DOWN, KMOD_NONE, 1},
-        {SDLK_DOWN, KMOD_NONE, 0},     {SDLK_a, KMOD_NONE, 0},     {SDLK_ESCAPE, KMOD_NONE, 0}};
+    const Caso casos[] = {{SDLK_TAB, KMOD_LSHIFT, 0},
+                          {SDLK_TAB, KMOD_NONE, 0},
+                          {SDLK_4, KMOD_NONE, 0},
+                          {SDLK_KP_7, KMOD_NONE, 0},
+                          {SDLK_KP_0, KMOD_NONE, 0},
+                          {SDLK_RETURN, KMOD_NONE, 0},
+                          {SDLK_KP_ENTER, KMOD_NONE, 0},
+                          {SDLK_SPACE, KMOD_NONE, 0},
+                          {SDLK_LEFT, KMOD_NONE, 0},
+                          {SDLK_RIGHT, KMOD_NONE, 0},
+                          {SDLK_UP, KMOD_NONE, 0},
+                          {SDLK_DOWN, KMOD_NONE, 1},
+                          {SDLK_DOWN, KMOD_NONE, 0},
+                          {SDLK_a, KMOD_NONE, 0},
+                          {SDLK_z, KMOD_LSHIFT, 0},
+                          {SDLK_q, KMOD_CAPS, 0},
+                          {SDLK_BACKSPACE, KMOD_NONE, 0},
+                          // Shortcuts and keys the game has no use for stay out.
+                          {SDLK_c, KMOD_LCTRL, 0},
+                          {SDLK_v, KMOD_RALT, 0},
+                          {SDLK_s, KMOD_LGUI, 0},
+                          {SDLK_b, KMOD_NONE, 1},
+                          {SDLK_F1, KMOD_NONE, 0},
+                          {SDLK_MINUS, KMOD_NONE, 0},
+                          {SDLK_ESCAPE, KMOD_NONE, 0}};
     for (const Caso& c : casos) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
@@ -340,7 +359,8 @@ TEST_F(SdlWindow, KeysReachTheEngineAsTheGamesKeysOncePerPress) {
     auto n = [](K k, bool shift = false) { return std::to_string(int(k)) + (shift ? "S" : ""); };
     EXPECT_EQ(log, (std::vector<std::string>{n(K::Tab, true), n(K::Tab), n(K::Digit4), n(K::Digit7),
                                              n(K::Digit0), n(K::Enter), n(K::Enter), n(K::Space),
-                                             n(K::Left), n(K::Right), n(K::Up), n(K::Down)}));
+                                             n(K::Left), n(K::Right), n(K::Up), n(K::Down), n(K::A),
+                                             n(K::Z, true), n(K::Q), n(K::Backspace)}));
     EXPECT_EQ(backs, 1);
     EXPECT_TRUE(engine.keyboardActive());
 }
