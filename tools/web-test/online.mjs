@@ -1,0 +1,183 @@
+// The browser test's online match: two phones, each a browser context of its own, play one
+// classic match through `vorlix serve` on 127.0.0.1, which also serves them the page. One
+// creates a room; the other opens the link the first one shows (?room=CODE) and so joins it;
+// they play to the end with taps on the columns, and both show the result. Any error in either
+// page's console fails it.
+//
+// `t` is what browser_test.mjs hands over: { browser, pageDir, phone, check, note, Timeline,
+// toViewport, firstFrameDrawn, flow: { drop } }.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+// The desktop build's program, whose `vorlix serve` is the server (./test --web builds it).
+const VORLIX = process.env.VORLIX || resolve(HERE, '../../build/release/vorlix');
+
+// Reference-canvas points (browser_test.mjs explains them). The menu: the classic rules, then
+// "Play online" (src/screens/menu.cpp); the room screen: "Create a room" (src/screens/online.cpp).
+const MENU_CLASSIC = { x: 540, y: 960 - 40, anchor: 'center' };
+const MENU_ONLINE = { x: 540, y: 960 + 420, anchor: 'center' };
+const CREATE_ROOM = { x: 540, y: 960 - 250, anchor: 'center' };
+
+// Bounds of every wait: a server that does not start, a page that does not get there.
+const SERVER_START_MS = 15000;
+const STEP_MS = 30000;
+const POLL_MS = 50;
+// A classic match has at most 42 moves; this one ends after at most 7.
+const MAX_MOVES = 42;
+
+// `vorlix serve` on a free port of 127.0.0.1 with the page: resolves to { url, stop() }.
+function startServer(pageDir) {
+  return new Promise((ok, fail) => {
+    if (!existsSync(VORLIX)) {
+      fail(new Error(`${VORLIX} not found (build the release preset's vorlix)`));
+      return;
+    }
+    const server = spawn(VORLIX, ['serve', '--bind', '127.0.0.1', '--port', '0', '--page', pageDir],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
+    let said = '';
+    const timer = setTimeout(() => {
+      server.kill('SIGTERM');
+      fail(new Error(`vorlix serve did not say its port within ${SERVER_START_MS} ms: ${said}`));
+    }, SERVER_START_MS);
+    const hear = (chunk) => {
+      said += chunk;
+      const m = /listening on port (\d+)/.exec(said);
+      if (!m) return;
+      clearTimeout(timer);
+      const stopped = new Promise((done) => server.once('exit', done));
+      ok({
+        url: `http://127.0.0.1:${m[1]}/`,
+        stop: () => {
+          server.kill('SIGTERM');
+          return stopped;
+        },
+      });
+    };
+    server.stdout.on('data', hear);
+    server.stderr.on('data', hear);
+    server.once('exit', (code) => {
+      clearTimeout(timer);
+      fail(new Error(`vorlix serve ended (${code}): ${said}`));
+    });
+  });
+}
+
+// A phone of its own (a fresh context: no storage, no service worker shared) with its console
+// kept and the timeline read from it.
+async function phone(t, name) {
+  const context = await t.browser.newContext({
+    viewport: { width: t.phone.width, height: t.phone.height },
+    deviceScaleFactor: t.phone.deviceScaleFactor,
+    isMobile: true,
+    hasTouch: true,
+  });
+  const page = await context.newPage();
+  const p = { name, context, page, errors: [], timeline: new t.Timeline(), mark: 0 };
+  page.on('console', (m) => {
+    if (m.type() === 'error') p.errors.push(m.text());
+    p.timeline.add(m.text());
+  });
+  page.on('pageerror', (e) => p.errors.push(`page error: ${e.message}`));
+  return p;
+}
+
+async function tap(t, p, point) {
+  const at = t.toViewport(point);
+  await p.page.touchscreen.tap(at.x, at.y);
+}
+
+const screen = (p, name) =>
+  p.timeline.next((e) => e.ev === 'screen' && e.name === name, 0, STEP_MS, `${p.name}: the screen ${name}`);
+
+// Waits until `test` holds, polling; false when it did not within `ms`.
+async function until(test, ms) {
+  for (let waited = 0; waited < ms; waited += POLL_MS) {
+    if (test()) return true;
+    await new Promise((ok) => setTimeout(ok, POLL_MS));
+  }
+  return test();
+}
+
+export async function checkOnlineMatch(t) {
+  const server = await startServer(t.pageDir);
+  const phones = [];
+  try {
+    const host = await phone(t, 'the creator');
+    phones.push(host);
+    await host.page.goto(`${server.url}?trace=-`);
+    await screen(host, 'Menu');
+    await host.page.waitForTimeout(800); // the menu's choices slide in
+    await tap(t, host, MENU_CLASSIC);
+    await host.page.waitForTimeout(800);
+    await tap(t, host, MENU_ONLINE);
+    await screen(host, 'Online');
+    await host.page.waitForTimeout(300);
+    await tap(t, host, CREATE_ROOM);
+    await host.page.waitForFunction(() => typeof Module.vorlixRoomLink === 'string', null, { timeout: STEP_MS });
+    const link = await host.page.evaluate(() => Module.vorlixRoomLink);
+    const code = (/[?&]room=([2-9A-HJ-NP-Z]{6})$/.exec(link) || [])[1];
+    t.check(Boolean(code) && link === `${server.url}?room=${code}`,
+      'the created room shows the page\'s own address with its code to share', link);
+
+    // The friend opens the shared link: the page starts, passes the menu and joins.
+    const guest = await phone(t, 'the friend');
+    phones.push(guest);
+    await guest.page.goto(`${link}&trace=-`);
+    await Promise.all([screen(host, 'JuegoVorlix'), screen(guest, 'JuegoVorlix')]);
+    t.check(guest.timeline.events.some((e) => e.ev === 'screen' && e.name === 'Online'),
+      'the shared link leads the friend\'s page through the room screen into the match');
+
+    // Seat 1 (the creator) plays column 0, seat 2 column 1: whoever begins has four up first.
+    const seats = [{ p: host, player: 1, column: 0 }, { p: guest, player: 2, column: 1 }];
+    const ended = (s) => s.p.timeline.events.some((e) => e.ev === 'end');
+    let moves = 0;
+    let stuck = false;
+    while (!seats.every(ended) && moves < MAX_MOVES) {
+      let mover = null;
+      const found = await until(() => {
+        if (seats.every(ended)) return true;
+        for (const s of seats) {
+          const i = s.p.timeline.events.findIndex((e, k) => k >= s.p.mark && e.ev === 'input' && e.open);
+          if (i >= 0) {
+            s.p.mark = i + 1;
+            mover = s;
+            return true;
+          }
+        }
+        return false;
+      }, STEP_MS);
+      if (!found) {
+        stuck = true;
+        break;
+      }
+      if (!mover) break;
+      if (mover.p.timeline.turn !== mover.player) {
+        t.check(false, 'a page opens its input on its own player\'s turn only',
+          `${mover.p.name}: turn of ${mover.p.timeline.turn}`);
+        break;
+      }
+      await tap(t, mover.p, t.flow.drop(mover.column));
+      moves++;
+    }
+    t.check(!stuck && seats.every(ended), 'the two pages play the match to its end with taps',
+      `${moves} taps`);
+    const first = host.timeline.events.find((e) => e.ev === 'turn');
+    const results = seats.map((s) => (s.p.timeline.events.find((e) => e.ev === 'end') || {}).result);
+    t.check(first && results.every((r) => r === first.player),
+      'both pages end with the same result, a win of the player who began',
+      `results ${results.join(', ')}, began ${first && first.player}`);
+    const shown = await until(() => seats.every((s) =>
+      s.p.timeline.events.some((e) => e.ev === 'show' && e.object === 'vFin')), 10000);
+    t.check(shown, 'both pages show the end window');
+    const lands = seats.map((s) => s.p.timeline.events.filter((e) => e.ev === 'land').length);
+    t.check(lands[0] === moves && lands[1] === moves, 'each page lands every piece once',
+      `${lands.join(' and ')} landings for ${moves} taps`);
+    for (const s of seats) t.check(s.p.errors.length === 0, `no error in ${s.p.name}'s console`, s.p.errors[0]);
+  } finally {
+    for (const p of phones) await p.context.close();
+    await server.stop();
+  }
+}
