@@ -87,13 +87,10 @@ class PageLink : public Link {
         emscripten_websocket_set_onclose_callback(socket_, this, OnClose);
     }
 
+    // A session sends once the connection is open (its create, join or resume waits for
+    // Opened); what comes while none is open has nowhere to go and is dropped.
     void Send(std::string text) override {
-        if (!socket_) return;
-        if (!open_) {
-            waiting_.push_back(std::move(text));  // sent once the connection is open
-            return;
-        }
-        emscripten_websocket_send_utf8_text(socket_, text.c_str());
+        if (socket_ && open_) emscripten_websocket_send_utf8_text(socket_, text.c_str());
     }
 
     void Close() override {
@@ -111,8 +108,6 @@ class PageLink : public Link {
         auto& link = *static_cast<PageLink*>(self);
         link.open_ = true;
         link.Push(LinkEvent::Type::Opened);
-        for (const std::string& text : std::exchange(link.waiting_, {}))
-            emscripten_websocket_send_utf8_text(link.socket_, text.c_str());
         return EM_TRUE;
     }
 
@@ -151,7 +146,6 @@ class PageLink : public Link {
         emscripten_websocket_delete(socket_);
         socket_ = 0;
         open_ = false;
-        waiting_.clear();
     }
 
     void StartWaking() {
@@ -177,7 +171,6 @@ class PageLink : public Link {
     bool wanted_ = false;
     double lostAt_ = -1;  // page time of the last loss; -1 while none
     long interval_ = 0;
-    std::vector<std::string> waiting_;
     std::vector<LinkEvent> events_;
 };
 
