@@ -2,7 +2,7 @@
 // classic match through `vorlix serve` on 127.0.0.1, which also serves them the page. One
 // creates a room; the other opens the link the first one shows (?room=CODE) and so joins it;
 // they play to the end with taps on the columns, and both show the result. Any error in either
-// page's console fails it.
+// page's console fails it. Beside it, a ?room= that is no room's code is left out.
 //
 // `t` is what browser_test.mjs hands over: { browser, pageDir, phone, check, note, Timeline,
 // toViewport, firstFrameDrawn, flow: { drop } }.
@@ -178,6 +178,35 @@ export async function checkOnlineMatch(t) {
     for (const s of seats) t.check(s.p.errors.length === 0, `no error in ${s.p.name}'s console`, s.p.errors[0]);
   } finally {
     for (const p of phones) await p.context.close();
+    await server.stop();
+  }
+}
+
+// A room in the address that is no room's code: one warning, and the game starts at the menu
+// and stays there, as without it. The server is not needed for that: any page server does.
+export async function checkBadRoomInAddress(t) {
+  const server = await startServer(t.pageDir);
+  const p = await phone(t, 'a phone');
+  const warnings = [];
+  p.page.on('console', (m) => {
+    if (m.type() === 'warning') warnings.push(m.text());
+  });
+  try {
+    for (const bad of ['abc234', 'ABC10O', 'ABC2345', '', '%3Cb%3E']) {
+      warnings.length = 0;
+      p.errors.length = 0;
+      p.timeline.clear();
+      await p.page.goto(`${server.url}?room=${bad}&trace=-`);
+      await screen(p, 'Menu');
+      await p.page.waitForTimeout(1500); // a room would be joined at the menu's first frames
+      const screens = p.timeline.events.filter((e) => e.ev === 'screen').map((e) => e.name);
+      const said = warnings.filter((w) => w.includes('room'));
+      t.check(said.length === 1 && p.errors.length === 0 && screens.join() === 'Splash,Menu',
+        `?room=${bad} is left out with one warning and the game stays at the menu`,
+        `screens ${screens.join(', ')}, warnings ${JSON.stringify(warnings)}, errors ${p.errors[0] || 'none'}`);
+    }
+  } finally {
+    await p.context.close();
     await server.stop();
   }
 }
