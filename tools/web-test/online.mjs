@@ -1,13 +1,16 @@
 // The browser test's online match: two phones, each a browser context of its own, play one
 // classic match through `vorlix serve` on 127.0.0.1, which also serves them the page. One
 // creates a room; the other opens the link the first one shows (?room=CODE) and so joins it;
-// they play to the end with taps on the columns, and both show the result. Any error in either
+// they play to the end with taps on the columns, and both show the result. On the way the
+// creator's connection is cut while it waits, and the friend's during the match: each page
+// must come back by itself (the friend's playing the move it missed). Any error in either
 // page's console fails it. Beside it, a ?room= that is no room's code is left out.
 //
 // `t` is what browser_test.mjs hands over: { browser, pageDir, phone, check, note, Timeline,
 // toViewport, firstFrameDrawn, flow: { drop } }.
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
+import { connect, createServer } from 'node:net';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -27,6 +30,8 @@ const STEP_MS = 30000;
 const POLL_MS = 50;
 // A classic match has at most 42 moves; this one ends after at most 7.
 const MAX_MOVES = 42;
+// Before the creator's first move from this count of moves on, the friend's connection is cut.
+const DROP_AT = 2;
 
 // `vorlix serve` on a free port of 127.0.0.1 with the page: resolves to { url, stop() }.
 function startServer(pageDir) {
@@ -65,6 +70,46 @@ function startServer(pageDir) {
   });
 }
 
+// A TCP relay on 127.0.0.1 in front of the server, through which the pages reach it (the page
+// and its WebSocket alike, so the same-origin check sees one origin): it can cut the WebSocket
+// connections, as a phone that loses its network would see them go. Resolves to
+// { url, cutAllBut(n): the count cut of those after the first n, close() }.
+function startProxy(serverPort) {
+  const links = [];
+  const relay = createServer((down) => {
+    const up = connect(serverPort, '127.0.0.1');
+    const link = { down, up, socket: false };
+    links.push(link);
+    down.once('data', (head) => {
+      link.socket = /\r\nupgrade:\s*websocket/i.test(head.toString('latin1'));
+    });
+    down.pipe(up);
+    up.pipe(down);
+    for (const [a, b] of [[down, up], [up, down]]) {
+      a.on('error', () => b.destroy());
+      a.on('close', () => b.destroy());
+    }
+  });
+  return new Promise((ok, fail) => {
+    relay.once('error', fail);
+    relay.listen(0, '127.0.0.1', () => ok({
+      url: `http://127.0.0.1:${relay.address().port}/`,
+      cutAllBut(n) {
+        const cut = links.filter((l) => l.socket && !l.down.destroyed).slice(n);
+        for (const l of cut) {
+          l.down.destroy();
+          l.up.destroy();
+        }
+        return cut.length;
+      },
+      close() {
+        for (const l of links) l.down.destroy();
+        return new Promise((done) => relay.close(done));
+      },
+    }));
+  });
+}
+
 // A phone of its own (a fresh context: no storage, no service worker shared) with its console
 // kept and the timeline read from it.
 async function phone(t, name) {
@@ -75,7 +120,8 @@ async function phone(t, name) {
     hasTouch: true,
   });
   const page = await context.newPage();
-  const p = { name, context, page, errors: [], timeline: new t.Timeline(), mark: 0 };
+  const p = { name, context, page, errors: [], timeline: new t.Timeline(), mark: 0, sockets: [] };
+  page.on('websocket', (w) => p.sockets.push(w));
   page.on('console', (m) => {
     if (m.type() === 'error') p.errors.push(m.text());
     p.timeline.add(m.text());
@@ -103,11 +149,12 @@ async function until(test, ms) {
 
 export async function checkOnlineMatch(t) {
   const server = await startServer(t.pageDir);
+  const proxy = await startProxy(new URL(server.url).port);
   const phones = [];
   try {
     const host = await phone(t, 'the creator');
     phones.push(host);
-    await host.page.goto(`${server.url}?trace=-`);
+    await host.page.goto(`${proxy.url}?trace=-`);
     await screen(host, 'Menu');
     await host.page.waitForTimeout(800); // the menu's choices slide in
     await tap(t, host, MENU_CLASSIC);
@@ -119,8 +166,16 @@ export async function checkOnlineMatch(t) {
     await host.page.waitForFunction(() => typeof Module.vorlixRoomLink === 'string', null, { timeout: STEP_MS });
     const link = await host.page.evaluate(() => Module.vorlixRoomLink);
     const code = (/[?&]room=([2-9A-HJ-NP-Z]{6})$/.exec(link) || [])[1];
-    t.check(Boolean(code) && link === `${server.url}?room=${code}`,
+    t.check(Boolean(code) && link === `${proxy.url}?room=${code}`,
       'the created room shows the page\'s own address with its code to share', link);
+
+    // The creator's connection is cut while it waits with nothing moving on its screen: its
+    // page must open it again by itself (its loop asleep, woken for the session's clock) and
+    // take its seat back.
+    const cutWaiting = proxy.cutAllBut(0);
+    const back = await until(() => host.sockets.length === 2 && !host.sockets[1].isClosed(), STEP_MS);
+    t.check(cutWaiting === 1 && back, 'the waiting creator\'s page opens its cut connection again by itself',
+      `${cutWaiting} cut, ${host.sockets.length} connections`);
 
     // The friend opens the shared link: the page starts, passes the menu and joins.
     const guest = await phone(t, 'the friend');
@@ -135,6 +190,7 @@ export async function checkOnlineMatch(t) {
     const ended = (s) => s.p.timeline.events.some((e) => e.ev === 'end');
     let moves = 0;
     let stuck = false;
+    let cutDone = false;
     while (!seats.every(ended) && moves < MAX_MOVES) {
       let mover = null;
       const found = await until(() => {
@@ -154,6 +210,18 @@ export async function checkOnlineMatch(t) {
         break;
       }
       if (!mover) break;
+      if (!cutDone && moves >= DROP_AT && mover === seats[0]) {
+        cutDone = true;
+        // The friend's connection is cut while the creator is to move: the creator's move is
+        // relayed while the friend is away, and the friend's page, left alone, must open its
+        // connection again by itself and play that move when it is back.
+        const cut = proxy.cutAllBut(1);
+        const gone = await until(() => guest.sockets.some((w) => w.isClosed()), STEP_MS);
+        t.check(cut === 1 && gone, 'the friend\'s connection is cut', `${cut} cut`);
+        await tap(t, mover.p, t.flow.drop(mover.column));
+        moves++;
+        continue;
+      }
       if (mover.p.timeline.turn !== mover.player) {
         t.check(false, 'a page opens its input on its own player\'s turn only',
           `${mover.p.name}: turn of ${mover.p.timeline.turn}`);
@@ -175,9 +243,13 @@ export async function checkOnlineMatch(t) {
     const lands = seats.map((s) => s.p.timeline.events.filter((e) => e.ev === 'land').length);
     t.check(lands[0] === moves && lands[1] === moves, 'each page lands every piece once',
       `${lands.join(' and ')} landings for ${moves} taps`);
+    t.check(guest.sockets.length === 2 && host.sockets.length === 2,
+      'each page opened its connection again by itself, once',
+      `${guest.sockets.length} connections of the friend's, ${host.sockets.length} of the creator's`);
     for (const s of seats) t.check(s.p.errors.length === 0, `no error in ${s.p.name}'s console`, s.p.errors[0]);
   } finally {
     for (const p of phones) await p.context.close();
+    await proxy.close();
     await server.stop();
   }
 }
