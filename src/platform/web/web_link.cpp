@@ -57,8 +57,9 @@ constexpr double kWakeAfterLossMs = 75 * 1000;
 
 class PageLink : public Link {
   public:
+    // A connection still open goes with its link, rather than waiting for the server's idle time.
     ~PageLink() override {
-        Forget(false);
+        Forget(true);
         StopWaking();
     }
 
