@@ -255,7 +255,7 @@ export async function checkOnlineMatch(t) {
 }
 
 // A room in the address that is no room's code: one warning, and the game starts at the menu
-// and stays there, as without it. The server is not needed for that: any page server does.
+// and stays there, as without it (the page served by vorlix serve, as a phone would get it).
 export async function checkBadRoomInAddress(t) {
   const server = await startServer(t.pageDir);
   const p = await phone(t, 'a phone');
