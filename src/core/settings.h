@@ -48,6 +48,7 @@ class Settings {
         SettingInfo{"trace", "write the timeline of the run (JSON Lines) to this file", true},
         SettingInfo{"screenshot", "save the last frame to this PNG file", true},
         SettingInfo{"online_server", "ws://HOST:PORT of the online server (as --server)"},
+        SettingInfo{"room", "the code of an online room to join at start (as a shared link)"},
     };
     // The entry of a known setting; none for any other key.
     static const SettingInfo* Find(std::string_view key);

@@ -35,6 +35,10 @@ void SystemRandomBytes(uint8_t* bytes, size_t count);
 
 inline constexpr std::string_view kCodeAlphabet = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
 inline constexpr size_t kCodeLength = 6;
+// Whether `text` could be a room's code: kCodeLength characters of kCodeAlphabet.
+constexpr bool IsRoomCode(std::string_view text) {
+    return text.size() == kCodeLength && text.find_first_not_of(kCodeAlphabet) == text.npos;
+}
 
 struct Limits {
     Millis roomLife = 60 * 60 * 1000;  // a room without a move for this long goes

@@ -58,6 +58,7 @@ void ConstruirOnline(vx::Engine& e) {
     Ajustado(
         Etiqueta(e, "TxtPista", &crear, text_codes::ONLINE_YOUR_CODE, {0, 400, 0}, {940, 90}, 56));
     ctrl.txtCodigo = &Texto(e, "TxtCodigo", &crear, "", {0, 200, 0}, {900, 200}, 160);
+    ctrl.txtEnlace = &Ajustado(Texto(e, "TxtEnlace", &crear, "", {0, -220, 0}, {980, 80}, 44));
     ctrl.goConectando = &Ajustado(Etiqueta(e, "TxtConectando", &crear,
                                            text_codes::ONLINE_CONNECTING, {0, 0, 0}, {940, 90}, 52))
                              .object();

@@ -5,9 +5,12 @@
 
 #include "app/audio_manager.h"
 #include "app/game_manager.h"
+#include "app/pref_keys.h"
 #include "app/screen_names.h"
+#include "core/prefs.h"
 #include "core/trace.h"
 #include "services/firebase_manager.h"
+#include "shell/juego_online.h"
 
 namespace vorlix {
 namespace {
@@ -50,6 +53,13 @@ vx::Sequence Ctrl_Menu::EsperarPasoFondo() {
 }
 
 void Ctrl_Menu::Update() {
+    // Started to join a friend's room (a shared link): there at once, once the consent
+    // window, when it is shown, has been answered.
+    if (!JuegoOnline::ObtSalaInicial().empty() && vx::Prefs::GetInt(PrefKeys::GdprShown, 0) != 0) {
+        GameManager::Instance->numJugadores = 2;
+        engine().LoadScreen(kPantallaOnline);
+        return;
+    }
     if (!fondo) return;
     vx::RawImage::Rect r = fondo->uvRect;
     const float paso = velFondo * engine().deltaTime();

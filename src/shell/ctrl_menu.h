@@ -5,6 +5,7 @@
 //
 //   rule set  --crazy / classic ("selec_rival")-->  opponent  --vs CPU / 2 players--> match
 //                                                            --online--> room screen
+//   started to join a room (a shared link) ---------------------------------> room screen
 //             <------------- back ("volver") -----
 //
 // The choices go to the game manager (modoLoco, numJugadores), which the match reads when

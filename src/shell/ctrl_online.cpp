@@ -25,6 +25,11 @@ void Activar(const vx::Ref<vx::Object>& o, bool si) {
 
 void Ctrl_Online::Start() {
     engine().OnKey(this, [this](const vx::KeyPress& tecla) { return Tecla(tecla); });
+    const std::string sala = JuegoOnline::TomarSalaInicial();
+    if (sala.empty()) return;
+    escrito_.clear();
+    Mostrar(vUnirse.get());
+    for (char letra : sala) Escribir(letra);
 }
 
 void Ctrl_Online::Mostrar(vx::Object* panel) {
@@ -132,6 +137,10 @@ void Ctrl_Online::Update() {
     Activar(goConectando, creando && fase == Phase::Connecting);
     Activar(goEsperando, creando && fase == Phase::Waiting);
     if (txtCodigo) txtCodigo->text = creando && s ? s->code() : "";
+    if (const std::string codigo = creando && s ? s->code() : ""; codigo != codigoEnlace_) {
+        codigoEnlace_ = codigo;
+        if (txtEnlace) txtEnlace->text = JuegoOnline::ObtEnlaceSala(codigo);
+    }
 
     // A join that ended: a refusal is a wrong or expired code, anything else the server.
     if (uniendo_ && fase == Phase::Ended) {

@@ -1,6 +1,11 @@
 #include "shell/juego_online.h"
 
+#include <utility>
+
+#include "core/log.h"
+#include "core/quote.h"
 #include "core/settings.h"
+#include "online/rooms.h"
 #ifdef VORLIX_HAS_BEAST
 #include "online/beast/beast_link.h"
 #endif
@@ -10,6 +15,10 @@ namespace {
 JuegoOnline::FabricaEnlace& Fabrica() {
     static JuegoOnline::FabricaEnlace fabrica;
     return fabrica;
+}
+JuegoOnline::EnlaceSala& Enlace() {
+    static JuegoOnline::EnlaceSala enlace;
+    return enlace;
 }
 std::unique_ptr<online::Session>& Actual() {
     static std::unique_ptr<online::Session> sesion;
@@ -48,6 +57,29 @@ online::Session* JuegoOnline::Nueva() {
 
 online::Session* JuegoOnline::Sesion() {
     return Actual().get();
+}
+
+void JuegoOnline::SetEnlaceSala(EnlaceSala enlace) {
+    Enlace() = std::move(enlace);
+}
+
+std::string JuegoOnline::ObtEnlaceSala(const std::string& codigo) {
+    return Enlace() && online::IsRoomCode(codigo) ? Enlace()(codigo) : std::string();
+}
+
+std::string JuegoOnline::ObtSalaInicial() {
+    const std::string pedida = vx::Settings::Get("room");
+    if (pedida.empty() || online::IsRoomCode(pedida)) return pedida;
+    vx::Log::Warning("the room " + vx::Quote(pedida) + " is no room's code (six of " +
+                     std::string(online::kCodeAlphabet) + "); the game starts without it");
+    vx::Settings::Set("room", "");  // said once
+    return "";
+}
+
+std::string JuegoOnline::TomarSalaInicial() {
+    const std::string sala = ObtSalaInicial();
+    vx::Settings::Set("room", "");  // a room is joined once, not at every visit of the screen
+    return sala;
 }
 
 void JuegoOnline::Terminar() {

@@ -15,7 +15,9 @@
 #include "app/screen_names.h"
 #include "board/ctrl_caja.h"
 #include "board/ctrl_ficha_actual.h"
+#include "core/log.h"
 #include "core/prefs.h"
+#include "core/settings.h"
 #include "match/ctrl_game.h"
 #include "match/ctrl_turnos_locos.h"
 #include "online/beast/beast_link.h"
@@ -58,6 +60,7 @@ struct SalaOnline : ::testing::Test {
     void TearDown() override {
         JuegoOnline::Terminar();
         JuegoOnline::SetFabricaEnlace({});
+        JuegoOnline::SetEnlaceSala({});
         server->Stop();
         thread.join();
     }
@@ -260,6 +263,76 @@ TEST_F(SalaOnline, TheMenusOnlineButtonOpensTheRoomScreenAndBackReturns) {
     h.Step();
     h.Step();
     EXPECT_EQ(h.engine().activeScreen(), kPantallaMenu);
+}
+
+// The created room's link, where the build makes one (the browser's page), and none where it
+// does not (the desktop) or once the room is cancelled.
+TEST_F(SalaOnline, TheCreatedRoomShowsTheLinkThatJoinsItWhereTheBuildHasOne) {
+    for (const bool conEnlace : {true, false}) {
+        SCOPED_TRACE(conEnlace ? "with a link" : "without");
+        JuegoOnline::SetEnlaceSala(conEnlace ? JuegoOnline::EnlaceSala([](const std::string& c) {
+            return "https://play.example/?room=" + c;
+        })
+                                             : JuegoOnline::EnlaceSala());
+        Tap("EleccionOnline", "BotCrear");
+        ASSERT_TRUE(Pump(nullptr, [&] { return Shown("TxtEsperando"); }));
+        const std::string shown = Obj("CrearSala", "TxtEnlace").Get<vx::Label>()->text;
+        EXPECT_EQ(shown, conEnlace ? "https://play.example/?room=" + CodeShown() : "");
+        Tap("CrearSala", "BotCancelar");
+        EXPECT_EQ(Obj("CrearSala", "TxtEnlace").Get<vx::Label>()->text, "");
+    }
+    EXPECT_EQ(JuegoOnline::ObtEnlaceSala("../x"), "") << "only a room's code makes a link";
+}
+
+// A run started with a room's code (a shared link opened) goes from the menu to that room,
+// once the consent window, where it is shown, has been answered; the code is used once.
+TEST_F(SalaOnline, ARunStartedWithARoomsCodeJoinsItFromTheMenuOnce) {
+    for (const bool consentimiento : {false, true}) {
+        SCOPED_TRACE(consentimiento ? "asked for consent first" : "no consent window");
+        auto other = Friend();
+        other->Create(false);
+        ASSERT_TRUE(Pump(other.get(), [&] { return other->phase() == Session::Phase::Waiting; }));
+        vx::Settings::Set("room", other->code());
+        vx::Settings::Set("country", consentimiento ? "ES" : "US");
+        vx::Prefs::SetInt(PrefKeys::GdprShown, 0);
+        h.engine().LoadScreen(kPantallaMenu);
+        for (int i = 0; i < 5; ++i) h.Step();
+        if (consentimiento) {
+            EXPECT_EQ(h.engine().activeScreen(), kPantallaMenu) << "the consent comes first";
+            h.engine().Find("BotAceptar")->Get<vx::Button>()->onClick();
+            h.Step();
+            h.Step();
+        }
+        EXPECT_EQ(h.engine().activeScreen(), kPantallaOnline);
+        ASSERT_TRUE(Pump(other.get(), [&] {
+            Session* mine = JuegoOnline::Sesion();
+            return mine && mine->phase() == Session::Phase::Playing &&
+                   other->phase() == Session::Phase::Playing;
+        }));
+        EXPECT_EQ(JuegoOnline::Sesion()->seat(), 2);
+        EXPECT_EQ(JuegoOnline::ObtSalaInicial(), "");
+        JuegoOnline::Terminar();
+        h.engine().LoadScreen(kPantallaMenu);
+        h.Step();
+        h.Step();
+        EXPECT_EQ(h.engine().activeScreen(), kPantallaMenu) << "the room is not joined again";
+        h.engine().LoadScreen(kPantallaOnline);
+        h.Step();
+    }
+}
+
+TEST_F(SalaOnline, AStartingRoomThatIsNoRoomsCodeIsLeftOutWithOneWarning) {
+    for (const char* mal : {"ABC23", "ABC2345", "abc234", "ABC10O", "../../x"}) {
+        SCOPED_TRACE(mal);
+        vx::Settings::Set("room", mal);
+        vx::Log::Capture log;
+        EXPECT_EQ(JuegoOnline::ObtSalaInicial(), "");
+        EXPECT_EQ(JuegoOnline::ObtSalaInicial(), "");
+        EXPECT_EQ(log.Count("no room's code"), 1u);
+    }
+    vx::Settings::Set("room", "ABC234");
+    EXPECT_EQ(JuegoOnline::TomarSalaInicial(), "ABC234");
+    EXPECT_EQ(JuegoOnline::TomarSalaInicial(), "");
 }
 
 // A whole match: the game's screens on one side, the friend's session on the other.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "online/beast/beast.h"
@@ -302,6 +303,89 @@ TEST_F(ServerRun, PageFilesStayInsideTheirFolder) {
     EXPECT_EQ(res.result_int(), 200u);
     EXPECT_EQ(res.body(), "<p>vorlix</p>");
     EXPECT_EQ(res[beast::http::field::content_type], "text/html; charset=utf-8");
+}
+
+TEST(PageEncodings, AnAcceptEncodingHeaderTakesWhatItNamesUnlessWithQZero) {
+    const struct {
+        std::string_view header, encoding;
+        bool taken;
+    } cases[] = {
+        {"gzip, deflate, br", "br", true},
+        {"gzip, deflate, br", "gzip", true},
+        {"gzip", "br", false},
+        {"", "gzip", false},
+        {"BR", "br", true},
+        {" br ;q=0.5", "br", true},
+        {"br;q=0, gzip", "br", false},
+        {"br;q=0.000", "br", false},
+        {"br;q=0.01", "br", true},
+        {"*", "br", true},
+        {"*;q=0, gzip", "br", false},
+        {"*, br;q=0", "br", false},
+        {"brotli", "br", false},
+        {"gzip-ish", "gzip", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TakesEncoding(c.header, c.encoding), c.taken) << c.header << " / " << c.encoding;
+}
+
+TEST_F(ServerRun, APageFileGoesAsTheCompressedCopyTheBrowserTakes) {
+    vx::test::ScratchFolder outside{"online-outside"};
+    std::ofstream(page.path() / "index.wasm") << "wasm";
+    std::ofstream(page.path() / "index.wasm.br") << "wasm in brotli";
+    std::ofstream(page.path() / "index.wasm.gz") << "wasm in gzip";
+    std::ofstream(page.path() / "index.js") << "js";
+    std::ofstream(page.path() / "index.js.gz") << "js in gzip";
+    std::ofstream(outside.path() / "x.br") << "not the page's";
+    std::filesystem::create_symlink(outside.path() / "x.br", page.path() / "index.js.br");
+    const struct {
+        std::string target, accepted, body, encoding, type;
+    } cases[] = {
+        {"/index.wasm", "gzip, deflate, br", "wasm in brotli", "br", "application/wasm"},
+        {"/index.wasm", "gzip", "wasm in gzip", "gzip", "application/wasm"},
+        {"/index.wasm", "", "wasm", "", "application/wasm"},
+        {"/index.wasm", "br;q=0, gzip;q=0", "wasm", "", "application/wasm"},
+        // A copy that lies outside the folder is no copy.
+        {"/index.js", "br, gzip", "js in gzip", "gzip", "text/javascript"},
+        {"/index.js", "br", "js", "", "text/javascript"},
+        {"/?room=ABC234", "br", "<p>vorlix</p>", "", "text/html; charset=utf-8"},
+    };
+    auto get = [this](const std::string& target, const std::string& accepted,
+                      const std::string& tag = "") {
+        boost::asio::io_context io;
+        beast::tcp_stream http(io);
+        http.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), server->Port()));
+        beast::http::request<beast::http::empty_body> req(beast::http::verb::get, target, 11);
+        req.set(beast::http::field::host, "127.0.0.1");
+        if (!accepted.empty()) req.set(beast::http::field::accept_encoding, accepted);
+        if (!tag.empty()) req.set(beast::http::field::if_none_match, tag);
+        beast::http::write(http, req);
+        beast::flat_buffer in;
+        beast::http::response<beast::http::string_body> res;
+        beast::http::read(http, in, res);
+        return res;
+    };
+    std::set<std::string> tags, bodies;
+    for (const auto& c : cases) {
+        bodies.insert(c.body);
+        SCOPED_TRACE(c.target + " / " + c.accepted);
+        const auto res = get(c.target, c.accepted);
+        EXPECT_EQ(res.result_int(), 200u);
+        EXPECT_EQ(res.body(), c.body);
+        EXPECT_EQ(res[beast::http::field::content_encoding], c.encoding);
+        EXPECT_EQ(res[beast::http::field::content_type], c.type);
+        EXPECT_EQ(res[beast::http::field::vary], "Accept-Encoding");
+        EXPECT_EQ(res[beast::http::field::cache_control], "no-cache");
+        const std::string tag(res[beast::http::field::etag]);
+        ASSERT_EQ(tag.size(), 18u) << tag;
+        tags.insert(tag);
+        // Asked again with its tag: unchanged, no body.
+        const auto again = get(c.target, c.accepted, tag);
+        EXPECT_EQ(again.result_int(), 304u);
+        EXPECT_EQ(again.body(), "");
+        EXPECT_EQ(get(c.target, c.accepted, "\"0000000000000000\"").result_int(), 200u);
+    }
+    EXPECT_EQ(tags.size(), bodies.size()) << "each copy has its own tag";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ import { checkLandscape } from './landscape_check.mjs';
 import { checkAudioContextThatThrows, checkBadAddressValues, checkReloadKeepsChoices, checkStorageFaults }
   from './keeping.mjs';
 import { checkFirstVisitFigures, checkInstallable, checkNewBuildTakesOver, checkOffline } from './installing.mjs';
+import { checkBadRoomInAddress, checkOnlineMatch } from './online.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -272,6 +273,7 @@ async function main() {
     installing: [checkOffline, checkNewBuildTakesOver, checkFirstVisitFigures, checkInstallable],
     update: [checkNewBuildTakesOver],
     landscape: [checkLandscape],
+    online: [checkOnlineMatch, checkBadRoomInAddress],
   };
   if (only) {
     try {

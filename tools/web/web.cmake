@@ -58,7 +58,7 @@ function(vorlix_web_page target full_font)
     ${web}/shell.html ${web}/pre.js ${web}/library_funcs.txt ${web}/sw.js ${font} ${assets}
     ${CMAKE_SOURCE_DIR}/tools/web/finish_page.py)
   target_link_options(${target} PRIVATE
-    --shell-file ${web}/shell.html --pre-js ${web}/pre.js -lidbfs.js
+    --shell-file ${web}/shell.html --pre-js ${web}/pre.js -lidbfs.js -lwebsocket.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file ${font}@/assets/fonts/DejaVuSans.ttf"
     -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=ccall,callMain -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMINIFY_HTML=0

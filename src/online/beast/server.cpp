@@ -1,6 +1,9 @@
 #include "online/beast/server.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <utility>
@@ -51,7 +54,74 @@ std::string_view ContentType(const std::filesystem::path& p) {
     return "application/octet-stream";
 }
 
+// The tag of a file's bytes (FNV-1a, 64 bits): equal bytes, equal tags, across restarts too.
+std::string EntityTag(std::string_view bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string tag = "\"";
+    for (int shift = 60; shift >= 0; shift -= 4) tag += kHex[(h >> shift) & 0xf];
+    return tag + "\"";
+}
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
+
+bool TakesEncoding(std::string_view accepted, std::string_view encoding) {
+    bool taken = false;
+    while (!accepted.empty()) {
+        const size_t comma = accepted.find(',');
+        std::string_view item = accepted.substr(0, comma);
+        accepted =
+            comma == std::string_view::npos ? std::string_view() : accepted.substr(comma + 1);
+        const size_t semicolon = item.find(';');
+        const std::string_view name = Trimmed(item.substr(0, semicolon));
+        // "q=0" (or 0.0, 0.000) refuses it, whatever else the header says.
+        bool refused = false;
+        if (semicolon != std::string_view::npos) {
+            std::string_view q = Trimmed(item.substr(semicolon + 1));
+            if (q.size() >= 2 && (q[0] == 'q' || q[0] == 'Q') && q[1] == '=') {
+                q.remove_prefix(2);
+                refused = !q.empty() && q.find_first_not_of("0.") == std::string_view::npos;
+            }
+        }
+        if (SameLetters(name, encoding)) return !refused;
+        if (name == "*") taken = !refused;
+    }
+    return taken;
+}
+
+PageCopy ChoosePageCopy(const std::filesystem::path& root, const std::filesystem::path& file,
+                        std::string_view accepted) {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::canonical(root, ec);
+    if (!ec) {
+        const std::string rel = file.lexically_relative(base).generic_string();
+        for (const auto& [encoding, suffix] :
+             {std::pair<std::string_view, std::string_view>{"br", ".br"}, {"gzip", ".gz"}}) {
+            if (!TakesEncoding(accepted, encoding)) continue;
+            // The copy is held to the same rules as any file of the folder.
+            if (auto copy = PageFile(root, "/" + rel + std::string(suffix)))
+                return {*copy, encoding};
+        }
+    }
+    return {file, {}};
+}
 
 // The page file a request's target names, or none: see server.h for what is allowed.
 std::optional<std::filesystem::path> PageFile(const std::filesystem::path& root,
@@ -189,21 +259,49 @@ class Peer : public std::enable_shared_from_this<Peer> {
         const auto file = PageFile(server_.options.page,
                                    std::string_view(req.target().data(), req.target().size()));
         if (!file) return Respond(http::status::not_found, "not found\n", "");
-        const vx::FileContent content = vx::ReadFileLimited(*file, kMaxPageFile);
+        const auto accepted = req[http::field::accept_encoding];
+        const PageCopy copy = ChoosePageCopy(server_.options.page, *file,
+                                             std::string_view(accepted.data(), accepted.size()));
+        const vx::FileContent content = vx::ReadFileLimited(copy.file, kMaxPageFile);
         if (!content.bytes) return Respond(http::status::not_found, "not found\n", "");
-        Respond(http::status::ok, *content.bytes, ContentType(*file));
+        // The type is the file's own whatever copy is sent (the wasm compiles while it arrives
+        // only as application/wasm); the tag is the copy's, as its bytes are what is sent.
+        auto res = NewResponse(http::status::ok, ContentType(*file));
+        res->set(http::field::vary, "Accept-Encoding");
+        if (!copy.encoding.empty())
+            res->set(http::field::content_encoding, std::string(copy.encoding));
+        const std::string tag = EntityTag(*content.bytes);
+        res->set(http::field::etag, tag);
+        const auto asked = req[http::field::if_none_match];
+        if (std::string_view(asked.data(), asked.size()) == tag) {
+            res->result(http::status::not_modified);
+            return Answer(std::move(res), true);
+        }
+        res->body() = *content.bytes;
+        Answer(std::move(res), false);
     }
 
-    void Respond(http::status status, std::string body, std::string_view type) {
+    std::shared_ptr<http::response<http::string_body>> NewResponse(http::status status,
+                                                                   std::string_view type) {
         auto res = std::make_shared<http::response<http::string_body>>(status, 11);
         res->set(http::field::content_type, std::string(type.empty() ? "text/plain" : type));
         res->set(http::field::cache_control, "no-cache");
         res->set("X-Content-Type-Options", "nosniff");
         res->keep_alive(false);
-        const bool head = parser_->get().method() == http::verb::head;
+        return res;
+    }
+
+    void Respond(http::status status, std::string body, std::string_view type) {
+        auto res = NewResponse(status, type);
         res->body() = std::move(body);
-        res->prepare_payload();
-        if (head) res->body().clear();
+        Answer(std::move(res), false);
+    }
+
+    // `noBody`: an answer that never has one (304).
+    void Answer(std::shared_ptr<http::response<http::string_body>> res, bool noBody) {
+        const bool head = parser_->get().method() == http::verb::head;
+        if (!noBody) res->prepare_payload();
+        if (head || noBody) res->body().clear();
         http::async_write(stream_, *res,
                           [self = shared_from_this(), res](beast::error_code, size_t) {
                               beast::error_code ignored;

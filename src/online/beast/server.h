@@ -7,7 +7,9 @@
 // What a connection may do, whoever is at the other end:
 //   - an HTTP request: its header at most 8 KB, no body; GET or HEAD of a file inside the page
 //     folder (a path of letters, digits, '.', '-', '_' and '/', no part beginning with a dot,
-//     and the file, links followed, still inside the folder), or the WebSocket upgrade;
+//     and the file, links followed, still inside the folder), or the WebSocket upgrade; a
+//     file is sent as its compressed copy to a browser that takes it, with an ETag that a
+//     browser's next request may name to get "304 Not Modified" instead;
 //   - the upgrade only from a page of this server (an Origin header, when there is one, naming
 //     the Host the request was sent to: a browser then cannot be made to play from another
 //     site's page);
@@ -45,6 +47,19 @@ struct ServerOptions {
 // The file of the page folder `root` that a request's target names, or none (see above).
 std::optional<std::filesystem::path> PageFile(const std::filesystem::path& root,
                                               std::string_view target);
+
+// What is sent for a page file `file` (as PageFile found it) to a browser whose
+// Accept-Encoding header is `accepted`: its Brotli copy (FILE.br), else its gzip copy
+// (FILE.gz), when the browser takes that encoding and the copy lies in the folder too; else
+// the file itself, with no encoding.
+struct PageCopy {
+    std::filesystem::path file;
+    std::string_view encoding;  // "br", "gzip", or empty
+};
+PageCopy ChoosePageCopy(const std::filesystem::path& root, const std::filesystem::path& file,
+                        std::string_view accepted);
+// Whether an Accept-Encoding header takes `encoding` (named, or "*", and not with q=0).
+bool TakesEncoding(std::string_view accepted, std::string_view encoding);
 
 class Server {
   public:

@@ -45,6 +45,7 @@
 #include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/frame_pacing.h"
+#include "online/rooms.h"
 #include "platform/host.h"
 #include "platform/sdl/window.h"
 
@@ -263,6 +264,7 @@ std::string AddressRefusal(std::string_view key, std::string_view value) {
     if (key == "debug_players") return value == "1" || value == "2" ? "" : "not 1 or 2";
     if (key == "debug_crazy") return value == "0" || value == "1" ? "" : "not 0 or 1";
     if (key == "debug_moves") return ColumnList(value) ? "" : "not columns 0-6 such as 3,2,4";
+    if (key == "room") return vorlix::online::IsRoomCode(value) ? "" : "not a room's code";
     return "not a setting an address may set";
 }
 }  // namespace vx::sdl
