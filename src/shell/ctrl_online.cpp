@@ -30,6 +30,7 @@ void Ctrl_Online::Start() {
     escrito_.clear();
     Mostrar(vUnirse.get());
     for (char letra : sala) Escribir(letra);
+    Unirse();  // the room of the link the game was opened with: nothing to confirm
 }
 
 void Ctrl_Online::Mostrar(vx::Object* panel) {
