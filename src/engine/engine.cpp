@@ -420,7 +420,7 @@ void Engine::RunPosted() {
 }
 
 long long Engine::SkipIdleFrames(float deltaTime, long long maxFrames) {
-    if (!quiet_ || Busy()) return 0;
+    if (Busy() || (!quiet_ && UpdatesMotion() != Motion::Still)) return 0;
     const double due = NextDueTime();
     const double dt = double(std::max(0.0f, deltaTime));
     // Nothing due: only input can bring the next change, and a headless run has none to wait
@@ -521,18 +521,22 @@ const std::vector<Component*>& Engine::ShownComponents() const {
     return shown_;
 }
 
-void Engine::RunUpdates() {
-    // Collected before the calls: what an Update creates is updated from the next frame on.
-    // Collected components stay allocated until the end of the frame, so the pointers hold.
-    const unsigned long long shape = shape_;
+const std::vector<Component*>& Engine::UpdateList() const {
     if (updateShape_ != shape_) {
         updateList_.clear();
         for (Component* c : ShownComponents())
             if (!c->noUpdate_) updateList_.push_back(c);
         updateShape_ = shape_;
     }
+    return updateList_;
+}
+
+void Engine::RunUpdates() {
+    // Collected before the calls: what an Update creates is updated from the next frame on.
+    // Collected components stay allocated until the end of the frame, so the pointers hold.
+    const unsigned long long shape = shape_;
     bool anyDefault = false;
-    for (Component* c : updateList_) {
+    for (Component* c : UpdateList()) {
         // Every collected component was shown; only a change of the tree since can hide one.
         if (!c->started_ || c->stopped_ || (shape_ != shape && !c->object().activeInHierarchy()))
             continue;
@@ -553,6 +557,18 @@ bool Engine::Busy() const {
     for (const Component* c : ShownComponents())
         if (c->Moving()) return true;
     return false;
+}
+
+Motion Engine::UpdatesMotion() const {
+    Motion all = Motion::Still;
+    for (const Component* c : UpdateList()) {
+        // A component whose Update turned out to be the default one does nothing.
+        if (c->noUpdate_ || c->stopped_ || !c->started_) continue;
+        const Motion m = c->NextUpdate();
+        if (m == Motion::Moving || c->Moving()) return Motion::Moving;
+        if (m == Motion::Unknown) all = Motion::Unknown;
+    }
+    return all;
 }
 
 double Engine::NextDueTime() const {

@@ -68,6 +68,11 @@ using Template = std::function<Object&(Engine&, Object* parent)>;
 // of its edges or corners, so that layouts fit portrait and landscape windows alike.
 enum class Anchor { Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight };
 
+// What a component's next Update would do if nothing else happened before it (no input, no
+// timed sequence, no change of the tree): nothing at all, something (drawn or not), or the
+// component does not say.
+enum class Motion { Unknown, Still, Moving };
+
 class Component {
   public:
     virtual ~Component() = default;
@@ -83,6 +88,11 @@ class Component {
     // show (a fade of sound, a count of frames): the window's loop then keeps running at the
     // display rate instead of sleeping. Movement that is drawn keeps the loop awake by itself.
     virtual bool Moving() const { return false; }
+    // What the next Update would do (see Motion). Asked only of shown components with an
+    // Update of their own, and only by a headless run deciding whether frames can be skipped:
+    // a component that answers Still must change nothing, drawn or not, in that Update. One
+    // that does not answer leaves the question to a look at what is drawn.
+    virtual Motion NextUpdate() const { return Motion::Unknown; }
 
     Object& object() const { return *object_; }
     Engine& engine() const;
@@ -349,6 +359,9 @@ class Engine {
     // components woken. Equal counts mean the same tree, so what was collected from it
     // (the components to update, a list of what is drawn) still holds.
     unsigned long long shapeVersion() const { return shape_; }
+    // What the shown components' next Update calls would do together: Moving when one moves
+    // (its NextUpdate or Moving says so), else Unknown when one does not say, else Still.
+    Motion UpdatesMotion() const;
     // Game time of the earliest wait of a timed sequence or delayed removal still to come;
     // infinity when there is none. A wait begun in the frame just run may already be due.
     double NextDueTime() const;
@@ -360,12 +373,12 @@ class Engine {
     // The last frame ran Update calls and nothing else: no posted task, input, Start call,
     // timed sequence, new object, removal or screen load.
     bool lastFrameQuiet() const { return quiet_; }
-    // After a quiet frame that changed nothing shown, while nothing is Busy, the frames up to
-    // the next due time would do nothing either: advances the clock over them as frames of
-    // `deltaTime` would (the same sums), without running them, so that the next Step is the
-    // first frame whose time reaches the due time. At most `maxFrames`; returns how many.
-    // Whether the frame changed what is shown is the caller's to know (a backend compares
-    // what it draws).
+    // While nothing is Busy, after a quiet frame that changed nothing shown or whenever every
+    // Update says it is still (UpdatesMotion), the frames up to the next due time would do
+    // nothing: advances the clock over them as frames of `deltaTime` would (the same sums),
+    // without running them, so that the next Step is the first frame whose time reaches the
+    // due time. At most `maxFrames`; returns how many. Whether a quiet frame changed what is
+    // shown is the caller's to know (a backend compares what it draws).
     long long SkipIdleFrames(float deltaTime, long long maxFrames);
 
   private:
@@ -405,6 +418,8 @@ class Engine {
     void FreeRemoved(std::vector<std::unique_ptr<Object>>& list);
     // The shown components in tree order, collected again when the tree changed.
     const std::vector<Component*>& ShownComponents() const;
+    // The shown components with an Update of their own, collected again when the tree changed.
+    const std::vector<Component*>& UpdateList() const;
     void Reshaped() { ++shape_; }
 
     std::vector<std::unique_ptr<Object>> roots_;
@@ -413,8 +428,8 @@ class Engine {
     std::vector<SequenceEntry> sequences_;
     // The shown components with an Update of their own, kept like shown_; a component whose
     // Update turns out to be the default one leaves it at the next frame.
-    std::vector<Component*> updateList_;
-    unsigned long long updateShape_ = ~0ull;
+    mutable std::vector<Component*> updateList_;
+    mutable unsigned long long updateShape_ = ~0ull;
     mutable std::vector<Component*> shown_;
     mutable unsigned long long shownShape_ = ~0ull;  // the tree shown_ was collected from
     unsigned long long shape_ = 0;

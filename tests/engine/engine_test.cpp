@@ -277,6 +277,73 @@ TEST_F(EngineTest, TemplatesCopyUnderAParentOrAtAWorldPosition) {
     EXPECT_NE(b.Find("face"), nullptr);
 }
 
+// A component that says what its next Update does, and counts the Updates it gets.
+struct Teller : vx::Component {
+    vx::Motion says = vx::Motion::Still;
+    bool moving = false;  // the window loop's question, which implies motion too
+    bool fails = false;
+    int updates = 0;
+    void Update() override {
+        ++updates;
+        if (fails) throw std::runtime_error("broken");
+    }
+    vx::Motion NextUpdate() const override { return says; }
+    bool Moving() const override { return moving; }
+};
+// A component with the default Update: it leaves the Update calls and answers nothing.
+struct Quiet : vx::Component {};
+
+TEST(UpdatesMotion, IsWhatTheShownUpdatesSayTogether) {
+    using M = vx::Motion;
+    struct Case {
+        const char* what;
+        M first, second;
+        bool secondMoving, secondHidden;
+        M expected;
+    };
+    const Case cases[] = {
+        {"both still", M::Still, M::Still, false, false, M::Still},
+        {"one moves", M::Still, M::Moving, false, false, M::Moving},
+        {"one does not say", M::Still, M::Unknown, false, false, M::Unknown},
+        {"a move outweighs a silence", M::Unknown, M::Moving, false, false, M::Moving},
+        {"a fade the drawing does not show", M::Still, M::Still, true, false, M::Moving},
+        {"a hidden mover is left out", M::Still, M::Moving, true, true, M::Still},
+        {"a hidden silence is left out", M::Still, M::Unknown, false, true, M::Still},
+    };
+    for (const Case& c : cases) {
+        vx::Headless h;
+        vx::Engine& e = h.engine();
+        auto& first = e.Create("first").Add<Teller>();
+        e.Create("quiet").Add<Quiet>();
+        vx::Object& other = e.Create("second");
+        auto& second = other.Add<Teller>();
+        h.Step();
+        first.says = c.first;
+        second.says = c.second;
+        second.moving = c.secondMoving;
+        other.SetActive(!c.secondHidden);
+        EXPECT_EQ(e.UpdatesMotion(), c.expected) << c.what;
+    }
+}
+
+TEST(UpdatesMotion, AComponentNotYetStartedOrStoppedIsNotAsked) {
+    vx::Headless h;
+    vx::Engine& e = h.engine();
+    vx::Object& later = e.Create("later");
+    later.SetActive(false);
+    later.Add<Teller>().says = vx::Motion::Moving;
+    h.Step();
+    EXPECT_EQ(e.UpdatesMotion(), vx::Motion::Still);
+    later.SetActive(true);  // shown: its Start is due, which the engine's Busy tells
+    EXPECT_TRUE(e.Busy());
+    h.Step();
+    EXPECT_EQ(e.UpdatesMotion(), vx::Motion::Moving);
+    later.Get<Teller>()->fails = true;
+    vx::Log::Capture log;
+    h.Step();  // its Update throws: the component is stopped and gets no more calls
+    EXPECT_EQ(e.UpdatesMotion(), vx::Motion::Still);
+}
+
 TEST(Glide, NeverOvershootsAndAFrameTimeOfZeroDoesNotMove) {
     struct Case {
         vx::Vec3 from, to;
