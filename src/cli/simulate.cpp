@@ -455,6 +455,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     Headless h;
     h.audio().SetLimit(0);  // nothing here reads what was played
     h.SetTimeJump(config.timeJump);
+    h.SetCheckStill(config.checkStill);
     // The analytics check answers in the frame after it starts, never from a thread.
     WorkOnEngine trabajo(h.engine());
     const Ctrl_Caja* caja = nullptr;
@@ -544,6 +545,8 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     informe.level = config.cpuLevel > 0 ? config.cpuLevel
                                         : Prefs::GetInt(vorlix::PrefKeys::IaNivel,
                                                         vorlix::PrefKeys::IaNivelDefault);
+    informe.stillFramesThatChanged = h.stillFramesThatChanged();
+    informe.stillJumps = h.stillJumps();
     informe.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     return informe;

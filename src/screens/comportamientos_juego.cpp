@@ -26,6 +26,11 @@ void AparicionPuntero::Update() {
     object().scale = 0.75f + 0.25f * u;
 }
 
+vx::Motion AparicionPuntero::NextUpdate() const {
+    // Updated in the frame before and fully popped in: it sets the same scale again.
+    return ultimoFrame_ == engine().frame() && t_ >= 1 ? vx::Motion::Still : vx::Motion::Moving;
+}
+
 void ToqueTemprano::Update() {
     if (!game) return;
     const Ctrl_FichaActual& puntero = *game->fichaAct;
@@ -39,6 +44,10 @@ void ToqueTemprano::Update() {
     const vx::Pointer& p = engine().pointer();
     if (p.released && !puntero.ready && game->iniciado && game->EnBandaDeToque(p.position))
         columna_ = game->ctrlCaja->ObtColumnaCLickMasCercana();
+}
+
+vx::Motion ToqueTemprano::NextUpdate() const {
+    return columna_ < 0 && !engine().pointer().released ? vx::Motion::Still : vx::Motion::Moving;
 }
 
 void AnimPolvo::Update() {
