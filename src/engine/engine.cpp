@@ -560,12 +560,26 @@ bool Engine::Busy() const {
 }
 
 Motion Engine::UpdatesMotion() const {
-    Motion all = Motion::Still;
-    for (const Component* c : UpdateList()) {
+    const std::vector<Component*>& list = UpdateList();
+    auto moving = [](const Component* c) {
         // A component whose Update turned out to be the default one does nothing.
-        if (c->noUpdate_ || c->stopped_ || !c->started_) continue;
+        if (c->noUpdate_ || c->stopped_ || !c->started_) return Motion::Still;
         const Motion m = c->NextUpdate();
-        if (m == Motion::Moving || c->Moving()) return Motion::Moving;
+        return c->Moving() ? Motion::Moving : m;
+    };
+    // What moved when last asked mostly moves still (a falling piece, a fading puff): asked
+    // first, it spares the others' answers in every frame of the movement.
+    if (lastMoverShape_ == shape_ && lastMover_ < list.size() &&
+        moving(list[lastMover_]) == Motion::Moving)
+        return Motion::Moving;
+    Motion all = Motion::Still;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Motion m = moving(list[i]);
+        if (m == Motion::Moving) {
+            lastMover_ = i;
+            lastMoverShape_ = shape_;
+            return Motion::Moving;
+        }
         if (m == Motion::Unknown) all = Motion::Unknown;
     }
     return all;

@@ -430,6 +430,9 @@ class Engine {
     // Update turns out to be the default one leaves it at the next frame.
     mutable std::vector<Component*> updateList_;
     mutable unsigned long long updateShape_ = ~0ull;
+    // Where UpdatesMotion last found a mover in updateList_, and the tree it was found in.
+    mutable size_t lastMover_ = 0;
+    mutable unsigned long long lastMoverShape_ = ~0ull;
     mutable std::vector<Component*> shown_;
     mutable unsigned long long shownShape_ = ~0ull;  // the tree shown_ was collected from
     unsigned long long shape_ = 0;
