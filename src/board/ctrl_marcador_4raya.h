@@ -12,7 +12,7 @@ class Ctrl_Marcador4Raya : public vx::Component {
   public:
     void Update() override;
     vx::Motion NextUpdate() const override {
-        return velRot != 0 ? vx::Motion::Moving : vx::Motion::Still;
+        return velRot != 0 ? vx::Motion::Alone : vx::Motion::Still;
     }
 };
 

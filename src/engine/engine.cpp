@@ -420,12 +420,21 @@ void Engine::RunPosted() {
 }
 
 long long Engine::SkipIdleFrames(float deltaTime, long long maxFrames) {
-    if (Busy() || (!quiet_ && UpdatesMotion() != Motion::Still)) return 0;
+    if (Busy()) return 0;
+    const Motion motion = UpdatesMotion();
+    // A component that does not say: the caller's quiet frame that changed nothing shown.
+    if (motion == Motion::Moving || (motion == Motion::Unknown && !quiet_)) return 0;
     const double due = NextDueTime();
-    const double dt = double(std::max(0.0f, deltaTime));
+    const float frameTime = std::max(0.0f, deltaTime);
+    const double dt = double(frameTime);
     // Nothing due: only input can bring the next change, and a headless run has none to wait
     // for.
     if (!(dt > 0) || std::isinf(due)) return 0;
+    std::vector<Component*> alone;
+    if (motion == Motion::Alone)
+        for (Component* c : UpdateList())
+            if (c->started_ && !c->stopped_ && !c->noUpdate_ && c->NextUpdate() == Motion::Alone)
+                alone.push_back(c);
     // The same sums as frames of `dt` make, so that the frame run next has the clock it would
     // have had; it is the first whose time reaches the due time.
     long long skipped = 0;
@@ -433,6 +442,15 @@ long long Engine::SkipIdleFrames(float deltaTime, long long maxFrames) {
         time_ += dt;
         ++frame_;
         ++skipped;
+        if (alone.empty()) continue;
+        deltaTime_ = frameTime;
+        clock_ = {time_, frame_, deltaTime_};
+        inFrame_ = true;
+        // In tree order, as the frame's Update calls; one that hid itself gets no more.
+        for (Component* c : alone)
+            if (!c->stopped_ && c->object().activeInHierarchy())
+                Guarded(*c, "Update", [c] { c->Update(); });
+        inFrame_ = false;
     }
     return skipped;
 }
@@ -572,7 +590,7 @@ Motion Engine::UpdatesMotion() const {
     if (lastMoverShape_ == shape_ && lastMover_ < list.size() &&
         moving(list[lastMover_]) == Motion::Moving)
         return Motion::Moving;
-    Motion all = Motion::Still;
+    bool unknown = false, alone = false;
     for (size_t i = 0; i < list.size(); ++i) {
         const Motion m = moving(list[i]);
         if (m == Motion::Moving) {
@@ -580,9 +598,10 @@ Motion Engine::UpdatesMotion() const {
             lastMoverShape_ = shape_;
             return Motion::Moving;
         }
-        if (m == Motion::Unknown) all = Motion::Unknown;
+        unknown = unknown || m == Motion::Unknown;
+        alone = alone || m == Motion::Alone;
     }
-    return all;
+    return unknown ? Motion::Unknown : alone ? Motion::Alone : Motion::Still;
 }
 
 double Engine::NextDueTime() const {

@@ -70,8 +70,11 @@ enum class Anchor { Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomL
 
 // What a component's next Update would do if nothing else happened before it (no input, no
 // timed sequence, no change of the tree): nothing at all, something (drawn or not), or the
-// component does not say.
-enum class Motion { Unknown, Still, Moving };
+// component does not say. `Alone`: it changes its own object's drawing (and may hide that
+// object) from nothing but its own state and the clock, and nothing else reads what it
+// changes: a puff, a spin. Frames skipped around it are made up by calling its Update once for
+// each of them, with the clock each would have had.
+enum class Motion { Unknown, Still, Moving, Alone };
 
 class Component {
   public:
@@ -360,7 +363,8 @@ class Engine {
     // (the components to update, a list of what is drawn) still holds.
     unsigned long long shapeVersion() const { return shape_; }
     // What the shown components' next Update calls would do together: Moving when one moves
-    // (its NextUpdate or Moving says so), else Unknown when one does not say, else Still.
+    // (its NextUpdate or Moving says so), else Unknown when one does not say, else Alone when
+    // one moves alone, else Still.
     Motion UpdatesMotion() const;
     // Game time of the earliest wait of a timed sequence or delayed removal still to come;
     // infinity when there is none. A wait begun in the frame just run may already be due.
@@ -374,11 +378,12 @@ class Engine {
     // timed sequence, new object, removal or screen load.
     bool lastFrameQuiet() const { return quiet_; }
     // While nothing is Busy, after a quiet frame that changed nothing shown or whenever every
-    // Update says it is still (UpdatesMotion), the frames up to the next due time would do
-    // nothing: advances the clock over them as frames of `deltaTime` would (the same sums),
-    // without running them, so that the next Step is the first frame whose time reaches the
-    // due time. At most `maxFrames`; returns how many. Whether a quiet frame changed what is
-    // shown is the caller's to know (a backend compares what it draws).
+    // Update says it is still or moves alone (UpdatesMotion), the frames up to the next due
+    // time would do nothing else: advances the clock over them as frames of `deltaTime` would
+    // (the same sums), calling only the Updates of the components that move alone, so that
+    // the next Step is the first frame whose time reaches the due time. At most `maxFrames`;
+    // returns how many. Whether a quiet frame changed what is shown is the caller's to know (a
+    // backend compares what it draws).
     long long SkipIdleFrames(float deltaTime, long long maxFrames);
 
   private:

@@ -400,8 +400,9 @@ void DefaultFocus::Update() {
 }
 
 Motion DefaultFocus::NextUpdate() const {
-    // Shown again after a gap, or waiting for a window above it to close: the focus may move.
-    return seenFrame_ == engine().frame() && !pending_ ? Motion::Still : Motion::Unknown;
+    // Shown again after a gap, or waiting for a window above it to close, the focus may move;
+    // otherwise it only counts frames, skipped ones too, so that a skip is no gap.
+    return seenFrame_ == engine().frame() && !pending_ ? Motion::Alone : Motion::Unknown;
 }
 
 void BackButton::Awake() {

@@ -27,8 +27,9 @@ void AparicionPuntero::Update() {
 }
 
 vx::Motion AparicionPuntero::NextUpdate() const {
-    // Updated in the frame before and fully popped in: it sets the same scale again.
-    return ultimoFrame_ == engine().frame() && t_ >= 1 ? vx::Motion::Still : vx::Motion::Moving;
+    // Updated in the frame before, it only scales its own object; called in every frame
+    // (skipped ones too), it never takes a skip for the pointer being shown again.
+    return ultimoFrame_ == engine().frame() ? vx::Motion::Alone : vx::Motion::Moving;
 }
 
 void ToqueTemprano::Update() {

@@ -51,7 +51,7 @@ class AnimPolvo : public vx::Component {
     float duracion = 0.6f;
 
     void Update() override;
-    vx::Motion NextUpdate() const override { return vx::Motion::Moving; }
+    vx::Motion NextUpdate() const override { return vx::Motion::Alone; }
 
   private:
     float t_ = 0;
@@ -65,7 +65,7 @@ class ParticulasWin : public vx::Component {
 
     void Update() override;
     vx::Motion NextUpdate() const override {
-        return object().children().empty() ? vx::Motion::Still : vx::Motion::Moving;
+        return object().children().empty() ? vx::Motion::Still : vx::Motion::Alone;
     }
 };
 

@@ -309,6 +309,9 @@ TEST(UpdatesMotion, IsWhatTheShownUpdatesSayTogether) {
         {"a fade the drawing does not show", M::Still, M::Still, true, false, M::Moving},
         {"a hidden mover is left out", M::Still, M::Moving, true, true, M::Still},
         {"a hidden silence is left out", M::Still, M::Unknown, false, true, M::Still},
+        {"one moves alone", M::Still, M::Alone, false, false, M::Alone},
+        {"a silence outweighs moving alone", M::Unknown, M::Alone, false, false, M::Unknown},
+        {"a move outweighs moving alone", M::Alone, M::Moving, false, false, M::Moving},
     };
     for (const Case& c : cases) {
         vx::Headless h;

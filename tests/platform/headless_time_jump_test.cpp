@@ -129,6 +129,50 @@ TEST(TimeJump, OnTheComponentsWordTheFrameThatWaitsAgainIsFollowedByAJump) {
     EXPECT_NEAR(h.engine().time() - antes, 1.0, 1e-6);
 }
 
+// A puff: grows a little every frame from the frame time alone and hides itself when grown;
+// it keeps the clock of each of its Updates. A sequence wakes the scene every second.
+struct Soplo : vx::Component {
+    std::vector<double> veces;
+    std::vector<long long> frames;
+    void Start() override { StartSequence(Latido()); }
+    void Update() override {
+        object().scale += engine().deltaTime() * 0.37f;
+        veces.push_back(engine().time());
+        frames.push_back(engine().frame());
+        if (object().scale > 1.5f) object().SetActive(false);
+    }
+    vx::Motion NextUpdate() const override { return vx::Motion::Alone; }
+    vx::Sequence Latido() {
+        for (;;) co_await vx::Wait(1.0f);
+    }
+};
+
+TEST(TimeJump, WhatMovesAloneIsCalledForEverySkippedFrameAndEndsAsFrameByFrame) {
+    struct Visto {
+        float escala;
+        bool activo;
+        std::vector<double> veces;
+        std::vector<long long> frames;
+        long long saltados;
+    };
+    auto jugar = [](bool salto) {
+        vx::Headless h;
+        h.SetTimeJump(salto);
+        vx::Object& o = h.engine().Create("soplo");
+        auto& s = o.Add<Soplo>();
+        long long saltados = 0;
+        while (h.engine().time() < 4.0) saltados += h.Advance();
+        return Visto{o.scale, o.activeSelf(), s.veces, s.frames, saltados};
+    };
+    const Visto paso = jugar(false), salto = jugar(true);
+    EXPECT_GT(salto.saltados, 100);  // the puff took a skip, not a frame of its own each time
+    EXPECT_EQ(salto.escala, paso.escala);
+    EXPECT_FALSE(salto.activo);
+    EXPECT_EQ(salto.veces, paso.veces);  // each Update with the clock of its frame
+    EXPECT_EQ(salto.frames, paso.frames);
+    EXPECT_GT(paso.veces.size(), 60u);  // it grew over more than a second
+}
+
 TEST(TimeJump, TheCheckCatchesAComponentThatCallsItselfStillWhileItMoves) {
     for (bool miente : {false, true}) {
         vx::Headless h;

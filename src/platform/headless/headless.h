@@ -102,8 +102,9 @@ class Headless {
     void Step(float dt) { engine_.Step(dt); }
     void StepFrames(int n);
     // With the time jump on, Advance skips the frames in which nothing would happen: while
-    // nothing is busy and every shown component's Update says it is still
-    // (Engine::UpdatesMotion), or, when one does not say, after a quiet frame
+    // nothing is busy and every shown component's Update says it is still or moves alone
+    // (Engine::UpdatesMotion; those are called for each frame skipped), or, when one does not
+    // say, after a quiet frame
     // (Engine::lastFrameQuiet) that changed nothing shown, the clock goes straight to the
     // frame that reaches the next due time. Every wait, landing and check then happens at the
     // game time it does frame by frame.
