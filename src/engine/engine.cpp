@@ -142,6 +142,8 @@ void Object::SetParent(Object* parent) {
     from.erase(it);
     engine_->Reshaped();
     parent_ = parent;
+    // A removed object is freed from the list it is in now.
+    if (removed()) engine_->removedFrom_.push_back(parent);
     (parent ? parent->children_ : engine_->roots_).push_back(std::move(self));
 }
 
@@ -301,6 +303,7 @@ void Engine::Remove(Object* object, float delay) {
         return;
     }
     object->MarkRemoved();
+    removedFrom_.push_back(object->parent_);
     anyRemoved_ = true;
     ++activity_;
     if (!inFrame_) RunRemovals();
@@ -632,17 +635,29 @@ void Engine::RunSequences() {
     }
 }
 
-void Engine::FreeRemoved(std::vector<std::unique_ptr<Object>>& list) {
+void Engine::FreeRemoved() {
     Reshaped();
-    list.erase(std::remove_if(list.begin(), list.end(), [](auto& o) { return o->removed(); }),
-               list.end());
-    for (auto& o : list) FreeRemoved(o->children_);
+    // Only the lists that lost an object are searched, not the whole tree. A list whose object
+    // is gone too (or lies under one that is) goes with it; the others are all still allocated
+    // here, and freeing removed objects frees none of them.
+    std::vector<Object*> from;
+    from.swap(removedFrom_);
+    std::sort(from.begin(), from.end());
+    from.erase(std::unique(from.begin(), from.end()), from.end());
+    std::erase_if(from, [](const Object* p) {
+        for (; p; p = p->parent_)
+            if (p->removed()) return true;
+        return false;
+    });
+    for (Object* p : from)
+        std::erase_if(p ? p->children_ : roots_, [](auto& o) { return o->removed(); });
 }
 
 void Engine::RunRemovals() {
     for (auto& d : delayed_) {
         if (*d.alive && time_ + kTimeSlack >= d.due) {
             d.object->MarkRemoved();
+            removedFrom_.push_back(d.object->parent_);
             anyRemoved_ = true;
             ++activity_;
         }
@@ -661,7 +676,7 @@ void Engine::RunRemovals() {
     std::erase_if(toAwake_, [](auto& p) { return !*p.first; });
     std::erase_if(toStart_, [](auto& p) { return !*p.first; });
     if (pressedTarget_.raw() && !pressedTarget_) pressedTarget_ = nullptr;
-    FreeRemoved(roots_);
+    FreeRemoved();
 }
 
 void Engine::RunScreenLoad() {
@@ -675,6 +690,7 @@ void Engine::RunScreenLoad() {
     }
     for (auto& r : roots_)
         if (!r->persistent_) r->MarkRemoved();
+    removedFrom_.push_back(nullptr);
     anyRemoved_ = true;
     ++activity_;
     const bool wasInFrame = inFrame_;

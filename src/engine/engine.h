@@ -420,7 +420,7 @@ class Engine {
     void RunScreenLoad();
     void RunPosted();
     void HandleInput();
-    void FreeRemoved(std::vector<std::unique_ptr<Object>>& list);
+    void FreeRemoved();
     // The shown components in tree order, collected again when the tree changed.
     const std::vector<Component*>& ShownComponents() const;
     // The shown components with an Update of their own, collected again when the tree changed.
@@ -449,6 +449,8 @@ class Engine {
     std::vector<Owned<std::function<bool(const KeyPress&)>>> keyHandlers_;
     int buildDepth_ = 0;
     bool anyRemoved_ = false;
+    // The parents (none: the roots) of the objects removed since the last free.
+    std::vector<Object*> removedFrom_;
     std::string pendingScreen_;
     std::string activeScreen_;
     std::function<void(Engine&)> drawer_;

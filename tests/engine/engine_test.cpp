@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -256,6 +257,79 @@ TEST_F(EngineTest, RemovedObjectIsHiddenAtOnceAndReadsAsNone) {
     h.engine().Remove(&parent);
     EXPECT_EQ(ref, nullptr);
     EXPECT_EQ(h.engine().Find("c"), nullptr);
+}
+
+// What a frame removes is freed at its end, wherever it lies: each case removes in a frame (a
+// sequence's step) and then counts what is left in the tree.
+struct Quitador : vx::Component {
+    std::function<void()> quitar;
+    void Start() override { StartSequence(Paso()); }
+    vx::Sequence Paso() {
+        co_await vx::Wait(0.1f);
+        quitar();
+    }
+};
+
+int Contar(const vx::Object& o) {
+    int n = 1;
+    for (const auto& c : o.children()) n += Contar(*c);
+    return n;
+}
+
+TEST(EngineRemoval, WhatAFrameRemovesIsFreedAtItsEndWhereverItLies) {
+    struct Case {
+        const char* what;
+        std::function<void(vx::Engine&, vx::Object& a, vx::Object& b)> quitar;
+        int left;  // objects left under the root "r" (itself included)
+    };
+    // The tree: r > a > a1, r > b.
+    const Case cases[] = {
+        {"a leaf", [](vx::Engine& e, vx::Object& a, vx::Object&) { e.Remove(a.Find("a1")); }, 3},
+        {"a branch", [](vx::Engine& e, vx::Object& a, vx::Object&) { e.Remove(&a); }, 2},
+        {"a branch after a delay",
+         [](vx::Engine& e, vx::Object& a, vx::Object&) { e.Remove(&a, 0.05f); }, 2},
+        {"a leaf, then its branch",
+         [](vx::Engine& e, vx::Object& a, vx::Object&) {
+             e.Remove(a.Find("a1"));
+             e.Remove(&a);
+         },
+         2},
+        {"a leaf moved elsewhere once removed",
+         [](vx::Engine& e, vx::Object& a, vx::Object& b) {
+             vx::Object* a1 = a.Find("a1");
+             e.Remove(a1);
+             a1->SetParent(&b);
+         },
+         3},
+        {"something under a removed branch, made after it",
+         [](vx::Engine& e, vx::Object& a, vx::Object&) {
+             e.Remove(&a);
+             vx::Object& c = e.Create("c", &a);
+             e.Remove(&e.Create("c1", &c));
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        vx::Headless h;
+        vx::Engine& e = h.engine();
+        vx::Object& r = e.Create("r");
+        vx::Object& a = e.Create("a", &r);
+        e.Create("a1", &a);
+        vx::Object& b = e.Create("b", &r);
+        e.Create("otro").Add<Quitador>().quitar = [&] { c.quitar(e, a, b); };
+        h.StepSeconds(0.2);
+        EXPECT_EQ(Contar(r), c.left) << c.what;
+        EXPECT_EQ(e.roots().size(), 2u) << c.what;
+    }
+    // A whole root too.
+    vx::Headless h;
+    vx::Engine& e = h.engine();
+    vx::Object& r = e.Create("r");
+    e.Create("a", &r);
+    e.Create("otro").Add<Quitador>().quitar = [&] { e.Remove(&r); };
+    h.StepSeconds(0.2);
+    ASSERT_EQ(e.roots().size(), 1u);
+    EXPECT_EQ(e.roots()[0]->name(), "otro");
 }
 
 TEST_F(EngineTest, TemplatesCopyUnderAParentOrAtAWorldPosition) {
