@@ -433,7 +433,8 @@ long long Engine::SkipIdleFrames(float deltaTime, long long maxFrames) {
     // Nothing due: only input can bring the next change, and a headless run has none to wait
     // for.
     if (!(dt > 0) || std::isinf(due)) return 0;
-    std::vector<Component*> alone;
+    std::vector<Component*>& alone = alone_;
+    alone.clear();
     if (motion == Motion::Alone)
         for (Component* c : UpdateList())
             if (c->started_ && !c->stopped_ && !c->noUpdate_ && c->NextUpdate() == Motion::Alone)
@@ -455,6 +456,7 @@ long long Engine::SkipIdleFrames(float deltaTime, long long maxFrames) {
                 Guarded(*c, "Update", [c] { c->Update(); });
         inFrame_ = false;
     }
+    alone.clear();
     return skipped;
 }
 
