@@ -437,8 +437,8 @@ class Engine {
     mutable unsigned long long updateShape_ = ~0ull;
     // Where UpdatesMotion last found a mover in updateList_, and the tree it was found in.
     mutable size_t lastMover_ = 0;
-    std::vector<Component*> alone_;  // SkipIdleFrames' list, kept for its storage
     mutable unsigned long long lastMoverShape_ = ~0ull;
+    std::vector<Component*> alone_;  // SkipIdleFrames' list, kept for its storage
     mutable std::vector<Component*> shown_;
     mutable unsigned long long shownShape_ = ~0ull;  // the tree shown_ was collected from
     unsigned long long shape_ = 0;
