@@ -184,8 +184,9 @@ long long Headless::Advance(long long maxSkip) {
     const double due = engine_.NextDueTime();
     if (timeJump_ && !std::isinf(due) && due > engine_.time() + 2.0 * double(frameTime_)) {
         const Motion motion = engine_.UpdatesMotion();
-        if ((motion == Motion::Still || motion == Motion::Alone) && !engine_.Busy()) {
-            if (checkStill_ && motion == Motion::Still) CheckStillFrame();
+        if (motion == Motion::Still || motion == Motion::Alone) {
+            // SkipIdleFrames itself asks whether anything is busy.
+            if (checkStill_ && motion == Motion::Still && !engine_.Busy()) CheckStillFrame();
             skipped = engine_.SkipIdleFrames(frameTime_, maxSkip);
             if (skipped > 0) ++stillJumps_;
         } else if (motion == Motion::Unknown) {
