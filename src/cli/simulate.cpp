@@ -524,16 +524,20 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
         caja = game->ctrlCaja.get();
         comprobador.Partida(caja);
         const double t0 = h.engine().time();
+        const long long frame0 = h.engine().frame();
+        long long saltados = 0;
         while (!game->vFin->activeSelf() &&
                h.engine().time() - t0 < config.maxSecondsPerMatch - 1e-6) {
             if (jugador.Actuar(*game)) continue;
-            h.Advance();
+            saltados += h.Advance();
             comprobador.Frame();
         }
         if (!game->vFin->activeSelf()) violar("the match did not end within the time limit");
         CerrarVentanas();
         if (visto) {
             informe.gameSeconds += h.engine().time() - t0;
+            informe.frames += h.engine().frame() - frame0;
+            informe.framesSkipped += saltados;
             ++informe.matches;
         }
         errores();

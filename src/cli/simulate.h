@@ -77,6 +77,9 @@ struct SimulateReport {
     long long stillFramesThatChanged = 0;
     // Jumps made on the components' word (Headless::stillJumps).
     long long stillJumps = 0;
+    // Frames of the counted matches, and how many of them the time jump skipped.
+    long long frames = 0;
+    long long framesSkipped = 0;
 
     std::string Json() const;
 };

@@ -242,6 +242,9 @@ TEST(SimulateRuns, WhatTheComponentsCallStillChangesNothingShown) {
                 const vx::cli::SimulateReport report = vx::cli::Simulate(config, 12);
                 EXPECT_EQ(report.stillFramesThatChanged, 0);
                 EXPECT_GT(report.stillJumps, 6 * 10);  // a match waits at every turn
+                // Most frames of a match are waits; the falls and glides are stepped.
+                EXPECT_GT(report.framesSkipped * 2, report.frames);
+                EXPECT_LT(report.framesSkipped * 10, report.frames * 9);
                 EXPECT_EQ(report.violations, 0);
             }
 }
