@@ -7,6 +7,7 @@
 //   build/release/bench/vorlix_bench --benchmark_filter='SimulateMemory/10000/'
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -15,6 +16,7 @@
 #include "cli/simulate.h"
 #include "core/log.h"
 #include "core/prefs.h"
+#include "core/random.h"
 #include "core/settings.h"
 #include "engine/services.h"
 #include "platform/host.h"
@@ -79,8 +81,13 @@ void BM_SimulateMemory(benchmark::State& state) {
 void BM_SimulateMatches(benchmark::State& state, bool crazy) {
     const SimulateRun run;
     constexpr int kMatches = 200;
-    int64_t played = 0;
+    int64_t played = 0, frames = 0, skipped = 0;
     for (auto _ : state) {
+        // The same matches in every run: fresh preferences (the computer's level) and the
+        // game's random source seeded again, so that the time jump and frame by frame are
+        // measured on one set of matches.
+        vx::Prefs::UseMemory();
+        vx::Random::Seed(1);
         vx::cli::SimulateConfig config;
         config.matches = kMatches;
         config.crazy = crazy;
@@ -88,9 +95,15 @@ void BM_SimulateMatches(benchmark::State& state, bool crazy) {
         const vx::cli::SimulateReport report = vx::cli::Simulate(config, 1);
         if (report.violations > 0) state.SkipWithError("the simulation broke an invariant");
         played += report.matches;
+        frames += report.frames;
+        skipped += report.framesSkipped;
     }
     state.counters["matches_per_s"] =
         benchmark::Counter(double(played), benchmark::Counter::kIsRate);
+    // What a match costs in frames: all of them, and those the time jump still steps.
+    state.counters["frames_per_match"] = double(frames) / double(std::max<int64_t>(played, 1));
+    state.counters["stepped_per_match"] =
+        double(frames - skipped) / double(std::max<int64_t>(played, 1));
 }
 BENCHMARK_CAPTURE(BM_SimulateMatches, classic, false)
     ->Arg(1)

@@ -93,6 +93,14 @@ bool AudioManager::Moving() const {
                                        true) != fxSources_BajarVolumen.end();
 }
 
+vx::Motion AudioManager::NextUpdate() const {
+    if (Moving()) return vx::Motion::Moving;
+    // An effect that has ended is removed by the next Update.
+    for (const AudioPlayer& s : fxSources_)
+        if (!s || !s->isPlaying()) return vx::Motion::Moving;
+    return vx::Motion::Still;
+}
+
 void AudioManager::OnLevelFinishedLoading(const std::string&, LoadSceneMode) {
     for (size_t i = fxSources_SceneDependant.size(); i-- > 0;)
         if (fxSources_SceneDependant[i]) fxSources_BajarVolumen[i] = true;

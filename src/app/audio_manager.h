@@ -90,6 +90,7 @@ class AudioManager : public vx::Component {
     void Update() override;
     // A fade of the music or of an effect runs in Update, unseen: frames must keep coming.
     bool Moving() const override;
+    vx::Motion NextUpdate() const override;
     ~AudioManager() override;
 
   private:

@@ -40,6 +40,10 @@ void Ctrl_Caja::Update() {
     if (!(engine().camera().screenSize == pantallaTomada_)) TomarPosicionesPantalla();
 }
 
+vx::Motion Ctrl_Caja::NextUpdate() const {
+    return engine().camera().screenSize == pantallaTomada_ ? vx::Motion::Still : vx::Motion::Moving;
+}
+
 void Ctrl_Caja::IniciasPosOcupadas() {
     mPosicionesEstado = MatrizInt(numPosicionesX, numPosicionesY);
     mFichas = MatrizFichas(numPosicionesX, numPosicionesY);

@@ -61,6 +61,7 @@ class Ctrl_Caja : public vx::Component {
     void Start() override;
     // Retakes the columns' screen positions after a change of the window's size.
     void Update() override;
+    vx::Motion NextUpdate() const override;
 
     void IniciasPosOcupadas();
     // The centre of a cell in the board's own coordinates (the drawing above).

@@ -48,6 +48,9 @@ class CtrlFicha : public vx::Component {
     vx::Color colorDesactivado{0.45f, 0.45f, 0.5f, 1.0f};
 
     void Update() override;
+    vx::Motion NextUpdate() const override {
+        return moviendo ? vx::Motion::Moving : vx::Motion::Still;
+    }
 
     void SetJugador(int iJug);
     void SetJugador(int iJug, Tipo pTipo);

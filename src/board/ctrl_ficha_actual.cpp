@@ -9,6 +9,10 @@ void Ctrl_FichaActual::Update() {
     o.SetPosition(vx::MoveTowards(actual, objetivo, VelocidadMundo() * engine().deltaTime()));
 }
 
+vx::Motion Ctrl_FichaActual::NextUpdate() const {
+    return object().position().x == posXObj ? vx::Motion::Still : vx::Motion::Moving;
+}
+
 void Ctrl_FichaActual::ColocarInsta() {
     vx::Object& o = object();
     const vx::Vec3 actual = o.position();

@@ -22,6 +22,7 @@ class Ctrl_FichaActual : public vx::Component {
     bool ready = false;
 
     void Update() override;
+    vx::Motion NextUpdate() const override;
     // Puts the pointer at its target at once (y and z unchanged).
     void ColocarInsta();
     void Ready() { ready = true; }

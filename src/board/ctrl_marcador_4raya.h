@@ -11,6 +11,9 @@ class Ctrl_Marcador4Raya : public vx::Component {
 
   public:
     void Update() override;
+    vx::Motion NextUpdate() const override {
+        return velRot != 0 ? vx::Motion::Alone : vx::Motion::Still;
+    }
 };
 
 }  // namespace vorlix

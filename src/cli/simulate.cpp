@@ -455,6 +455,7 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     Headless h;
     h.audio().SetLimit(0);  // nothing here reads what was played
     h.SetTimeJump(config.timeJump);
+    h.SetCheckStill(config.checkStill);
     // The analytics check answers in the frame after it starts, never from a thread.
     WorkOnEngine trabajo(h.engine());
     const Ctrl_Caja* caja = nullptr;
@@ -523,16 +524,20 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
         caja = game->ctrlCaja.get();
         comprobador.Partida(caja);
         const double t0 = h.engine().time();
+        const long long frame0 = h.engine().frame();
+        long long saltados = 0;
         while (!game->vFin->activeSelf() &&
                h.engine().time() - t0 < config.maxSecondsPerMatch - 1e-6) {
             if (jugador.Actuar(*game)) continue;
-            h.Advance();
+            saltados += h.Advance();
             comprobador.Frame();
         }
         if (!game->vFin->activeSelf()) violar("the match did not end within the time limit");
         CerrarVentanas();
         if (visto) {
             informe.gameSeconds += h.engine().time() - t0;
+            informe.frames += h.engine().frame() - frame0;
+            informe.framesSkipped += saltados;
             ++informe.matches;
         }
         errores();
@@ -544,6 +549,8 @@ SimulateReport Simulate(const SimulateConfig& config, uint64_t seed) {
     informe.level = config.cpuLevel > 0 ? config.cpuLevel
                                         : Prefs::GetInt(vorlix::PrefKeys::IaNivel,
                                                         vorlix::PrefKeys::IaNivelDefault);
+    informe.stillFramesThatChanged = h.stillFramesThatChanged();
+    informe.stillJumps = h.stillJumps();
     informe.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     return informe;

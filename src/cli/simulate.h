@@ -43,6 +43,9 @@ struct SimulateConfig {
     // Frames in which nothing happens are skipped (Headless::SetTimeJump); off, every frame
     // is stepped. The timeline is the same.
     bool timeJump = true;
+    // With the jump, the frame before each jump that the components call still is stepped and
+    // compared with what was shown before it (Headless::SetCheckStill), for tests.
+    bool checkStill = false;
     // The arguments that shape the run (rules, opponent, policy, levels), as given: a
     // violation's message ends with the command that replays its match.
     std::string replayArgs;
@@ -70,6 +73,13 @@ struct SimulateReport {
     double gameSeconds = 0;
     // Not in the summary, which the arguments decide byte for byte.
     double wallSeconds = 0;
+    // With checkStill: the frames called still that changed something (none is right).
+    long long stillFramesThatChanged = 0;
+    // Jumps made on the components' word (Headless::stillJumps).
+    long long stillJumps = 0;
+    // Frames of the counted matches, and how many of them the time jump skipped.
+    long long frames = 0;
+    long long framesSkipped = 0;
 
     std::string Json() const;
 };

@@ -142,6 +142,8 @@ void Object::SetParent(Object* parent) {
     from.erase(it);
     engine_->Reshaped();
     parent_ = parent;
+    // A removed object is freed from the list it is in now.
+    if (removed()) engine_->removedFrom_.push_back(parent);
     (parent ? parent->children_ : engine_->roots_).push_back(std::move(self));
 }
 
@@ -301,6 +303,7 @@ void Engine::Remove(Object* object, float delay) {
         return;
     }
     object->MarkRemoved();
+    removedFrom_.push_back(object->parent_);
     anyRemoved_ = true;
     ++activity_;
     if (!inFrame_) RunRemovals();
@@ -424,12 +427,22 @@ void Engine::RunPosted() {
 }
 
 long long Engine::SkipIdleFrames(float deltaTime, long long maxFrames) {
-    if (!quiet_ || Busy()) return 0;
+    if (Busy()) return 0;
+    const Motion motion = UpdatesMotion();
+    // A component that does not say: the caller's quiet frame that changed nothing shown.
+    if (motion == Motion::Moving || (motion == Motion::Unknown && !quiet_)) return 0;
     const double due = NextDueTime();
-    const double dt = double(std::max(0.0f, deltaTime));
+    const float frameTime = std::max(0.0f, deltaTime);
+    const double dt = double(frameTime);
     // Nothing due: only input can bring the next change, and a headless run has none to wait
     // for.
     if (!(dt > 0) || std::isinf(due)) return 0;
+    std::vector<Component*>& alone = alone_;
+    alone.clear();
+    if (motion == Motion::Alone)
+        for (Component* c : UpdateList())
+            if (c->started_ && !c->stopped_ && !c->noUpdate_ && c->NextUpdate() == Motion::Alone)
+                alone.push_back(c);
     // The same sums as frames of `dt` make, so that the frame run next has the clock it would
     // have had; it is the first whose time reaches the due time.
     long long skipped = 0;
@@ -437,7 +450,17 @@ long long Engine::SkipIdleFrames(float deltaTime, long long maxFrames) {
         time_ += dt;
         ++frame_;
         ++skipped;
+        if (alone.empty()) continue;
+        deltaTime_ = frameTime;
+        clock_ = {time_, frame_, deltaTime_};
+        inFrame_ = true;
+        // In tree order, as the frame's Update calls; one that hid itself gets no more.
+        for (Component* c : alone)
+            if (!c->stopped_ && c->object().activeInHierarchy())
+                Guarded(*c, "Update", [c] { c->Update(); });
+        inFrame_ = false;
     }
+    alone.clear();
     return skipped;
 }
 
@@ -525,18 +548,22 @@ const std::vector<Component*>& Engine::ShownComponents() const {
     return shown_;
 }
 
-void Engine::RunUpdates() {
-    // Collected before the calls: what an Update creates is updated from the next frame on.
-    // Collected components stay allocated until the end of the frame, so the pointers hold.
-    const unsigned long long shape = shape_;
+const std::vector<Component*>& Engine::UpdateList() const {
     if (updateShape_ != shape_) {
         updateList_.clear();
         for (Component* c : ShownComponents())
             if (!c->noUpdate_) updateList_.push_back(c);
         updateShape_ = shape_;
     }
+    return updateList_;
+}
+
+void Engine::RunUpdates() {
+    // Collected before the calls: what an Update creates is updated from the next frame on.
+    // Collected components stay allocated until the end of the frame, so the pointers hold.
+    const unsigned long long shape = shape_;
     bool anyDefault = false;
-    for (Component* c : updateList_) {
+    for (Component* c : UpdateList()) {
         // Every collected component was shown; only a change of the tree since can hide one.
         if (!c->started_ || c->stopped_ || (shape_ != shape && !c->object().activeInHierarchy()))
             continue;
@@ -557,6 +584,33 @@ bool Engine::Busy() const {
     for (const Component* c : ShownComponents())
         if (c->Moving()) return true;
     return false;
+}
+
+Motion Engine::UpdatesMotion() const {
+    const std::vector<Component*>& list = UpdateList();
+    auto moving = [](const Component* c) {
+        // A component whose Update turned out to be the default one does nothing.
+        if (c->noUpdate_ || c->stopped_ || !c->started_) return Motion::Still;
+        const Motion m = c->NextUpdate();
+        return c->Moving() ? Motion::Moving : m;
+    };
+    // What moved when last asked mostly moves still (a falling piece, a fading puff): asked
+    // first, it spares the others' answers in every frame of the movement.
+    if (lastMoverShape_ == shape_ && lastMover_ < list.size() &&
+        moving(list[lastMover_]) == Motion::Moving)
+        return Motion::Moving;
+    bool unknown = false, alone = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Motion m = moving(list[i]);
+        if (m == Motion::Moving) {
+            lastMover_ = i;
+            lastMoverShape_ = shape_;
+            return Motion::Moving;
+        }
+        unknown = unknown || m == Motion::Unknown;
+        alone = alone || m == Motion::Alone;
+    }
+    return unknown ? Motion::Unknown : alone ? Motion::Alone : Motion::Still;
 }
 
 double Engine::NextDueTime() const {
@@ -587,17 +641,29 @@ void Engine::RunSequences() {
     }
 }
 
-void Engine::FreeRemoved(std::vector<std::unique_ptr<Object>>& list) {
+void Engine::FreeRemoved() {
     Reshaped();
-    list.erase(std::remove_if(list.begin(), list.end(), [](auto& o) { return o->removed(); }),
-               list.end());
-    for (auto& o : list) FreeRemoved(o->children_);
+    // Only the lists that lost an object are searched, not the whole tree. A list whose object
+    // is gone too (or lies under one that is) goes with it; the others are all still allocated
+    // here, and freeing removed objects frees none of them.
+    std::vector<Object*> from;
+    from.swap(removedFrom_);
+    std::sort(from.begin(), from.end());
+    from.erase(std::unique(from.begin(), from.end()), from.end());
+    std::erase_if(from, [](const Object* p) {
+        for (; p; p = p->parent_)
+            if (p->removed()) return true;
+        return false;
+    });
+    for (Object* p : from)
+        std::erase_if(p ? p->children_ : roots_, [](auto& o) { return o->removed(); });
 }
 
 void Engine::RunRemovals() {
     for (auto& d : delayed_) {
         if (*d.alive && time_ + kTimeSlack >= d.due) {
             d.object->MarkRemoved();
+            removedFrom_.push_back(d.object->parent_);
             anyRemoved_ = true;
             ++activity_;
         }
@@ -616,7 +682,7 @@ void Engine::RunRemovals() {
     std::erase_if(toAwake_, [](auto& p) { return !*p.first; });
     std::erase_if(toStart_, [](auto& p) { return !*p.first; });
     if (pressedTarget_.raw() && !pressedTarget_) pressedTarget_ = nullptr;
-    FreeRemoved(roots_);
+    FreeRemoved();
 }
 
 void Engine::RunScreenLoad() {
@@ -630,6 +696,7 @@ void Engine::RunScreenLoad() {
     }
     for (auto& r : roots_)
         if (!r->persistent_) r->MarkRemoved();
+    removedFrom_.push_back(nullptr);
     anyRemoved_ = true;
     ++activity_;
     const bool wasInFrame = inFrame_;

@@ -68,6 +68,14 @@ using Template = std::function<Object&(Engine&, Object* parent)>;
 // of its edges or corners, so that layouts fit portrait and landscape windows alike.
 enum class Anchor { Center, Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight };
 
+// What a component's next Update would do if nothing else happened before it (no input, no
+// timed sequence, no change of the tree): nothing at all, something (drawn or not), or the
+// component does not say. `Alone`: it changes its own object's drawing (and may hide that
+// object) from nothing but its own state and the clock, and nothing else reads what it
+// changes: a puff, a spin. Frames skipped around it are made up by calling its Update once for
+// each of them, with the clock each would have had.
+enum class Motion { Unknown, Still, Moving, Alone };
+
 class Component {
   public:
     virtual ~Component() = default;
@@ -83,6 +91,11 @@ class Component {
     // show (a fade of sound, a count of frames): the window's loop then keeps running at the
     // display rate instead of sleeping. Movement that is drawn keeps the loop awake by itself.
     virtual bool Moving() const { return false; }
+    // What the next Update would do (see Motion). Asked only of shown components with an
+    // Update of their own, and only by a headless run deciding whether frames can be skipped:
+    // a component that answers Still must change nothing, drawn or not, in that Update. One
+    // that does not answer leaves the question to a look at what is drawn.
+    virtual Motion NextUpdate() const { return Motion::Unknown; }
 
     Object& object() const { return *object_; }
     Engine& engine() const;
@@ -378,6 +391,10 @@ class Engine {
     // components woken. Equal counts mean the same tree, so what was collected from it
     // (the components to update, a list of what is drawn) still holds.
     unsigned long long shapeVersion() const { return shape_; }
+    // What the shown components' next Update calls would do together: Moving when one moves
+    // (its NextUpdate or Moving says so), else Unknown when one does not say, else Alone when
+    // one moves alone, else Still.
+    Motion UpdatesMotion() const;
     // Game time of the earliest wait of a timed sequence or delayed removal still to come;
     // infinity when there is none. A wait begun in the frame just run may already be due.
     double NextDueTime() const;
@@ -389,12 +406,13 @@ class Engine {
     // The last frame ran Update calls and nothing else: no posted task, input, Start call,
     // timed sequence, new object, removal or screen load.
     bool lastFrameQuiet() const { return quiet_; }
-    // After a quiet frame that changed nothing shown, while nothing is Busy, the frames up to
-    // the next due time would do nothing either: advances the clock over them as frames of
-    // `deltaTime` would (the same sums), without running them, so that the next Step is the
-    // first frame whose time reaches the due time. At most `maxFrames`; returns how many.
-    // Whether the frame changed what is shown is the caller's to know (a backend compares
-    // what it draws).
+    // While nothing is Busy, after a quiet frame that changed nothing shown or whenever every
+    // Update says it is still or moves alone (UpdatesMotion), the frames up to the next due
+    // time would do nothing else: advances the clock over them as frames of `deltaTime` would
+    // (the same sums), calling only the Updates of the components that move alone, so that
+    // the next Step is the first frame whose time reaches the due time. At most `maxFrames`;
+    // returns how many. Whether a quiet frame changed what is shown is the caller's to know (a
+    // backend compares what it draws).
     long long SkipIdleFrames(float deltaTime, long long maxFrames);
 
   private:
@@ -431,9 +449,11 @@ class Engine {
     void RunScreenLoad();
     void RunPosted();
     void HandleInput();
-    void FreeRemoved(std::vector<std::unique_ptr<Object>>& list);
+    void FreeRemoved();
     // The shown components in tree order, collected again when the tree changed.
     const std::vector<Component*>& ShownComponents() const;
+    // The shown components with an Update of their own, collected again when the tree changed.
+    const std::vector<Component*>& UpdateList() const;
     void Reshaped() { ++shape_; }
 
     std::vector<std::unique_ptr<Object>> roots_;
@@ -442,8 +462,12 @@ class Engine {
     std::vector<SequenceEntry> sequences_;
     // The shown components with an Update of their own, kept like shown_; a component whose
     // Update turns out to be the default one leaves it at the next frame.
-    std::vector<Component*> updateList_;
-    unsigned long long updateShape_ = ~0ull;
+    mutable std::vector<Component*> updateList_;
+    mutable unsigned long long updateShape_ = ~0ull;
+    // Where UpdatesMotion last found a mover in updateList_, and the tree it was found in.
+    mutable size_t lastMover_ = 0;
+    mutable unsigned long long lastMoverShape_ = ~0ull;
+    std::vector<Component*> alone_;  // SkipIdleFrames' list, kept for its storage
     mutable std::vector<Component*> shown_;
     mutable unsigned long long shownShape_ = ~0ull;  // the tree shown_ was collected from
     unsigned long long shape_ = 0;
@@ -455,6 +479,8 @@ class Engine {
     std::vector<Owned<std::function<bool(const KeyPress&)>>> keyHandlers_;
     int buildDepth_ = 0;
     bool anyRemoved_ = false;
+    // The parents (none: the roots) of the objects removed since the last free.
+    std::vector<Object*> removedFrom_;
     std::string pendingScreen_;
     std::string activeScreen_;
     std::function<void(Engine&)> drawer_;

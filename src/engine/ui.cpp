@@ -399,6 +399,12 @@ void DefaultFocus::Update() {
     pending_ = false;
 }
 
+Motion DefaultFocus::NextUpdate() const {
+    // Shown again after a gap, or waiting for a window above it to close, the focus may move;
+    // otherwise it only counts frames, skipped ones too, so that a skip is no gap.
+    return seenFrame_ == engine().frame() && !pending_ ? Motion::Alone : Motion::Unknown;
+}
+
 void BackButton::Awake() {
     engine().OnBack(this, [this] { return button && PressFocusable(*button); });
 }
@@ -422,16 +428,24 @@ void FillScreen::Update() {
         built_ = o.size;
         haveBuilt_ = true;
     }
+    o.size = Wanted(built_);
+}
+
+Motion FillScreen::NextUpdate() const {
+    const Vec2 wanted = Wanted(haveBuilt_ ? built_ : object().size);
+    return wanted.x == object().size.x && wanted.y == object().size.y ? Motion::Still
+                                                                      : Motion::Moving;
+}
+
+Vec2 FillScreen::Wanted(Vec2 built) const {
+    const Object& o = object();
     const float escala = std::max(1e-6f, std::abs(o.WorldScale()));
     const Vec2 visible = o.engine().camera().VisibleHalfSize();
     const Vec2 ver{visible.x * 2 / escala, visible.y * 2 / escala};
-    if (mode == Mode::Width) {
-        o.size = {std::max(built_.x, ver.x), built_.y};
-        return;
-    }
+    if (mode == Mode::Width) return {std::max(built.x, ver.x), built.y};
     const float k =
-        std::max({1.0f, ver.x / std::max(1.0f, built_.x), ver.y / std::max(1.0f, built_.y)});
-    o.size = {built_.x * k, built_.y * k};
+        std::max({1.0f, ver.x / std::max(1.0f, built.x), ver.y / std::max(1.0f, built.y)});
+    return {built.x * k, built.y * k};
 }
 
 }  // namespace vx

@@ -140,6 +140,7 @@ std::optional<FocusRect> FocusRing(Engine& engine);
 // lay beneath never opens a page or leaves the match.
 struct DefaultFocus : Component {
     void Update() override;
+    Motion NextUpdate() const override;
 
   private:
     long long seenFrame_ = -2;
@@ -162,8 +163,10 @@ struct FillScreen : Component {
     Mode mode = Mode::Width;
 
     void Update() override;
+    Motion NextUpdate() const override;
 
   private:
+    Vec2 Wanted(Vec2 built) const;
     Vec2 built_{};
     bool haveBuilt_ = false;
 };

@@ -196,6 +196,13 @@ void Ctrl_Game::Update() {
     if (p.held || p.released) JugarColumna(ctrlCaja->ObtColumnaCLickMasCercana(), p.released);
 }
 
+vx::Motion Ctrl_Game::NextUpdate() const {
+    // Only a pointer held or let go over the board aims or drops.
+    const vx::Pointer& p = engine().pointer();
+    return (p.held || p.released) && EnBandaDeToque(p.position) ? vx::Motion::Moving
+                                                                : vx::Motion::Still;
+}
+
 void Ctrl_Game::JugarColumna(int columna, bool soltar) {
     if (!iniciado || !TurnoHumano()) return;
     // A tap on the open tutorial is the tutorial's, not a drop on the board beneath it.

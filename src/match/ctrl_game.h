@@ -159,6 +159,7 @@ class Ctrl_Game : public vx::Component {
     void Start() override;
     // The human's touches, every frame.
     void Update() override;
+    vx::Motion NextUpdate() const override;
     // A screen point (pixels) lies in the touch band, between posYMinJugar and posYMaxJugar
     // (both bounds belong to it).
     bool EnBandaDeToque(vx::Vec2 pantalla) const;

@@ -15,6 +15,11 @@ void Ctrl_TurnoLoco::Update() {
     o.localPosition = vx::MoveTowards(o.localPosition, objetivo, velMov * engine().deltaTime());
 }
 
+vx::Motion Ctrl_TurnoLoco::NextUpdate() const {
+    const vx::Vec3& p = object().localPosition;
+    return p.x == posXObj && p.y == posYObj ? vx::Motion::Still : vx::Motion::Moving;
+}
+
 void Ctrl_TurnoLoco::SetTurno(int iJugador, Tipo tipoTurno) {
     tipo = tipoTurno;
     iJugTurno = iJugador;

@@ -47,6 +47,7 @@ class Ctrl_TurnoLoco : public vx::Component {
     float posYObj = 0;
 
     void Update() override;
+    vx::Motion NextUpdate() const override;
     void SetTurno(int iJugador, Tipo tipoTurno);
     void ColocarInsta();
 };

@@ -26,6 +26,12 @@ void AparicionPuntero::Update() {
     object().scale = 0.75f + 0.25f * u;
 }
 
+vx::Motion AparicionPuntero::NextUpdate() const {
+    // Updated in the frame before, it only scales its own object; called in every frame
+    // (skipped ones too), it never takes a skip for the pointer being shown again.
+    return ultimoFrame_ == engine().frame() ? vx::Motion::Alone : vx::Motion::Moving;
+}
+
 void ToqueTemprano::Update() {
     if (!game) return;
     const Ctrl_FichaActual& puntero = *game->fichaAct;
@@ -39,6 +45,10 @@ void ToqueTemprano::Update() {
     const vx::Pointer& p = engine().pointer();
     if (p.released && !puntero.ready && game->iniciado && game->EnBandaDeToque(p.position))
         columna_ = game->ctrlCaja->ObtColumnaCLickMasCercana();
+}
+
+vx::Motion ToqueTemprano::NextUpdate() const {
+    return columna_ < 0 && !engine().pointer().released ? vx::Motion::Still : vx::Motion::Moving;
 }
 
 void AnimPolvo::Update() {

@@ -22,6 +22,7 @@ class AparicionPuntero : public vx::Component {
     float duracion = 0.15f;
 
     void Update() override;
+    vx::Motion NextUpdate() const override;
 
   private:
     long long ultimoFrame_ = -2;
@@ -38,6 +39,7 @@ class ToqueTemprano : public vx::Component {
     vx::Ref<Ctrl_Game> game;
 
     void Update() override;
+    vx::Motion NextUpdate() const override;
 
   private:
     int columna_ = -1;  // the kept tap's column, -1 for none
@@ -49,6 +51,7 @@ class AnimPolvo : public vx::Component {
     float duracion = 0.6f;
 
     void Update() override;
+    vx::Motion NextUpdate() const override { return vx::Motion::Alone; }
 
   private:
     float t_ = 0;
@@ -61,6 +64,9 @@ class ParticulasWin : public vx::Component {
     float velocidad = 420;  // units per second
 
     void Update() override;
+    vx::Motion NextUpdate() const override {
+        return object().children().empty() ? vx::Motion::Still : vx::Motion::Alone;
+    }
 };
 
 // The "quitar" animation of the end of a match: the header (turn text, indicators, queue)

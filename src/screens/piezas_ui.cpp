@@ -18,6 +18,11 @@ void TextoAjustado::Update() {
     label->fontSize = letra * std::max(0.6f, escala);
 }
 
+vx::Motion TextoAjustado::NextUpdate() const {
+    const auto* label = object().Get<vx::Label>();
+    return label && (primero_ || label->text != visto_) ? vx::Motion::Moving : vx::Motion::Still;
+}
+
 void Orientacion::Comprobar() {
     vx::Camera& camara = engine().camera();
     const bool apaisada = Apaisada(camara.screenSize);

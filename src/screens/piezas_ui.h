@@ -53,6 +53,7 @@ class TextoAjustado : public vx::Component {
     static constexpr float kAnchoLetra = 0.58f;  // average advance, in font sizes
 
     void Update() override;
+    vx::Motion NextUpdate() const override;
 
   private:
     std::string visto_;
@@ -78,6 +79,10 @@ class Orientacion : public vx::Component {
 
     void Awake() override { Comprobar(); }
     void Update() override { Comprobar(); }
+    vx::Motion NextUpdate() const override {
+        return aplicada_ == int(Apaisada(engine().camera().screenSize)) ? vx::Motion::Still
+                                                                        : vx::Motion::Moving;
+    }
     // The layout now applied: -1 none yet, 0 portrait, 1 landscape.
     int aplicada() const { return aplicada_; }
 

@@ -72,6 +72,11 @@ void FirebaseManager::Update() {
         AlCompletarComprobacion(*status);
 }
 
+vx::Motion FirebaseManager::NextUpdate() const {
+    std::lock_guard guard(compartido_->lock);
+    return compartido_->comprobacion ? vx::Motion::Moving : vx::Motion::Still;
+}
+
 // Runs on the main thread with the lock held.
 void FirebaseManager::AlCompletarComprobacion(vx::AnalyticsStatus status) {
     const std::string nombre = vx::StatusName(status);

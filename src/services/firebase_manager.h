@@ -51,6 +51,7 @@ class FirebaseManager : public vx::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    vx::Motion NextUpdate() const override;
 
   private:
     // What the check's completion needs; it may outlive the manager, so the completion finds

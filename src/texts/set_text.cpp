@@ -35,6 +35,12 @@ void SetText::Update() {
     if (!textChanged || (gm && language_ != gm->language_)) Refresh();
 }
 
+vx::Motion SetText::NextUpdate() const {
+    const GameManager* gm = GameManager::Instance.get();
+    const bool refresh = !textCode.empty() && gm && (!textChanged || language_ != gm->language_);
+    return refresh ? vx::Motion::Moving : vx::Motion::Still;
+}
+
 void SetText::Refresh() {
     GameManager* gm = GameManager::Instance.get();
     if (!gm) return;  // tried again next frame

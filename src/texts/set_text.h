@@ -22,6 +22,7 @@ class SetText : public vx::Component {
 
     void Awake() override;
     void Update() override;
+    vx::Motion NextUpdate() const override;
 
   private:
     void Refresh();

@@ -174,6 +174,33 @@ TEST_F(AudioManagerTest, TheEngineIsBusyWhileTheMusicOrAnEffectFades) {
     EXPECT_FALSE(h->engine().Busy());
 }
 
+// Something due a second after it starts, for the clock to jump to.
+struct Despertador : vx::Component {
+    void Start() override { StartSequence(Esperar()); }
+    vx::Sequence Esperar() { co_await vx::Wait(1.0f); }
+};
+
+// What a headless jump asks: an effect that has ended is removed by the next Update, a fade
+// goes on in it; an effect that plays on changes nothing.
+TEST_F(AudioManagerTest, ItsNextUpdateChangesSomethingWhileAnEffectEndsOrAFadeRuns) {
+    h->engine().Create("despertador").Add<Despertador>();
+    h->Step();
+    ASSERT_EQ(am->NextUpdate(), vx::Motion::Still);
+    am->PlaySound(Clip(0.5f), 1.0f, true);
+    h->Step();
+    EXPECT_EQ(am->NextUpdate(), vx::Motion::Still);  // playing
+    h->StepSeconds(0.45);
+    EXPECT_EQ(am->NextUpdate(), vx::Motion::Still);
+    ASSERT_EQ(h->engine().SkipIdleFrames(h->frameTime(), 5), 5);  // past its end, unseen
+    EXPECT_EQ(am->NextUpdate(), vx::Motion::Moving);
+    h->Step();
+    EXPECT_TRUE(am->fxSources_.empty());
+    EXPECT_EQ(am->NextUpdate(), vx::Motion::Still);
+    am->PlayMusic(Clip(60, "a"), 1.0f);
+    am->PlayMusic(Clip(60, "b"), 1.0f);
+    EXPECT_EQ(am->NextUpdate(), vx::Motion::Moving);  // the cross-fade
+}
+
 TEST_F(AudioManagerTest, StopMusicWithFadeAndSoundOffStaysSilentAndStopsAfterTheFade) {
     am->PlayMusic(Clip(60), 1.0f);
     am->SetVolume(false);

@@ -225,6 +225,30 @@ TEST(SimulateRuns, TheAnalyticsAnswerComesThroughTheSimulatorsEngine) {
     vx::Services::Reset();
 }
 
+// The jump takes the components' word that their next Update changes nothing: checked here by
+// stepping each first frame called still and comparing what was shown before and after it.
+TEST(SimulateRuns, WhatTheComponentsCallStillChangesNothingShown) {
+    vx::Prefs::UseMemory();
+    vx::Resources::SetRoot(VORLIX_SOURCE_DIR "/assets");
+    for (const char* rules : {"classic", "crazy"})
+        for (const char* opponent : {"cpu", "2p"})
+            for (const char* policy : {"random", "greedy", "level:3"}) {
+                SCOPED_TRACE(std::string(rules) + " " + opponent + " " + policy);
+                vx::cli::SimulateConfig config;
+                ASSERT_FALSE(vx::cli::ParseSimulateArgs({"--rules", rules, "--opponent", opponent,
+                                                         "--policy", policy, "--matches", "6"},
+                                                        config));
+                config.checkStill = true;
+                const vx::cli::SimulateReport report = vx::cli::Simulate(config, 12);
+                EXPECT_EQ(report.stillFramesThatChanged, 0);
+                EXPECT_GT(report.stillJumps, 6 * 10);  // a match waits at every turn
+                // Most frames of a match are waits; the falls and glides are stepped.
+                EXPECT_GT(report.framesSkipped * 2, report.frames);
+                EXPECT_LT(report.framesSkipped * 10, report.frames * 9);
+                EXPECT_EQ(report.violations, 0);
+            }
+}
+
 // A violation names the command that replays its match, with the arguments that shaped the
 // run: here every match is cut off after one second of game time.
 TEST(SimulateRuns, AViolationEndsWithTheCommandThatReplaysItsMatch) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -258,6 +259,79 @@ TEST_F(EngineTest, RemovedObjectIsHiddenAtOnceAndReadsAsNone) {
     EXPECT_EQ(h.engine().Find("c"), nullptr);
 }
 
+// What a frame removes is freed at its end, wherever it lies: each case removes in a frame (a
+// sequence's step) and then counts what is left in the tree.
+struct Quitador : vx::Component {
+    std::function<void()> quitar;
+    void Start() override { StartSequence(Paso()); }
+    vx::Sequence Paso() {
+        co_await vx::Wait(0.1f);
+        quitar();
+    }
+};
+
+int Contar(const vx::Object& o) {
+    int n = 1;
+    for (const auto& c : o.children()) n += Contar(*c);
+    return n;
+}
+
+TEST(EngineRemoval, WhatAFrameRemovesIsFreedAtItsEndWhereverItLies) {
+    struct Case {
+        const char* what;
+        std::function<void(vx::Engine&, vx::Object& a, vx::Object& b)> quitar;
+        int left;  // objects left under the root "r" (itself included)
+    };
+    // The tree: r > a > a1, r > b.
+    const Case cases[] = {
+        {"a leaf", [](vx::Engine& e, vx::Object& a, vx::Object&) { e.Remove(a.Find("a1")); }, 3},
+        {"a branch", [](vx::Engine& e, vx::Object& a, vx::Object&) { e.Remove(&a); }, 2},
+        {"a branch after a delay",
+         [](vx::Engine& e, vx::Object& a, vx::Object&) { e.Remove(&a, 0.05f); }, 2},
+        {"a leaf, then its branch",
+         [](vx::Engine& e, vx::Object& a, vx::Object&) {
+             e.Remove(a.Find("a1"));
+             e.Remove(&a);
+         },
+         2},
+        {"a leaf moved elsewhere once removed",
+         [](vx::Engine& e, vx::Object& a, vx::Object& b) {
+             vx::Object* a1 = a.Find("a1");
+             e.Remove(a1);
+             a1->SetParent(&b);
+         },
+         3},
+        {"something under a removed branch, made after it",
+         [](vx::Engine& e, vx::Object& a, vx::Object&) {
+             e.Remove(&a);
+             vx::Object& c = e.Create("c", &a);
+             e.Remove(&e.Create("c1", &c));
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        vx::Headless h;
+        vx::Engine& e = h.engine();
+        vx::Object& r = e.Create("r");
+        vx::Object& a = e.Create("a", &r);
+        e.Create("a1", &a);
+        vx::Object& b = e.Create("b", &r);
+        e.Create("otro").Add<Quitador>().quitar = [&] { c.quitar(e, a, b); };
+        h.StepSeconds(0.2);
+        EXPECT_EQ(Contar(r), c.left) << c.what;
+        EXPECT_EQ(e.roots().size(), 2u) << c.what;
+    }
+    // A whole root too.
+    vx::Headless h;
+    vx::Engine& e = h.engine();
+    vx::Object& r = e.Create("r");
+    e.Create("a", &r);
+    e.Create("otro").Add<Quitador>().quitar = [&] { e.Remove(&r); };
+    h.StepSeconds(0.2);
+    ASSERT_EQ(e.roots().size(), 1u);
+    EXPECT_EQ(e.roots()[0]->name(), "otro");
+}
+
 TEST_F(EngineTest, TemplatesCopyUnderAParentOrAtAWorldPosition) {
     vx::Headless h;
     vx::Template t = [](vx::Engine& e, vx::Object* parent) -> vx::Object& {
@@ -275,6 +349,76 @@ TEST_F(EngineTest, TemplatesCopyUnderAParentOrAtAWorldPosition) {
     EXPECT_EQ(b.position(), (vx::Vec3{10, 20, 0}));
     EXPECT_EQ(b.localPosition, (vx::Vec3{-90, -30, 0}));
     EXPECT_NE(b.Find("face"), nullptr);
+}
+
+// A component that says what its next Update does, and counts the Updates it gets.
+struct Teller : vx::Component {
+    vx::Motion says = vx::Motion::Still;
+    bool moving = false;  // the window loop's question, which implies motion too
+    bool fails = false;
+    int updates = 0;
+    void Update() override {
+        ++updates;
+        if (fails) throw std::runtime_error("broken");
+    }
+    vx::Motion NextUpdate() const override { return says; }
+    bool Moving() const override { return moving; }
+};
+// A component with the default Update: it leaves the Update calls and answers nothing.
+struct Quiet : vx::Component {};
+
+TEST(UpdatesMotion, IsWhatTheShownUpdatesSayTogether) {
+    using M = vx::Motion;
+    struct Case {
+        const char* what;
+        M first, second;
+        bool secondMoving, secondHidden;
+        M expected;
+    };
+    const Case cases[] = {
+        {"both still", M::Still, M::Still, false, false, M::Still},
+        {"one moves", M::Still, M::Moving, false, false, M::Moving},
+        {"one does not say", M::Still, M::Unknown, false, false, M::Unknown},
+        {"a move outweighs a silence", M::Unknown, M::Moving, false, false, M::Moving},
+        {"a fade the drawing does not show", M::Still, M::Still, true, false, M::Moving},
+        {"a hidden mover is left out", M::Still, M::Moving, true, true, M::Still},
+        {"a hidden silence is left out", M::Still, M::Unknown, false, true, M::Still},
+        {"one moves alone", M::Still, M::Alone, false, false, M::Alone},
+        {"a silence outweighs moving alone", M::Unknown, M::Alone, false, false, M::Unknown},
+        {"a move outweighs moving alone", M::Alone, M::Moving, false, false, M::Moving},
+    };
+    for (const Case& c : cases) {
+        vx::Headless h;
+        vx::Engine& e = h.engine();
+        auto& first = e.Create("first").Add<Teller>();
+        e.Create("quiet").Add<Quiet>();
+        vx::Object& other = e.Create("second");
+        auto& second = other.Add<Teller>();
+        h.Step();
+        first.says = c.first;
+        second.says = c.second;
+        second.moving = c.secondMoving;
+        other.SetActive(!c.secondHidden);
+        EXPECT_EQ(e.UpdatesMotion(), c.expected) << c.what;
+    }
+}
+
+TEST(UpdatesMotion, AComponentNotYetStartedOrStoppedIsNotAsked) {
+    vx::Headless h;
+    vx::Engine& e = h.engine();
+    vx::Object& later = e.Create("later");
+    later.SetActive(false);
+    later.Add<Teller>().says = vx::Motion::Moving;
+    h.Step();
+    EXPECT_EQ(e.UpdatesMotion(), vx::Motion::Still);
+    later.SetActive(true);  // shown: its Start is due, which the engine's Busy tells
+    EXPECT_TRUE(e.Busy());
+    h.Step();
+    EXPECT_EQ(e.UpdatesMotion(), vx::Motion::Moving);
+    later.Get<Teller>()->fails = true;
+    vx::Log::Capture log;
+    h.Step();  // its Update throws: the component is stopped and gets no more calls
+    EXPECT_EQ(e.UpdatesMotion(), vx::Motion::Still);
 }
 
 TEST(Glide, NeverOvershootsAndAFrameTimeOfZeroDoesNotMove) {

@@ -220,4 +220,32 @@ TEST(FillScreen, BarsSpanTheWindowsWidthAndBackgroundsCoverItKeepingTheirShape) 
     }
 }
 
+// What the time jump asks: a fill changes something only until it fits the window again.
+TEST(FillScreen, SaysItWillChangeOnlyUntilItFitsTheWindow) {
+    vx::Headless h;
+    h.engine().camera().screenSize = {540, 960};
+    vx::Object& barra = h.engine().Create("Barra");
+    barra.size = {1080, 120};
+    const auto& fill = barra.Add<vx::FillScreen>();
+    vx::Object& fondo = h.engine().Create("Fondo");
+    fondo.size = {1600, 2600};
+    auto& cubre = fondo.Add<vx::FillScreen>();
+    cubre.mode = vx::FillScreen::Mode::Cover;
+    h.Step();
+    for (const vx::Vec2 pantalla : {vx::Vec2{1600, 900}, vx::Vec2{1000, 2800}}) {
+        EXPECT_EQ(fill.NextUpdate(), vx::Motion::Still);
+        EXPECT_EQ(cubre.NextUpdate(), vx::Motion::Still);
+        h.engine().camera().screenSize = pantalla;
+        EXPECT_EQ(cubre.NextUpdate(), vx::Motion::Moving) << pantalla.x;
+        h.Step();
+    }
+    // Back to the first window: the bar is as wide as that one's canvas already, the
+    // background shrinks back.
+    h.engine().camera().screenSize = {540, 960};
+    EXPECT_EQ(fill.NextUpdate(), vx::Motion::Still);
+    EXPECT_EQ(cubre.NextUpdate(), vx::Motion::Moving);
+    h.engine().camera().screenSize = {1600, 900};
+    EXPECT_EQ(fill.NextUpdate(), vx::Motion::Moving);
+}
+
 }  // namespace

@@ -41,6 +41,17 @@ class Deslizador : public vx::Component {
     }
 };
 
+// The same glide, saying what its next Update does: the jump then takes its word and looks at
+// nothing drawn. `miente` makes it call itself still while it moves.
+class DeslizadorQueDice : public Deslizador {
+  public:
+    bool miente = false;
+    vx::Motion NextUpdate() const override {
+        const bool quieto = object().localPosition.x >= float(objetivo);
+        return quieto || miente ? vx::Motion::Still : vx::Motion::Moving;
+    }
+};
+
 struct Resultado {
     double llegada;
     double final;
@@ -48,14 +59,16 @@ struct Resultado {
     long long saltados;
 };
 
-Resultado Jugar(bool salto, double espera) {
+template <class D = Deslizador>
+Resultado Jugar(bool salto, double espera, long long* saltosDeSuPalabra = nullptr) {
     vx::Headless h;
     h.SetTimeJump(salto);
     vx::Object& o = h.engine().Create("deslizador");
-    auto& d = o.Add<Deslizador>();
+    auto& d = o.Add<D>();
     d.espera = espera;
     long long saltados = 0;
     while (h.engine().time() < 5.0) saltados += h.Advance();
+    if (saltosDeSuPalabra) *saltosDeSuPalabra = h.stillJumps();
     return {d.llegada, h.engine().time(), o.localPosition.x, saltados};
 }
 
@@ -69,6 +82,107 @@ TEST(TimeJump, SkipsIdleFramesAndKeepsEveryMomentOfTheTimeline) {
         EXPECT_EQ(salto.final, paso.final) << espera;
         EXPECT_EQ(salto.x, paso.x) << espera;
         EXPECT_GT(paso.llegada, espera) << espera;
+    }
+}
+
+TEST(TimeJump, OnTheComponentsWordTheSameMomentsWithoutALookAtWhatIsShown) {
+    for (double espera : {0.5, 1.0, 1.7}) {
+        long long deSuPalabra = 0, sinPalabra = 0;
+        const Resultado paso = Jugar<DeslizadorQueDice>(false, espera);
+        const Resultado salto = Jugar<DeslizadorQueDice>(true, espera, &deSuPalabra);
+        const Resultado mirando = Jugar(true, espera, &sinPalabra);
+        EXPECT_EQ(sinPalabra, 0) << espera;   // a component that says nothing: the digest's turn
+        EXPECT_EQ(deSuPalabra, 2) << espera;  // the wait before each target, nothing after
+        // Taken at the frame that ends the glide, not one later after a look: more is skipped.
+        EXPECT_GT(salto.saltados, mirando.saltados) << espera;
+        EXPECT_EQ(salto.llegada, paso.llegada) << espera;
+        EXPECT_EQ(salto.final, paso.final) << espera;
+        EXPECT_EQ(salto.x, paso.x) << espera;
+    }
+}
+
+// Wakes every second and does nothing else; says so.
+struct Despertador : vx::Component {
+    int despertares = 0;
+    void Start() override { StartSequence(Bucle()); }
+    void Update() override {}
+    vx::Motion NextUpdate() const override { return vx::Motion::Still; }
+    vx::Sequence Bucle() {
+        for (;;) {
+            co_await vx::Wait(1.0f);
+            ++despertares;
+        }
+    }
+};
+
+TEST(TimeJump, OnTheComponentsWordTheFrameThatWaitsAgainIsFollowedByAJump) {
+    vx::Headless h;
+    h.SetTimeJump(true);
+    auto& d = h.engine().Create("despertador").Add<Despertador>();
+    while (d.despertares == 0) h.Advance();
+    // The frame that woke the sequence did more than its Update calls; the frames after it
+    // up to the next second are skipped at once, not after a quiet frame, and the one frame
+    // stepped is the next waking.
+    const double antes = h.engine().time();
+    EXPECT_EQ(h.Advance(), 59);
+    EXPECT_EQ(d.despertares, 2);
+    EXPECT_NEAR(h.engine().time() - antes, 1.0, 1e-6);
+}
+
+// A puff: grows a little every frame from the frame time alone and hides itself when grown;
+// it keeps the clock of each of its Updates. A sequence wakes the scene every second.
+struct Soplo : vx::Component {
+    std::vector<double> veces;
+    std::vector<long long> frames;
+    void Start() override { StartSequence(Latido()); }
+    void Update() override {
+        object().scale += engine().deltaTime() * 0.37f;
+        veces.push_back(engine().time());
+        frames.push_back(engine().frame());
+        if (object().scale > 1.5f) object().SetActive(false);
+    }
+    vx::Motion NextUpdate() const override { return vx::Motion::Alone; }
+    vx::Sequence Latido() {
+        for (;;) co_await vx::Wait(1.0f);
+    }
+};
+
+TEST(TimeJump, WhatMovesAloneIsCalledForEverySkippedFrameAndEndsAsFrameByFrame) {
+    struct Visto {
+        float escala;
+        bool activo;
+        std::vector<double> veces;
+        std::vector<long long> frames;
+        long long saltados;
+    };
+    auto jugar = [](bool salto) {
+        vx::Headless h;
+        h.SetTimeJump(salto);
+        vx::Object& o = h.engine().Create("soplo");
+        auto& s = o.Add<Soplo>();
+        long long saltados = 0;
+        while (h.engine().time() < 4.0) saltados += h.Advance();
+        return Visto{o.scale, o.activeSelf(), s.veces, s.frames, saltados};
+    };
+    const Visto paso = jugar(false), salto = jugar(true);
+    EXPECT_GT(salto.saltados, 100);  // the puff took a skip, not a frame of its own each time
+    EXPECT_EQ(salto.escala, paso.escala);
+    EXPECT_FALSE(salto.activo);
+    EXPECT_EQ(salto.veces, paso.veces);  // each Update with the clock of its frame
+    EXPECT_EQ(salto.frames, paso.frames);
+    EXPECT_GT(paso.veces.size(), 60u);  // it grew over more than a second
+}
+
+TEST(TimeJump, TheCheckCatchesAComponentThatCallsItselfStillWhileItMoves) {
+    for (bool miente : {false, true}) {
+        vx::Headless h;
+        h.SetTimeJump(true);
+        h.SetCheckStill(true);
+        auto& d = h.engine().Create("deslizador").Add<DeslizadorQueDice>();
+        d.miente = miente;
+        while (h.engine().time() < 5.0) h.Advance();
+        EXPECT_EQ(h.stillFramesThatChanged() > 0, miente);
+        EXPECT_GT(h.stillJumps(), 0);
     }
 }
 

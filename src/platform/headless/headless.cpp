@@ -179,30 +179,51 @@ WorkOnEngine::~WorkOnEngine() {
 
 long long Headless::Advance(long long maxSkip) {
     long long skipped = 0;
-    // Only a quiet frame with nothing busy and something due later can be followed by idle
-    // ones; the cheap questions first. The digest, a walk of the shown tree, is compared with
-    // the one taken before the last frame: that frame changed nothing shown. While things
-    // keep changing (a piece falling, a puff of dust) digests are taken less and less often,
-    // which only leaves a few idle frames stepped.
+    // Only a frame with nothing busy and something due later can be followed by idle ones;
+    // the cheap questions first.
     const double due = engine_.NextDueTime();
-    if (timeJump_ && engine_.lastFrameQuiet() && !std::isinf(due) &&
-        due > engine_.time() + 2.0 * double(frameTime_) && engine_.frame() >= nextDigest_ &&
-        !engine_.Busy()) {
-        const uint64_t digest = digester_(engine_);
-        const bool same = digestFrame_ == engine_.frame() - 1 && digest == lastDigest_;
-        if (same) skipped = engine_.SkipIdleFrames(frameTime_, maxSkip);
-        // A change: the next digest pair is taken a little later.
-        if (!same && digestFrame_ == engine_.frame() - 1) {
-            pause_ = std::min(2 * pause_ + 1, kMaxPause);
-            nextDigest_ = engine_.frame() + pause_;
-        } else if (same) {
-            pause_ = 0;
+    if (timeJump_ && !std::isinf(due) && due > engine_.time() + 2.0 * double(frameTime_)) {
+        const Motion motion = engine_.UpdatesMotion();
+        if (motion == Motion::Still || motion == Motion::Alone) {
+            // SkipIdleFrames itself asks whether anything is busy.
+            if (checkStill_ && motion == Motion::Still && !engine_.Busy()) CheckStillFrame();
+            skipped = engine_.SkipIdleFrames(frameTime_, maxSkip);
+            if (skipped > 0) ++stillJumps_;
+        } else if (motion == Motion::Unknown) {
+            skipped = SkipAfterUnchangedFrame(maxSkip);
         }
-        lastDigest_ = digest;
-        digestFrame_ = engine_.frame();
     }
     Step();
     return skipped;
+}
+
+long long Headless::SkipAfterUnchangedFrame(long long maxSkip) {
+    // A component that does not say what its Update does: the digest, a walk of the shown
+    // tree, is compared with the one taken before the last frame, which must have been quiet
+    // and changed nothing shown. While things keep changing (a piece falling, a puff of dust)
+    // digests are taken less and less often, which only leaves a few idle frames stepped.
+    if (!engine_.lastFrameQuiet() || engine_.frame() < nextDigest_ || engine_.Busy()) return 0;
+    long long skipped = 0;
+    const uint64_t digest = digester_(engine_);
+    const bool same = digestFrame_ == engine_.frame() - 1 && digest == lastDigest_;
+    if (same) skipped = engine_.SkipIdleFrames(frameTime_, maxSkip);
+    // A change: the next digest pair is taken a little later.
+    if (!same && digestFrame_ == engine_.frame() - 1) {
+        pause_ = std::min(2 * pause_ + 1, kMaxPause);
+        nextDigest_ = engine_.frame() + pause_;
+    } else if (same) {
+        pause_ = 0;
+    }
+    lastDigest_ = digest;
+    digestFrame_ = engine_.frame();
+    return skipped;
+}
+
+void Headless::CheckStillFrame() {
+    // The frame the components call still is run instead of skipped, between two digests.
+    const uint64_t before = digester_(engine_);
+    Step();
+    if (!engine_.lastFrameQuiet() || digester_(engine_) != before) ++stillFramesThatChanged_;
 }
 
 int RecordedAudio::Play(const Clip& clip, float volume, bool loop) {

@@ -102,12 +102,22 @@ class Headless {
     void Step() { engine_.Step(frameTime_); }
     void Step(float dt) { engine_.Step(dt); }
     void StepFrames(int n);
-    // With the time jump on, Advance skips the frames in which nothing would happen: after a
-    // quiet frame (Engine::lastFrameQuiet) that changed nothing shown, while nothing is busy,
-    // the clock goes straight to the frame that reaches the next due time. Every wait,
-    // landing and check then happens at the game time it does frame by frame.
+    // With the time jump on, Advance skips the frames in which nothing would happen: while
+    // nothing is busy and every shown component's Update says it is still or moves alone
+    // (Engine::UpdatesMotion; those are called for each frame skipped), or, when one does not
+    // say, after a quiet frame
+    // (Engine::lastFrameQuiet) that changed nothing shown, the clock goes straight to the
+    // frame that reaches the next due time. Every wait, landing and check then happens at the
+    // game time it does frame by frame.
     void SetTimeJump(bool on) { timeJump_ = on; }
     bool timeJump() const { return timeJump_; }
+    // A check of the components' word, for tests: before each jump the first frame the
+    // components call still is stepped between two digests of what is shown, and counted when
+    // it changed something or did more than its Update calls.
+    void SetCheckStill(bool on) { checkStill_ = on; }
+    long long stillFramesThatChanged() const { return stillFramesThatChanged_; }
+    // The jumps made on the components' word, without a look at what is shown.
+    long long stillJumps() const { return stillJumps_; }
     // One frame of the fixed frame time, after the idle frames before it when the time jump
     // is on (at most `maxSkip` of them). Returns the frames skipped.
     long long Advance(long long maxSkip = 1LL << 40);
@@ -138,11 +148,17 @@ class Headless {
     Vec2 ScreenOf(Vec3 world) const { return engine_.camera().WorldToScreen(world); }
 
   private:
+    long long SkipAfterUnchangedFrame(long long maxSkip);
+    void CheckStillFrame();
+
     // Declared before the engine, so that it outlives the players the engine removes.
     RecordedAudio audio_;
     Engine engine_;
     float frameTime_;
     bool timeJump_ = false;
+    bool checkStill_ = false;
+    long long stillFramesThatChanged_ = 0;
+    long long stillJumps_ = 0;
     ShownDigester digester_;
     uint64_t lastDigest_ = 0;
     long long digestFrame_ = -2;                // the frame after which lastDigest_ was taken

@@ -27,6 +27,10 @@ struct StayOnTop : Component {
 struct AdLabel : Component {
     AdText text = AdText::Banner;
     void Update() override { Refresh(); }
+    Motion NextUpdate() const override {
+        const auto* label = object().Get<Label>();
+        return label && label->text != Services::AdTextFor(text) ? Motion::Moving : Motion::Still;
+    }
     void Refresh() {
         auto* label = object().Get<Label>();
         std::string now = Services::AdTextFor(text);
