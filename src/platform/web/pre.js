@@ -308,6 +308,19 @@
     return typeof Module['_vorlix_web_gesture'] === 'function' && runtimeInitialized;
   }
 
+  // The game's sounds are made at 22050 Hz, the rate its mixer asks for (mixer_audio.cpp): a
+  // context at that rate plays them as they are, and the mixer's blocks, which the page's own
+  // thread fills, come half as often as at the device's 44.1 or 48 kHz (the browser resamples
+  // on its audio thread). A browser that cannot make one at that rate makes its own.
+  var SOUND_RATE = 22050;
+  function soundContext(Context) {
+    try {
+      return new Context({ sampleRate: SOUND_RATE });
+    } catch (e) {
+      return new Context();
+    }
+  }
+
   // Sound may start only inside a gesture's own event, so the program is called from here.
   var gestureEvents = ['touchend', 'mousedown', 'keydown', 'pointerup'];
   var noSound = false;
@@ -321,7 +334,7 @@
       try {
         var Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) throw new Error('no Web Audio');
-        SDL2.audioContext = new Context();
+        SDL2.audioContext = soundContext(Context);
         if (typeof autoResumeAudioContext === 'function') autoResumeAudioContext(SDL2.audioContext);
       } catch (e) {
         sound = 0;
