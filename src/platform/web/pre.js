@@ -36,6 +36,20 @@
     }
   }
 
+  // The canvas has at most this many of the screen's pixels to a CSS pixel (SDL sizes it by
+  // the page's devicePixelRatio): past two a phone's eye cannot tell, and every frame drawn,
+  // and shown by the browser, pays for each pixel (three is 2.25 times the pixels of two).
+  var MAX_PIXEL_RATIO = 2;
+  (function capPixelRatio() {
+    var own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio');
+    if (!own || !own.get || !own.configurable) return;  // the browser's own, as it is
+    Object.defineProperty(window, 'devicePixelRatio', {
+      configurable: true,
+      enumerable: own.enumerable,
+      get: function () { return Math.min(own.get.call(window) || 1, MAX_PIXEL_RATIO); },
+    });
+  })();
+
   Module['print'] = function (text) { console.log(text); };
   Module['printErr'] = function (text) {
     if (/^(error|vorlix): /.test(text)) console.error(text); else console.info(text);
