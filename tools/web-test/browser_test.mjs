@@ -43,6 +43,7 @@ const MAX_IDLE_CPU = 0.01;
 const MENU_SETTLE_MS = 1500;
 const MENU_MEASURE_MS = 3000;
 const MAX_MENU_CPU = 0.25;
+const END_MEASURE_MS = 2000;
 // The page draws at most this many of the screen's pixels to a CSS pixel (pre.js).
 const MAX_PIXEL_RATIO = 2;
 const PIXEL_RATIO = Math.min(PHONE.deviceScaleFactor, MAX_PIXEL_RATIO);
@@ -442,6 +443,8 @@ async function main() {
     // ------------------------------------------------ a link opens in a tab of its own
     await timeline.next((e) => e.ev === 'show' && e.object === 'vRate', 0, 10000, 'the rating window');
     await page.waitForTimeout(500);
+    // The end of the match at rest, its loops going on (a win's confetti, a loss's tears).
+    figures.end = await measureAtRest(page, context, END_MEASURE_MS);
     const storedBeforeRating = await page.evaluate(() => Module.vorlixStorage.stored);
     const yes = toViewport(RATE_YES);
     const [tab] = await Promise.all([
@@ -690,10 +693,7 @@ async function mainThreadOver(page, cdp, ms) {
 // count costs the measurement nothing).
 async function measureMenu(page, context, figures) {
   await page.waitForTimeout(MENU_SETTLE_MS); // the menu's first pictures, the music
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
-  const m = await mainThreadOver(page, cdp, MENU_MEASURE_MS);
-  await cdp.detach();
+  const m = await measureAtRest(page, context, MENU_MEASURE_MS);
   figures.menuCpu = m.share;
   figures.menuDrawn = m.drawn;
   figures.menuRun = m.run;
@@ -703,6 +703,15 @@ async function measureMenu(page, context, figures) {
     const tick = (t) => (t - t0 < 1000 ? (n++, requestAnimationFrame(tick)) : ok((1000 * n) / (t - t0)));
     requestAnimationFrame(tick);
   }));
+}
+
+// The page as it is over `ms`, through a DevTools session of its own.
+async function measureAtRest(page, context, ms) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const m = await mainThreadOver(page, cdp, ms);
+  await cdp.detach();
+  return m;
 }
 
 // The choice sliding in after a tap: the frames drawn over its 0.3 s, which a page keeping
@@ -723,6 +732,8 @@ function printFigures(figures) {
     `main thread (at most ${100 * MAX_MENU_CPU} %), ${figures.menuDrawn.toFixed(1)} frames drawn a second (the drift's ` +
     `steps), ${figures.menuRun.toFixed(1)} run; its choice sliding in: ${figures.slideDrawn} frames drawn in 0.3 s; ` +
     `the display ${Math.round(figures.displayFps)} frames a second`);
+  if (figures.end) console.log(`  the end of the match, its windows shown: ${(100 * figures.end.share).toFixed(1)} % ` +
+    `of the main thread, ${figures.end.drawn.toFixed(1)} frames drawn a second, ${figures.end.run.toFixed(1)} run`);
   if (figures.idleFrames !== undefined) console.log(`  waiting for a tap: ${figures.idleFrames} frames, ` +
     `${figures.idleDrawn} drawn, ${(100 * figures.idleCpu).toFixed(1)} % of the main thread`);
 }

@@ -50,6 +50,19 @@
     });
   })();
 
+  // The canvas keeps its picture from one frame to the next (WebGL clears it after each frame
+  // shown unless asked not to), so that a small change (confetti, a blinking face) redraws
+  // only around itself; the program checks that it was kept before it relies on it.
+  (function keepDrawingBuffer(canvas) {
+    if (!canvas || typeof canvas.getContext !== 'function') return;
+    var getContext = canvas.getContext;
+    canvas.getContext = function (type, attributes) {
+      if (/webgl/.test(String(type)))
+        attributes = Object.assign({}, attributes || {}, { preserveDrawingBuffer: true });
+      return getContext.call(this, type, attributes);
+    };
+  })(Module['canvas']);
+
   Module['print'] = function (text) { console.log(text); };
   Module['printErr'] = function (text) {
     if (/^(error|vorlix): /.test(text)) console.error(text); else console.info(text);

@@ -91,6 +91,12 @@ EM_JS(char*, TakeUnsavedCopy, (), {
     var text = Module['vorlixTakeUnsavedCopy'] ? Module['vorlixTakeUnsavedCopy']() : "";
     return allocateUTF8(text || "");
 });
+// Whether the canvas's drawing context keeps its picture between frames (pre.js asks for it).
+EM_JS(int, CanvasKeepsPicture, (), {
+    var gl = Module['ctx'];
+    var a = gl && gl.getContextAttributes ? gl.getContextAttributes() : null;
+    return a && a.preserveDrawingBuffer ? 1 : 0;
+});
 // A tab of its own that cannot reach back into this page.
 EM_JS(void, OpenInNewTab, (const char* url),
       { window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer'); });
@@ -183,6 +189,7 @@ int RunWebWindow(Engine& engine, const HostConfig& config) {
     g_run->window = std::move(window);
     g_run->frameLimit = config.frames;
     g_run->window->Attach(engine);
+    if (CanvasKeepsPicture()) g_run->window->renderer().SetKeepsPicture(true);
     engine.SetAudio(&g_run->audio);
     if (char* copy = TakeUnsavedCopy()) {
         const int taken = Prefs::TakeChanges(copy);
