@@ -44,6 +44,7 @@ const MENU_SETTLE_MS = 1500;
 const MENU_MEASURE_MS = 3000;
 const MAX_MENU_CPU = 0.25;
 const END_MEASURE_MS = 2000;
+const SOUND_RATE = 22050;
 // The page draws at most this many of the screen's pixels to a CSS pixel (pre.js).
 const MAX_PIXEL_RATIO = 2;
 const PIXEL_RATIO = Math.min(PHONE.deviceScaleFactor, MAX_PIXEL_RATIO);
@@ -354,10 +355,13 @@ async function main() {
       scroll: [window.scrollX, window.scrollY],
       selection: String(window.getSelection()),
       audio: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none',
+      rate: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.sampleRate : 0,
     }));
     check(afterTaps.scale === 1 && afterTaps.scroll[0] === 0 && afterTaps.scroll[1] === 0 && afterTaps.selection === '',
       'a double tap neither zooms, scrolls nor selects', JSON.stringify(afterTaps));
     check(afterTaps.audio !== 'none', 'sound opens at the first tap', `audio context ${afterTaps.audio}`);
+    // The game's sounds are made at 22050 Hz: the page's context mixes them at that rate.
+    check(afterTaps.rate === SOUND_RATE, `the page's sound runs at the game's ${SOUND_RATE} Hz`, `${afterTaps.rate} Hz`);
     check(!timeline.events.slice(mark).some((e) => e.ev === 'drop'), 'a tap outside the board drops nothing');
 
     // ------------------------------------------------ a frame while the match waits draws nothing
@@ -498,10 +502,16 @@ async function main() {
     await page.waitForTimeout(500);
     const stillHidden = await counts();
     check(stillHidden[0] === hiddenAfter[0], 'no frame runs while the page is hidden', `${stillHidden[0] - hiddenAfter[0]} frames`);
+    const soundState = (state) => page.waitForFunction((s) => Module.SDL2.audioContext.state === s, state,
+      { timeout: 3000 }).then(() => state, () => page.evaluate(() => Module.SDL2.audioContext.state));
+    const soundHidden = await soundState('suspended');
     await setVisibility('visible');
     await page.waitForTimeout(300);
     const shownAgain = await counts();
     check(shownAgain[0] > stillHidden[0], 'frames run again once the page shows');
+    const soundShown = await soundState('running');
+    check(soundHidden === 'suspended' && soundShown === 'running',
+      'a hidden page\'s sound rests, and plays again once the page shows', `hidden ${soundHidden}, shown ${soundShown}`);
 
     // ------------------------------------------------ a reload keeps them
     timeline.clear();

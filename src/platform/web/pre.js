@@ -399,14 +399,38 @@
     node.vorlixWatched = true;
   }
 
+  // A hidden page's sound rests, as the desktop's does in the background: the game pauses its
+  // voices (web_window.cpp), and the audio context, which would still have the page's thread
+  // fill a block of silence some twenty times a second, is suspended until the page shows. A
+  // browser that lets it run again only inside a gesture gets it at the next one.
+  function madeSoundContext() {
+    var SDL2 = Module['SDL2'];
+    return SDL2 && SDL2.audioContext;
+  }
+  function restSound() {
+    var context = madeSoundContext();
+    if (context && context.state === 'running') context.suspend().catch(function () {});
+  }
+  function wakeSound() {
+    var context = madeSoundContext();
+    if (context && context.state === 'suspended' && document.visibilityState !== 'hidden')
+      context.resume().catch(function () {});
+  }
+  ['touchend', 'mousedown', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, wakeSound, true);
+  });
+  window.addEventListener('pageshow', wakeSound);
+
   // Hidden (another tab, the home screen, a closing page): written now, while the page runs.
   function onHide() {
     if (!running()) return;
     Module['_vorlix_web_hide']();
     keepUnsavedCopy();
+    restSound();
   }
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') onHide();
+    else wakeSound();
   });
   window.addEventListener('pagehide', onHide);
 })();
