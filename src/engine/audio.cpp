@@ -1,6 +1,7 @@
 #include "engine/audio.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vx {
 namespace {
@@ -29,6 +30,14 @@ bool SilentAudio::IsPlaying(int voice) const {
     for (const auto& v : voices_)
         if (v.id == voice) return v.end < 0 || Now() < v.end;
     return false;
+}
+
+double SilentAudio::NextEnd() const {
+    const double now = Now();
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& v : voices_)
+        if (v.end >= 0 && now < v.end) next = std::min(next, v.end);
+    return next;
 }
 
 float SilentAudio::VolumeOf(int voice) const {

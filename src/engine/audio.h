@@ -37,6 +37,9 @@ class SilentAudio : public AudioBackend {
     void SetVolume(int voice, float volume) override;
     bool IsPlaying(int voice) const override;
     float VolumeOf(int voice) const;
+    // The game time at which the next voice playing once ends; infinity when none plays (a
+    // loop ends only when stopped). A window's loop that sleeps has no other word of it.
+    double NextEnd() const;
 
   private:
     struct Voice {

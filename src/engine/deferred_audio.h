@@ -20,6 +20,9 @@ class DeferredAudio : public AudioBackend {
     // Sound may begin: from now on voices go to `real`, which must outlive this object.
     void Start(AudioBackend& real);
     bool started() const { return real_ != nullptr; }
+    // When the next voice left on the silent audio ends by itself (game time; infinity when
+    // none will): the silent audio sends no event that would wake a sleeping loop for it.
+    double NextSilentEnd() const { return silent_.NextEnd(); }
 
   private:
     struct Voice {

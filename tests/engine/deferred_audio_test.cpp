@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 #include "platform/headless/headless.h"
@@ -104,6 +105,31 @@ TEST(DeferredAudio, AfterStartNewVoicesPlayOnTheRealBackend) {
     audio.Stop(a);
     EXPECT_FALSE(audio.IsPlaying(a));
     EXPECT_TRUE(audio.IsPlaying(b));
+}
+
+// A loop that sleeps learns of a silent voice's end from this alone: the earliest voice that
+// ends by itself, never a loop, a stopped voice or a voice of the real backend.
+TEST(DeferredAudio, TheNextSilentEndIsTheEarliestVoiceThatEndsByItself) {
+    vx::Headless h;
+    vx::DeferredAudio audio;
+    Recording real;
+    const double none = std::numeric_limits<double>::infinity();
+    const auto now = [] { return vx::Engine::Current()->time(); };
+    EXPECT_EQ(audio.NextSilentEnd(), none);
+    audio.Play(ClipOf("music", 0.5f), 1.0f, true);
+    EXPECT_EQ(audio.NextSilentEnd(), none);
+    const double t0 = now();
+    const int cry = audio.Play(ClipOf("cry", 1.0f), 1.0f, false);
+    audio.Play(ClipOf("click", 0.25f), 1.0f, false);
+    EXPECT_NEAR(audio.NextSilentEnd(), t0 + 0.25, 1e-6);
+    h.StepSeconds(0.3);  // the click is over: the cry comes next
+    EXPECT_NEAR(audio.NextSilentEnd(), t0 + 1.0, 1e-6);
+    // Sound begins: the cry goes on silently and still counts, a new voice is the device's.
+    audio.Start(real);
+    audio.Play(ClipOf("drop", 0.1f), 1.0f, false);
+    EXPECT_NEAR(audio.NextSilentEnd(), t0 + 1.0, 1e-6);
+    audio.Stop(cry);
+    EXPECT_EQ(audio.NextSilentEnd(), none);
 }
 
 TEST(DeferredAudio, StartingTwiceChangesNothing) {

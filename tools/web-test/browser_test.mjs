@@ -39,6 +39,16 @@ const MAX_PAGE_BYTES = 3 * 1000 * 1000; // html + js + wasm + data, uncompressed
 // the page does not meet yet: its loop runs every frame).
 const IDLE_MEASURE_MS = 3000;
 const MAX_IDLE_CPU = 0.01;
+// The menu at rest (its background drifting), measured as the match waiting is: at most this
+// share of the main thread, every step of the drift drawn.
+const MENU_SETTLE_MS = 1500;
+const MENU_MEASURE_MS = 3000;
+const MAX_MENU_CPU = 0.25;
+const END_MEASURE_MS = 2000;
+const SOUND_RATE = 22050;
+// The page draws at most this many of the screen's pixels to a CSS pixel (pre.js).
+const MAX_PIXEL_RATIO = 2;
+const PIXEL_RATIO = Math.min(PHONE.deviceScaleFactor, MAX_PIXEL_RATIO);
 
 // ---------------------------------------------------------------- where to tap
 //
@@ -311,9 +321,9 @@ async function main() {
         noSound: !(Module.SDL2 && Module.SDL2.audioContext) };
     });
     check(layout.css[0] === PHONE.width && layout.css[1] === PHONE.height &&
-      layout.pixels[0] === PHONE.width * PHONE.deviceScaleFactor &&
-      layout.pixels[1] === PHONE.height * PHONE.deviceScaleFactor,
-    'the canvas fills the phone screen at its pixel density', `${layout.css} CSS, ${layout.pixels} pixels`);
+      layout.pixels[0] === PHONE.width * PIXEL_RATIO && layout.pixels[1] === PHONE.height * PIXEL_RATIO,
+    `the canvas fills the phone screen at its pixel density, at most ${MAX_PIXEL_RATIO}`,
+    `${layout.css} CSS, ${layout.pixels} pixels`);
     check(/width=device-width/.test(layout.meta || ''), 'the page has a viewport meta tag');
     check(layout.noSound, 'no sound is opened before a gesture');
 
@@ -321,11 +331,18 @@ async function main() {
     for (const step of SCREEN_FLOW) {
       if (step.screen) await timeline.next((e) => e.ev === 'screen' && e.name === step.screen, 0, 20000, `screen ${step.screen}`);
       if (step.wait) await page.waitForTimeout(step.wait);
+      // The menu at rest, then the first choice's slide, before the flow goes on.
+      if (step.screen === 'Menu') await measureMenu(page, context, figures);
+      const drawnBefore = step.tap === MENU_CLASSIC ? await page.evaluate(() => Module._vorlix_web_frames_drawn()) : 0;
       if (step.tap) {
         const p = toViewport(step.tap);
         await page.touchscreen.tap(p.x, p.y);
       }
+      if (step.tap === MENU_CLASSIC) await measureSlide(page, drawnBefore, figures);
     }
+    if (figures.menuCpu > MAX_MENU_CPU)
+      note(`target not met yet: the menu takes ${(100 * figures.menuCpu).toFixed(1)} % of the page's main thread ` +
+        `(at most ${100 * MAX_MENU_CPU} %)`);
     await timeline.next((e) => e.ev === 'screen' && e.name === MATCH_SCREEN, 0, 20000, `the screen ${MATCH_SCREEN}`);
     let mark = await timeline.humanOrEnd(0);
     check(mark > 0, 'the match opens for the human\'s drop');
@@ -340,10 +357,13 @@ async function main() {
       scroll: [window.scrollX, window.scrollY],
       selection: String(window.getSelection()),
       audio: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none',
+      rate: Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.sampleRate : 0,
     }));
     check(afterTaps.scale === 1 && afterTaps.scroll[0] === 0 && afterTaps.scroll[1] === 0 && afterTaps.selection === '',
       'a double tap neither zooms, scrolls nor selects', JSON.stringify(afterTaps));
     check(afterTaps.audio !== 'none', 'sound opens at the first tap', `audio context ${afterTaps.audio}`);
+    // The game's sounds are made at 22050 Hz: the page's context mixes them at that rate.
+    check(afterTaps.rate === SOUND_RATE, `the page's sound runs at the game's ${SOUND_RATE} Hz`, `${afterTaps.rate} Hz`);
     check(!timeline.events.slice(mark).some((e) => e.ev === 'drop'), 'a tap outside the board drops nothing');
 
     // ------------------------------------------------ a frame while the match waits draws nothing
@@ -429,6 +449,8 @@ async function main() {
     // ------------------------------------------------ a link opens in a tab of its own
     await timeline.next((e) => e.ev === 'show' && e.object === 'vRate', 0, 10000, 'the rating window');
     await page.waitForTimeout(500);
+    // The end of the match at rest, its loops going on (a win's confetti, a loss's tears).
+    figures.end = await measureAtRest(page, context, END_MEASURE_MS);
     const storedBeforeRating = await page.evaluate(() => Module.vorlixStorage.stored);
     const yes = toViewport(RATE_YES);
     const [tab] = await Promise.all([
@@ -482,10 +504,16 @@ async function main() {
     await page.waitForTimeout(500);
     const stillHidden = await counts();
     check(stillHidden[0] === hiddenAfter[0], 'no frame runs while the page is hidden', `${stillHidden[0] - hiddenAfter[0]} frames`);
+    const soundState = (state) => page.waitForFunction((s) => Module.SDL2.audioContext.state === s, state,
+      { timeout: 3000 }).then(() => state, () => page.evaluate(() => Module.SDL2.audioContext.state));
+    const soundHidden = await soundState('suspended');
     await setVisibility('visible');
     await page.waitForTimeout(300);
     const shownAgain = await counts();
     check(shownAgain[0] > stillHidden[0], 'frames run again once the page shows');
+    const soundShown = await soundState('running');
+    check(soundHidden === 'suspended' && soundShown === 'running',
+      'a hidden page\'s sound rests, and plays again once the page shows', `hidden ${soundHidden}, shown ${soundShown}`);
 
     // ------------------------------------------------ a reload keeps them
     timeline.clear();
@@ -505,7 +533,7 @@ async function main() {
       await page.waitForFunction(([cw, ch, n]) => {
         const c = document.getElementById('canvas');
         return c.width === cw && c.height === ch && Module._vorlix_web_frames_drawn() > n;
-      }, [w * PHONE.deviceScaleFactor, h * PHONE.deviceScaleFactor, drawnBefore], { timeout: 5000 })
+      }, [w * PIXEL_RATIO, h * PIXEL_RATIO, drawnBefore], { timeout: 5000 })
         .then(() => check(true, `the canvas follows the screen to ${w} x ${h} and the game draws anew`),
           () => check(false, `the canvas follows the screen to ${w} x ${h} and the game draws anew`));
     }
@@ -654,6 +682,57 @@ async function main() {
   process.exitCode = failed ? 1 : 0;
 }
 
+// ---------------------------------------------------------------- the menu's cost
+
+// The page's main thread busy (the browser's own task time, from its performance metrics),
+// and the game's frames run and drawn, over `ms` of the page as it is.
+async function mainThreadOver(page, cdp, ms) {
+  const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics
+    .find((m) => m.name === 'TaskDuration').value;
+  const counts = () => page.evaluate(() => [Module._vorlix_web_frames(), Module._vorlix_web_frames_drawn()]);
+  const before = await counts();
+  const busyBefore = await taskSeconds();
+  const wallBefore = Date.now();
+  await page.waitForTimeout(ms);
+  const busy = (await taskSeconds()) - busyBefore;
+  const wall = (Date.now() - wallBefore) / 1000;
+  const after = await counts();
+  return { share: busy / wall, run: (after[0] - before[0]) / wall, drawn: (after[1] - before[1]) / wall };
+}
+
+// The menu at rest: its share of the main thread and the frames it draws a second, then the
+// display's own rate (the browser's animation frames, counted alone afterwards, so that the
+// count costs the measurement nothing).
+async function measureMenu(page, context, figures) {
+  await page.waitForTimeout(MENU_SETTLE_MS); // the menu's first pictures, the music
+  const m = await measureAtRest(page, context, MENU_MEASURE_MS);
+  figures.menuCpu = m.share;
+  figures.menuDrawn = m.drawn;
+  figures.menuRun = m.run;
+  figures.displayFps = await page.evaluate(() => new Promise((ok) => {
+    let n = 0;
+    const t0 = performance.now();
+    const tick = (t) => (t - t0 < 1000 ? (n++, requestAnimationFrame(tick)) : ok((1000 * n) / (t - t0)));
+    requestAnimationFrame(tick);
+  }));
+}
+
+// The page as it is over `ms`, through a DevTools session of its own.
+async function measureAtRest(page, context, ms) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const m = await mainThreadOver(page, cdp, ms);
+  await cdp.detach();
+  return m;
+}
+
+// The choice sliding in after a tap: the frames drawn over its 0.3 s, which a page keeping
+// the display's pace draws every one of.
+async function measureSlide(page, drawnBefore, figures) {
+  await page.waitForTimeout(300);
+  figures.slideDrawn = (await page.evaluate(() => Module._vorlix_web_frames_drawn())) - drawnBefore;
+}
+
 function printFigures(figures) {
   console.log('figures:');
   if (figures.wireBytes) console.log(`  a first visit on the wire: ${figures.wireBytes} bytes (${figures.wireFiles})`);
@@ -661,6 +740,12 @@ function printFigures(figures) {
     `${Math.round(figures.slowFirstFrameMs || 0)} ms slowed, ${Math.round(figures.repeatFirstFrameMs || 0)} ms repeat visit`);
   if (figures.bytes) console.log(`  transferred: ${figures.totalBytes} bytes (${Object.entries(figures.bytes).map(([k, v]) => `${k} ${v}`).join(', ')})`);
   if (figures.firstFrameMs) console.log(`  navigation to first frame: ${Math.round(figures.firstFrameMs)} ms (after a reload: ${Math.round(figures.reloadFirstFrameMs || 0)} ms)`);
+  if (figures.menuCpu !== undefined) console.log(`  the menu at rest: ${(100 * figures.menuCpu).toFixed(1)} % of the ` +
+    `main thread (at most ${100 * MAX_MENU_CPU} %), ${figures.menuDrawn.toFixed(1)} frames drawn a second (the drift's ` +
+    `steps), ${figures.menuRun.toFixed(1)} run; its choice sliding in: ${figures.slideDrawn} frames drawn in 0.3 s; ` +
+    `the display ${Math.round(figures.displayFps)} frames a second`);
+  if (figures.end) console.log(`  the end of the match, its windows shown: ${(100 * figures.end.share).toFixed(1)} % ` +
+    `of the main thread, ${figures.end.drawn.toFixed(1)} frames drawn a second, ${figures.end.run.toFixed(1)} run`);
   if (figures.idleFrames !== undefined) console.log(`  waiting for a tap: ${figures.idleFrames} frames, ` +
     `${figures.idleDrawn} drawn, ${(100 * figures.idleCpu).toFixed(1)} % of the main thread`);
 }

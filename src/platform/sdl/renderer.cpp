@@ -13,6 +13,14 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 // A raw image repeats its texture at most this many times in each direction.
 constexpr int kMaxTiles = 64;
+// A frame redraws at most this many separate rectangles of a partial change.
+constexpr size_t kMaxAreas = 48;
+
+long long AreaOf(const std::vector<SDL_Rect>& areas) {
+    long long sum = 0;
+    for (const SDL_Rect& a : areas) sum += (long long)a.w * a.h;
+    return sum;
+}
 
 uint8_t Byte(float v) {
     return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -57,11 +65,10 @@ void Renderer::Frame(Engine& engine) {
     if (drew_) {
         outputW_ = w;
         outputH_ = h;
-        SDL_Rect area;
         // A small change on a picture that is still there: redraw around it only.
-        if (keepsPicture_ && !invalid_ && !resized && ChangedArea(area) &&
-            area.w * area.h * 2 < w * h) {
-            Draw(&area);
+        if (keepsPicture_ && !invalid_ && !resized && ChangedAreas(areas_) &&
+            AreaOf(areas_) * 2 < (long long)w * h) {
+            for (const SDL_Rect& area : areas_) Draw(&area);
             ++partialFrames_;
         } else {
             Draw();
@@ -272,6 +279,9 @@ const Texture* Renderer::MosaicOf(const Texture& tile) {
                 SDL_RenderCopy(renderer_, tile.handle(), nullptr, &dst);
             }
         SDL_SetRenderTarget(renderer_, before);
+        // Only ever copied pixel for pixel (AddMosaic), where the nearest pixel is the one a
+        // filter would give, for a quarter of the reads on a renderer that samples in software.
+        SDL_SetTextureScaleMode(target, SDL_ScaleModeNearest);
         m.texture = Texture(target, tile.opaque());
     } else if (target) {
         SDL_DestroyTexture(target);
@@ -453,22 +463,35 @@ bool Covers(const DrawItem& d, int w, int h) {
 }
 }  // namespace
 
-bool Renderer::ChangedArea(SDL_Rect& area) const {
+bool Renderer::ChangedAreas(std::vector<SDL_Rect>& areas) const {
+    areas.clear();
     if (items_.size() != previous_.size()) return false;
-    bool any = false;
+    const SDL_Rect screen{0, 0, outputW_, outputH_};
     for (size_t i = 0; i < items_.size(); ++i) {
         if (items_[i] == previous_[i]) continue;
         for (const DrawItem* d : {&items_[i], &previous_[i]}) {
-            const SDL_Rect b = Bounds(*d);
-            if (any)
-                SDL_UnionRect(&area, &b, &area);
-            else
-                area = b;
-            any = true;
+            SDL_Rect b = Bounds(*d);
+            if (!SDL_IntersectRect(&b, &screen, &b)) continue;
+            // Rectangles that meet become one, so that no pixel is drawn twice; the one that
+            // grows may now meet another, which is then looked at again.
+            for (size_t k = 0; k < areas.size();) {
+                if (SDL_HasIntersection(&areas[k], &b)) {
+                    SDL_UnionRect(&areas[k], &b, &b);
+                    areas.erase(areas.begin() + std::ptrdiff_t(k));
+                    k = 0;
+                } else {
+                    ++k;
+                }
+            }
+            areas.push_back(b);
+            if (areas.size() > kMaxAreas) {  // scattered all over: one rectangle around them
+                SDL_Rect all = areas.front();
+                for (const SDL_Rect& a : areas) SDL_UnionRect(&all, &a, &all);
+                areas.assign(1, all);
+            }
         }
     }
-    const SDL_Rect screen{0, 0, outputW_, outputH_};
-    return any && SDL_IntersectRect(&area, &screen, &area);
+    return !areas.empty();
 }
 
 void Renderer::Draw(const SDL_Rect* area) {

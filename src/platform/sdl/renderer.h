@@ -45,6 +45,10 @@ class Renderer {
     void Frame(Engine& engine);
     // Makes the next frame draw even if its list is unchanged (window exposed or resized).
     void Invalidate() { invalid_ = true; }
+    // The target keeps its pixels from one frame to the next, so that a small change redraws
+    // only around itself: a software renderer's does; a page's canvas does when its drawing
+    // buffer is kept (the page tells).
+    void SetKeepsPicture(bool keeps) { keepsPicture_ = keeps; }
     bool drewLastFrame() const { return drew_; }
     long long framesDrawn() const { return framesDrawn_; }
     // Of those, the frames that redrew only part of the window.
@@ -98,9 +102,10 @@ class Renderer {
     void AddFocusRing(Engine& engine);
     // A plain-coloured rectangle in pixels.
     void AddFill(float x, float y, float w, float h, SDL_Color c);
-    // Where this frame's list differs from the last one's; false when the lists differ in
+    // Where this frame's list differs from the last one's, as rectangles apart from each
+    // other (a few things moving far apart redraw little); false when the lists differ in
     // length (items came or went) or not at all.
-    bool ChangedArea(SDL_Rect& area) const;
+    bool ChangedAreas(std::vector<SDL_Rect>& areas) const;
     // Draws the list, or only the part of it inside `area`.
     void Draw(const SDL_Rect* area = nullptr);
     void DrawOne(const DrawItem& d);
@@ -111,6 +116,7 @@ class Renderer {
     Engine* engine_ = nullptr;
     long long frame_ = 0;
     std::vector<DrawItem> items_, previous_;
+    std::vector<SDL_Rect> areas_;  // reused by each partial frame
     std::vector<Mosaic> mosaics_;
     int outputW_ = 0, outputH_ = 0;  // of the last frame drawn
     int viewW_ = 0, viewH_ = 0;      // of this frame

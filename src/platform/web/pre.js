@@ -36,6 +36,33 @@
     }
   }
 
+  // The canvas has at most this many of the screen's pixels to a CSS pixel (SDL sizes it by
+  // the page's devicePixelRatio): past two a phone's eye cannot tell, and every frame drawn,
+  // and shown by the browser, pays for each pixel (three is 2.25 times the pixels of two).
+  var MAX_PIXEL_RATIO = 2;
+  (function capPixelRatio() {
+    var own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio');
+    if (!own || !own.get || !own.configurable) return;  // the browser's own, as it is
+    Object.defineProperty(window, 'devicePixelRatio', {
+      configurable: true,
+      enumerable: own.enumerable,
+      get: function () { return Math.min(own.get.call(window) || 1, MAX_PIXEL_RATIO); },
+    });
+  })();
+
+  // The canvas keeps its picture from one frame to the next (WebGL clears it after each frame
+  // shown unless asked not to), so that a small change (confetti, a blinking face) redraws
+  // only around itself; the program checks that it was kept before it relies on it.
+  (function keepDrawingBuffer(canvas) {
+    if (!canvas || typeof canvas.getContext !== 'function') return;
+    var getContext = canvas.getContext;
+    canvas.getContext = function (type, attributes) {
+      if (/webgl/.test(String(type)))
+        attributes = Object.assign({}, attributes || {}, { preserveDrawingBuffer: true });
+      return getContext.call(this, type, attributes);
+    };
+  })(Module['canvas']);
+
   Module['print'] = function (text) { console.log(text); };
   Module['printErr'] = function (text) {
     if (/^(error|vorlix): /.test(text)) console.error(text); else console.info(text);
@@ -308,6 +335,19 @@
     return typeof Module['_vorlix_web_gesture'] === 'function' && runtimeInitialized;
   }
 
+  // The game's sounds are made at 22050 Hz, the rate its mixer asks for (mixer_audio.cpp): a
+  // context at that rate plays them as they are, and the mixer's blocks, which the page's own
+  // thread fills, come half as often as at the device's 44.1 or 48 kHz (the browser resamples
+  // on its audio thread). A browser that cannot make one at that rate makes its own.
+  var SOUND_RATE = 22050;
+  function soundContext(Context) {
+    try {
+      return new Context({ sampleRate: SOUND_RATE });
+    } catch (e) {
+      return new Context();
+    }
+  }
+
   // Sound may start only inside a gesture's own event, so the program is called from here.
   var gestureEvents = ['touchend', 'mousedown', 'keydown', 'pointerup'];
   var noSound = false;
@@ -321,7 +361,7 @@
       try {
         var Context = window.AudioContext || window.webkitAudioContext;
         if (!Context) throw new Error('no Web Audio');
-        SDL2.audioContext = new Context();
+        SDL2.audioContext = soundContext(Context);
         if (typeof autoResumeAudioContext === 'function') autoResumeAudioContext(SDL2.audioContext);
       } catch (e) {
         sound = 0;
@@ -359,14 +399,38 @@
     node.vorlixWatched = true;
   }
 
+  // A hidden page's sound rests, as the desktop's does in the background: the game pauses its
+  // voices (web_window.cpp), and the audio context, which would still have the page's thread
+  // fill a block of silence some twenty times a second, is suspended until the page shows. A
+  // browser that lets it run again only inside a gesture gets it at the next one.
+  function madeSoundContext() {
+    var SDL2 = Module['SDL2'];
+    return SDL2 && SDL2.audioContext;
+  }
+  function restSound() {
+    var context = madeSoundContext();
+    if (context && context.state === 'running') context.suspend().catch(function () {});
+  }
+  function wakeSound() {
+    var context = madeSoundContext();
+    if (context && context.state === 'suspended' && document.visibilityState !== 'hidden')
+      context.resume().catch(function () {});
+  }
+  ['touchend', 'mousedown', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, wakeSound, true);
+  });
+  window.addEventListener('pageshow', wakeSound);
+
   // Hidden (another tab, the home screen, a closing page): written now, while the page runs.
   function onHide() {
     if (!running()) return;
     Module['_vorlix_web_hide']();
     keepUnsavedCopy();
+    restSound();
   }
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') onHide();
+    else wakeSound();
   });
   window.addEventListener('pagehide', onHide);
 })();

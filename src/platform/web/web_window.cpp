@@ -5,7 +5,8 @@
 //     the desktop's frame order and game time;
 //   - while nothing moves the page's loop is paused, as the desktop's sleeps (FramePacer): a
 //     tap, a key, a resize or a shown page (pre.js), the next due time, or a sound's end (an
-//     event of the mixer, looked for at each block of sound) resume it;
+//     event of the mixer, looked for at each block of sound; on the silent audio before sound
+//     begins, its due time) resume it;
 //   - while the page is hidden no frame runs, sound pauses and the preferences are written,
 //     as when a desktop window goes to the background;
 //   - sound begins at the visitor's first tap, click or key (browsers allow no sound before
@@ -91,6 +92,12 @@ EM_JS(char*, TakeUnsavedCopy, (), {
     var text = Module['vorlixTakeUnsavedCopy'] ? Module['vorlixTakeUnsavedCopy']() : "";
     return allocateUTF8(text || "");
 });
+// Whether the canvas's drawing context keeps its picture between frames (pre.js asks for it).
+EM_JS(int, CanvasKeepsPicture, (), {
+    var gl = Module['ctx'];
+    var a = gl && gl.getContextAttributes ? gl.getContextAttributes() : null;
+    return a && a.preserveDrawingBuffer ? 1 : 0;
+});
 // A tab of its own that cannot reach back into this page.
 EM_JS(void, OpenInNewTab, (const char* url),
       { window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer'); });
@@ -114,11 +121,13 @@ void Frame() {
         r.catchUp = 0;
     }
     RunFrame(float(r.pacer.BeginFrame(Seconds())));
-    // A counted run keeps the display's pace, and so does the page before sound begins: the
-    // silent audio ends its voices by game time and leaves no event to wake for.
-    if (r.frameLimit > 0 || !r.audio.started()) return;
-    const double wait = r.pacer.AfterFrame(FactsAfterFrame(
-        *r.engine, r.window->renderer().drewLastFrame(), r.window->eventsHandled() > 0));
+    if (r.frameLimit > 0) return;  // a counted run keeps the display's pace
+    FrameFacts facts = FactsAfterFrame(*r.engine, r.window->renderer().drewLastFrame(),
+                                       r.window->eventsHandled() > 0);
+    // The silent audio (all of it before sound begins) ends its voices by game time and sends
+    // no event: its next end is due as a timed sequence is.
+    facts.nextDue = std::min(facts.nextDue, r.audio.NextSilentEnd());
+    const double wait = r.pacer.AfterFrame(facts);
     if (wait > 0) Sleep(wait);
 }
 
@@ -181,6 +190,7 @@ int RunWebWindow(Engine& engine, const HostConfig& config) {
     g_run->window = std::move(window);
     g_run->frameLimit = config.frames;
     g_run->window->Attach(engine);
+    if (CanvasKeepsPicture()) g_run->window->renderer().SetKeepsPicture(true);
     engine.SetAudio(&g_run->audio);
     if (char* copy = TakeUnsavedCopy()) {
         const int taken = Prefs::TakeChanges(copy);

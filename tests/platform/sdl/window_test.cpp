@@ -500,6 +500,11 @@ TEST_F(SdlWindow, PartialRedrawEqualsAFullOne) {
         [&] {
             engine.Find("raw")->Get<vx::RawImage>()->color = {1, 1, 1, 0.4f};
         },
+        // Changes far apart in one frame: each place is redrawn, the rest left as it is.
+        [&] {
+            sprite->localPosition = {-320, 620, 0};
+            engine.Find("enabled")->Get<vx::Image>()->color = {1, 0, 0, 1};
+        },
     };
     for (size_t i = 0; i < std::size(changes); ++i) {
         SCOPED_TRACE(i);
