@@ -4,6 +4,10 @@
 // being drawn. The art is stretched to the object's rectangle, as an image element does, but
 // in the vector data, so the raster is sharp and draws pixel for pixel (svg_art.h).
 //
+// A big picture of one flat colour (a shade over the screen) is rasterised small and stretched:
+// it draws the same. Queued sizes are rasterised in batches of a bounded number of pixels, each
+// turned into textures before the next, so that a screen of big pictures is never held whole.
+//
 // Rasterising runs on worker threads, which call SDL_image alone and put its pixels in order
 // themselves; surfaces and textures are made on the renderer's thread. The pixel formats
 // SDL_image's rasters share are held from construction, so that no worker is the one that
@@ -55,6 +59,16 @@ class SpriteCache {
     static SDL_Surface* Rasterised(const std::string& name, int w, int h);
     size_t rasterised() const { return rasterised_; }
     size_t bytes() const { return bytes_; }
+    // The most bytes of pixels rasterising has held at once: the pictures of a batch and the
+    // surface being made of one of them.
+    size_t heldAtOnce() const { return heldAtOnce_; }
+
+    // Pictures of more pixels than this are first rasterised kProbeSide square, and kept so
+    // when that is one flat colour.
+    static constexpr size_t kProbeFrom = size_t(1) << 20;
+    static constexpr int kProbeSide = 32;
+    // A batch holds at most this many pixels, or one picture when that alone holds more.
+    static constexpr size_t kBatchPixels = size_t(4) << 20;
 
   private:
     // One drawn size of a sprite.
@@ -82,12 +96,21 @@ class SpriteCache {
         int w = 0, h = 0;
         std::vector<Band> bands;
         std::string error;
+        bool probe = false;       // big: first tried small (kProbeSide)
+        bool rasterised = false;  // its bands hold their pictures already
+        size_t Pixels() const { return rasterised ? 0 : size_t(w) * size_t(h); }
     };
     Source& SourceOf(const std::string& name);
     // The text of the art file of `name`; empty (logged) when missing or not SVG.
     static std::string ReadArt(const std::string& name);
     // One band rasterised to `w` × its rows; safe on a worker thread.
     static void Rasterise(const media::Image& img, Band& band, int w, std::string& error);
+    // The job's picture small, kept as its only band when it is one flat colour.
+    void Probe(const media::Image& img, Job& job);
+    // Jobs [first, last) rasterised on every core, then made textures.
+    void RasteriseBatch(const media::Image* img, const char* why, std::vector<Job>& jobs,
+                        size_t first, size_t last);
+    void MakeTexture(Job& job);
 
     SDL_Renderer* renderer_;
     SDL_PixelFormat* heldFormats_[2] = {};
@@ -97,6 +120,7 @@ class SpriteCache {
     std::vector<Job> queue_;
     size_t rasterised_ = 0;
     size_t bytes_ = 0;
+    size_t heldAtOnce_ = 0;
     long long lastEviction_ = 0;
 };
 
