@@ -20,6 +20,7 @@ import { checkLandscape } from './landscape_check.mjs';
 import { checkAudioContextThatThrows, checkBadAddressValues, checkReloadKeepsChoices, checkStorageFaults }
   from './keeping.mjs';
 import { checkFirstVisitFigures, checkInstallable, checkNewBuildTakesOver, checkOffline } from './installing.mjs';
+import { checkHeapAfterMatches } from './memory.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -272,6 +273,7 @@ async function main() {
     installing: [checkOffline, checkNewBuildTakesOver, checkFirstVisitFigures, checkInstallable],
     update: [checkNewBuildTakesOver],
     landscape: [checkLandscape],
+    memory: [checkHeapAfterMatches],
   };
   if (only) {
     try {
@@ -657,6 +659,8 @@ function printFigures(figures) {
   if (figures.wireBytes) console.log(`  a first visit on the wire: ${figures.wireBytes} bytes (${figures.wireFiles})`);
   if (figures.freshFirstFrameMs) console.log(`  first frame: ${Math.round(figures.freshFirstFrameMs)} ms on 127.0.0.1 (median of five), ` +
     `${Math.round(figures.slowFirstFrameMs || 0)} ms slowed, ${Math.round(figures.repeatFirstFrameMs || 0)} ms repeat visit`);
+  if (figures.heapAfterMatches) console.log(`  wasm heap: ${figures.heapAfterMatches} bytes after ${figures.heapMatches} ` +
+    `matches (at most ${96 * 1024 * 1024}), ${figures.heapAtStart} at the first frame`);
   if (figures.bytes) console.log(`  transferred: ${figures.totalBytes} bytes (${Object.entries(figures.bytes).map(([k, v]) => `${k} ${v}`).join(', ')})`);
   if (figures.firstFrameMs) console.log(`  navigation to first frame: ${Math.round(figures.firstFrameMs)} ms (after a reload: ${Math.round(figures.reloadFirstFrameMs || 0)} ms)`);
   if (figures.idleFrames !== undefined) console.log(`  waiting for a tap: ${figures.idleFrames} frames, ` +
