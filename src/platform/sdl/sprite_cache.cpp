@@ -131,19 +131,26 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
     e.h = rh;
     e.lastUsed = frame;
     e.queued = true;
-    Job job{&e, name, rw, rh, {}, {}};
-    job.probe = size_t(rw) * size_t(rh) > kProbeFrom;
+    // Bigger than the window both ways, a picture is a screen's backdrop (its soft gradient
+    // and faint shapes): at half the pixel density, stretched, it draws alike for a quarter of
+    // the rasterising.
+    int view[2] = {0, 0};
+    SDL_GetRendererOutputSize(renderer_, &view[0], &view[1]);
+    const bool backdrop = view[0] > 0 && view[1] > 0 && rw > view[0] && rh > view[1];
+    const int tw = backdrop ? std::max(1, rw / 2) : rw, th = backdrop ? std::max(1, rh / 2) : rh;
+    Job job{&e, name, tw, th, {}, {}};
+    job.probe = size_t(tw) * size_t(th) > kProbeFrom;
     // A big picture is cut in bands of rows, rasterised side by side.
-    const std::vector<art::Rows> bands = art::Bands(rw, rh);
+    const std::vector<art::Rows> bands = art::Bands(tw, th);
     for (size_t b = 0; b < bands.size() && bands.size() > 1; ++b) {
-        std::string part = art::Stretched(src.svg, rw, rh, bands[b].top, bands[b].rows);
+        std::string part = art::Stretched(src.svg, tw, th, bands[b].top, bands[b].rows);
         if (part.empty()) {
             job.bands.clear();
             break;
         }
         job.bands.push_back({std::move(part), bands[b].top, bands[b].rows, {}});
     }
-    if (job.bands.empty()) job.bands.push_back({art::Stretched(src.svg, rw, rh), 0, rh, {}});
+    if (job.bands.empty()) job.bands.push_back({art::Stretched(src.svg, tw, th), 0, th, {}});
     queue_.push_back(std::move(job));
     return nullptr;
 }

@@ -5,8 +5,10 @@
 // in the vector data, so the raster is sharp and draws pixel for pixel (svg_art.h).
 //
 // A big picture of one flat colour (a shade over the screen) is rasterised small and stretched:
-// it draws the same. Queued sizes are rasterised in batches of a bounded number of pixels, each
-// turned into textures before the next, so that a screen of big pictures is never held whole.
+// it draws the same. One bigger than the window both ways (a screen's background) is
+// rasterised at half the pixel density. Queued sizes are rasterised in batches of a bounded
+// number of pixels, each turned into textures before the next, so that a screen of big
+// pictures is never held whole.
 //
 // Rasterising runs on worker threads, which call SDL_image alone and put its pixels in order
 // themselves; surfaces and textures are made on the renderer's thread. The pixel formats

@@ -173,8 +173,8 @@ TEST(SpriteSvg, BigPicturesRasteriseInBandsWithoutSeams) {
 TEST(SpriteSvg, OnlyBigFlatArtIsRasterisedSmall) {
     smoke::UseTestEnvironment();
     vx::sdl::WindowOptions o;
-    o.width = 200;
-    o.height = 200;
+    o.width = 1600;  // the pictures fit it: no backdrops
+    o.height = 1600;
     std::string error;
     auto win = vx::sdl::GameWindow::Open(o, error);
     ASSERT_TRUE(win) << error;
@@ -186,7 +186,7 @@ TEST(SpriteSvg, OnlyBigFlatArtIsRasterisedSmall) {
     };
     constexpr int kSmall = SpriteCache::kProbeSide;
     const Case cases[] = {
-        {"test_red", 3000, 2000, kSmall, kSmall},    // flat
+        {"test_red", 3000, 1500, kSmall, kSmall},    // flat
         {"test_white", 1200, 1200, kSmall, kSmall},  // flat, just past the probe's threshold
         {"test_red", 900, 900, 900, 900},            // flat but small: no probe
         {"test_rows", 1200, 1200, 1200, 1200},       // three colours
@@ -201,12 +201,43 @@ TEST(SpriteSvg, OnlyBigFlatArtIsRasterisedSmall) {
     }
 }
 
-// Big pictures queued together are made textures a batch at a time: never all at once.
-TEST(SpriteSvg, QueuedBigPicturesAreHeldABatchAtATime) {
+// A picture bigger than the window both ways (a screen's background) is rasterised at half
+// the density; one that fits the window either way is rasterised at its drawn size.
+TEST(SpriteSvg, OnlyPicturesBeyondTheWindowBothWaysAreRasterisedAtHalfDensity) {
     smoke::UseTestEnvironment();
     vx::sdl::WindowOptions o;
     o.width = 200;
     o.height = 200;
+    std::string error;
+    auto win = vx::sdl::GameWindow::Open(o, error);
+    ASSERT_TRUE(win) << error;
+    int vw = 0, vh = 0;
+    SDL_GetRendererOutputSize(win->renderer().sdl(), &vw, &vh);
+    auto& sprites = win->renderer().sprites();
+    struct Case {
+        int w, h;
+        int rasterW, rasterH;
+    };
+    const Case cases[] = {
+        {vw + 101, vh + 61, (vw + 101) / 2, (vh + 61) / 2},  // beyond both ways
+        {vw + 100, vh, vw + 100, vh},                        // as high as the window
+        {vw, vh + 100, vw, vh + 100},                        // as wide as the window
+    };
+    long long frame = 0;
+    for (const Case& c : cases) {
+        const vx::sdl::Texture* t = sprites.GetNow("test_rows", float(c.w), float(c.h), ++frame);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width(), c.rasterW) << c.w << " x " << c.h << " in " << vw << " x " << vh;
+        EXPECT_EQ(t->height(), c.rasterH) << c.w << " x " << c.h << " in " << vw << " x " << vh;
+    }
+}
+
+// Big pictures queued together are made textures a batch at a time: never all at once.
+TEST(SpriteSvg, QueuedBigPicturesAreHeldABatchAtATime) {
+    smoke::UseTestEnvironment();
+    vx::sdl::WindowOptions o;
+    o.width = 1600;  // the pictures fit it: no backdrops
+    o.height = 1600;
     std::string error;
     auto win = vx::sdl::GameWindow::Open(o, error);
     ASSERT_TRUE(win) << error;
