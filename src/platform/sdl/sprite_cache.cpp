@@ -116,12 +116,13 @@ SDL_Surface* SpriteCache::Rasterised(const std::string& name, int w, int h) {
     return nullptr;
 }
 
-const Texture* SpriteCache::Get(const std::string& name, float w, float h, long long frame) {
+const Texture* SpriteCache::Get(const std::string& name, float w, float h, long long frame,
+                                bool stretched) {
     if (name.empty() || w < 0.5f || h < 0.5f) return nullptr;
     const int rw = std::min(RasterSize(w), maxSize_), rh = std::min(RasterSize(h), maxSize_);
     Source& src = SourceOf(name);
     for (const auto& e : src.sizes)
-        if (e->w == rw && e->h == rh) {
+        if (e->w == rw && e->h == rh && e->stretched == stretched) {
             e->lastUsed = frame;
             return e->texture ? &e->texture : nullptr;
         }
@@ -129,6 +130,7 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
     Entry& e = *src.sizes.emplace_back(std::make_unique<Entry>());
     e.w = rw;
     e.h = rh;
+    e.stretched = stretched;
     e.lastUsed = frame;
     e.queued = true;
     // Bigger than the window both ways, a picture is a screen's backdrop (its soft gradient
@@ -136,10 +138,10 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
     // the rasterising.
     int view[2] = {0, 0};
     SDL_GetRendererOutputSize(renderer_, &view[0], &view[1]);
-    const bool backdrop = view[0] > 0 && view[1] > 0 && rw > view[0] && rh > view[1];
+    const bool backdrop = stretched && view[0] > 0 && view[1] > 0 && rw > view[0] && rh > view[1];
     const int tw = backdrop ? std::max(1, rw / 2) : rw, th = backdrop ? std::max(1, rh / 2) : rh;
     Job job{&e, name, tw, th, {}, {}};
-    job.probe = size_t(tw) * size_t(th) > kProbeFrom;
+    job.probe = stretched && size_t(tw) * size_t(th) > kProbeFrom;
     // A big picture is cut in bands of rows, rasterised side by side.
     const std::vector<art::Rows> bands = art::Bands(tw, th);
     for (size_t b = 0; b < bands.size() && bands.size() > 1; ++b) {
@@ -186,6 +188,7 @@ void SpriteCache::Probe(const media::Image& img, Job& job) {
     if (!error.empty() || !art::Uniform(band.picture)) return;
     job.bands.clear();
     job.bands.push_back(std::move(band));
+    job.w = job.h = kProbeSide;
     job.rasterised = true;
 }
 
@@ -283,9 +286,10 @@ void SpriteCache::MakeTexture(Job& job) {
     bytes_ += e.texture.bytes();
 }
 
-const Texture* SpriteCache::GetNow(const std::string& name, float w, float h, long long frame) {
-    if (const Texture* t = Get(name, w, h, frame)) return t;
-    return RasteriseQueued() ? Get(name, w, h, frame) : nullptr;
+const Texture* SpriteCache::GetNow(const std::string& name, float w, float h, long long frame,
+                                   bool stretched) {
+    if (const Texture* t = Get(name, w, h, frame, stretched)) return t;
+    return RasteriseQueued() ? Get(name, w, h, frame, stretched) : nullptr;
 }
 
 void SpriteCache::Evict(long long frame) {

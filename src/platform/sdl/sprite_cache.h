@@ -4,8 +4,8 @@
 // being drawn. The art is stretched to the object's rectangle, as an image element does, but
 // in the vector data, so the raster is sharp and draws pixel for pixel (svg_art.h).
 //
-// A big picture of one flat colour (a shade over the screen) is rasterised small and stretched:
-// it draws the same. One bigger than the window both ways (a screen's background) is
+// A big picture of one flat colour (a shade over the screen), drawn stretched, is rasterised
+// small: it draws the same. One bigger than the window both ways (a screen's background) is
 // rasterised at half the pixel density. Queued sizes are rasterised in batches of a bounded
 // number of pixels, each turned into textures before the next, so that a screen of big
 // pictures is never held whole.
@@ -39,13 +39,17 @@ class SpriteCache {
 
     // The sprite rasterised for drawing at about `w` × `h` pixels; null when its file is
     // missing or not readable SVG (logged once, naming the path), and null for a size not
-    // rasterised yet, which is queued for RasteriseQueued.
-    const Texture* Get(const std::string& name, float w, float h, long long frame);
+    // rasterised yet, which is queued for RasteriseQueued. `stretched`: the caller draws the
+    // texture stretched to `w` × `h` whatever its size (an image, not a raw image's tile), so
+    // flat art and a backdrop may be rasterised smaller (above).
+    const Texture* Get(const std::string& name, float w, float h, long long frame,
+                       bool stretched = false);
     // Rasterises what Get queued, on as many threads as there are cores; false when nothing
     // was queued.
     bool RasteriseQueued();
     // Get, rasterising at once what it would queue.
-    const Texture* GetNow(const std::string& name, float w, float h, long long frame);
+    const Texture* GetNow(const std::string& name, float w, float h, long long frame,
+                          bool stretched = false);
     // A white pixel, stretched for images without a sprite.
     const Texture& White() const { return white_; }
 
@@ -76,6 +80,7 @@ class SpriteCache {
     // One drawn size of a sprite.
     struct Entry {
         int w = 0, h = 0;
+        bool stretched = false;
         Texture texture;
         long long lastUsed = 0;
         bool queued = false;

@@ -194,10 +194,15 @@ TEST(SpriteSvg, OnlyBigFlatArtIsRasterisedSmall) {
     };
     long long frame = 0;
     for (const Case& c : cases) {
-        const vx::sdl::Texture* t = sprites.GetNow(c.name, float(c.w), float(c.h), ++frame);
+        const vx::sdl::Texture* t =
+            sprites.GetNow(c.name, float(c.w), float(c.h), ++frame, /*stretched=*/true);
         ASSERT_NE(t, nullptr) << c.name;
         EXPECT_EQ(t->width(), c.rasterW) << c.name << " at " << c.w << " x " << c.h;
         EXPECT_EQ(t->height(), c.rasterH) << c.name << " at " << c.w << " x " << c.h;
+        // A raw image's tile is drawn at its texture's size: always rasterised whole.
+        const vx::sdl::Texture* tile = sprites.GetNow(c.name, float(c.w), float(c.h), ++frame);
+        ASSERT_NE(tile, nullptr) << c.name;
+        EXPECT_EQ(tile->width(), c.w) << c.name << " as a tile";
     }
 }
 
@@ -225,10 +230,14 @@ TEST(SpriteSvg, OnlyPicturesBeyondTheWindowBothWaysAreRasterisedAtHalfDensity) {
     };
     long long frame = 0;
     for (const Case& c : cases) {
-        const vx::sdl::Texture* t = sprites.GetNow("test_rows", float(c.w), float(c.h), ++frame);
+        const vx::sdl::Texture* t =
+            sprites.GetNow("test_rows", float(c.w), float(c.h), ++frame, /*stretched=*/true);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->width(), c.rasterW) << c.w << " x " << c.h << " in " << vw << " x " << vh;
         EXPECT_EQ(t->height(), c.rasterH) << c.w << " x " << c.h << " in " << vw << " x " << vh;
+        const vx::sdl::Texture* tile = sprites.GetNow("test_rows", float(c.w), float(c.h), ++frame);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->width(), c.w) << "a tile of " << c.w << " x " << c.h;
     }
 }
 
