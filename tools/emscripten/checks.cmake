@@ -10,6 +10,10 @@ find_program(VORLIX_EMXX em++)
 find_program(VORLIX_EMAR emar)
 find_program(VORLIX_NODE node)
 set(VORLIX_EM_DIR ${CMAKE_BINARY_DIR}/emscripten)
+# An optimised link runs JavaScript tools that look for their modules here on Debian.
+if(IS_DIRECTORY /usr/share/nodejs)
+  set(VORLIX_EM_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
 set(VORLIX_EM_FLAGS -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror
                     -Wno-deprecated-experimental-coroutine -I${CMAKE_SOURCE_DIR}/src)
 
@@ -55,13 +59,24 @@ function(vorlix_em_check test main)
   vorlix_em_object(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${main} obj)
   set(js ${VORLIX_EM_DIR}/${test}.js)
   add_custom_command(OUTPUT ${js} BYPRODUCTS ${VORLIX_EM_DIR}/${test}.wasm
-    COMMAND ${VORLIX_EMXX} ${VORLIX_EM_FLAGS} ${obj} ${ARGN} -o ${js}
+    COMMAND ${VORLIX_EM_LAUNCHER} ${VORLIX_EMXX} ${VORLIX_EM_FLAGS} ${obj} ${ARGN} -o ${js}
     DEPENDS ${obj} ${ARGN} COMMENT "Linking ${test}.js with em++" VERBATIM)
   # Node 18+ has fetch, which this Emscripten's loader mistakes for a browser.
   add_test(NAME ${test} COMMAND ${VORLIX_NODE} --no-experimental-fetch ${js})
   if(IS_DIRECTORY /usr/share/nodejs)
     set_tests_properties(${test} PROPERTIES ENVIRONMENT NODE_PATH=/usr/share/nodejs)
   endif()
+endfunction()
+
+# The engine once more, compiled as the page compiles it: what the optimiser of a size build
+# does to it is not what -O1 does.
+include(${CMAKE_SOURCE_DIR}/tools/web/code_flags.cmake)
+function(vorlix_em_page_check test main)
+  set(VORLIX_EM_DIR ${VORLIX_EM_DIR}/page)
+  list(APPEND VORLIX_EM_FLAGS ${VORLIX_WEB_CODE_FLAGS})
+  vorlix_em_library(vorlix_core core)
+  vorlix_em_library(vorlix_engine engine)
+  vorlix_em_check(${test} ${main} ${engine} ${core})
 endfunction()
 
 set(VORLIX_EM_TESTS emscripten_engine_sequences emscripten_texts_numbers)
@@ -73,11 +88,13 @@ if(VORLIX_EMXX AND VORLIX_EMAR AND VORLIX_NODE)
   vorlix_em_library(vorlix_texts texts)
   vorlix_em_check(emscripten_engine_sequences sequence_check.cpp ${platform} ${engine} ${core})
   vorlix_em_check(emscripten_texts_numbers texts_check.cpp ${texts} ${engine} ${core})
+  vorlix_em_page_check(emscripten_page_engine page_engine_check.cpp)
   list(TRANSFORM VORLIX_EM_TESTS PREPEND ${VORLIX_EM_DIR}/ OUTPUT_VARIABLE programs)
   list(TRANSFORM programs APPEND .js)
+  list(APPEND programs ${VORLIX_EM_DIR}/page/emscripten_page_engine.js)
   add_custom_target(emscripten_checks ALL DEPENDS ${programs})
 else()
-  foreach(t IN LISTS VORLIX_EM_TESTS)
+  foreach(t IN LISTS VORLIX_EM_TESTS ITEMS emscripten_page_engine)
     add_test(NAME ${t} COMMAND ${CMAKE_COMMAND} -E echo "em++ or node not installed: skipped")
     set_tests_properties(${t} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped")
   endforeach()

@@ -21,6 +21,7 @@ import { checkAudioContextThatThrows, checkBadAddressValues, checkReloadKeepsCho
   from './keeping.mjs';
 import { checkFirstVisitFigures, checkInstallable, checkNewBuildTakesOver, checkOffline } from './installing.mjs';
 import { checkBadRoomInAddress, checkOnlineMatch } from './online.mjs';
+import { checkHeapAfterMatches } from './memory.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './serve.mjs';
 
@@ -284,6 +285,7 @@ async function main() {
     update: [checkNewBuildTakesOver],
     landscape: [checkLandscape],
     online: [checkOnlineMatch, checkBadRoomInAddress],
+    memory: [checkHeapAfterMatches],
   };
   if (only) {
     try {
@@ -738,6 +740,8 @@ function printFigures(figures) {
   if (figures.wireBytes) console.log(`  a first visit on the wire: ${figures.wireBytes} bytes (${figures.wireFiles})`);
   if (figures.freshFirstFrameMs) console.log(`  first frame: ${Math.round(figures.freshFirstFrameMs)} ms on 127.0.0.1 (median of five), ` +
     `${Math.round(figures.slowFirstFrameMs || 0)} ms slowed, ${Math.round(figures.repeatFirstFrameMs || 0)} ms repeat visit`);
+  if (figures.heapAfterMatches) console.log(`  wasm heap: ${figures.heapAfterMatches} bytes after ${figures.heapMatches} ` +
+    `matches (at most ${96 * 1024 * 1024}), ${figures.heapAtStart} at the first frame`);
   if (figures.bytes) console.log(`  transferred: ${figures.totalBytes} bytes (${Object.entries(figures.bytes).map(([k, v]) => `${k} ${v}`).join(', ')})`);
   if (figures.firstFrameMs) console.log(`  navigation to first frame: ${Math.round(figures.firstFrameMs)} ms (after a reload: ${Math.round(figures.reloadFirstFrameMs || 0)} ms)`);
   if (figures.menuCpu !== undefined) console.log(`  the menu at rest: ${(100 * figures.menuCpu).toFixed(1)} % of the ` +

@@ -1,10 +1,12 @@
 # The browser build (the web preset, with Emscripten's toolchain): the game as one page with
 # its .js, .wasm and a packed data file of the assets. Included by the top CMakeLists.txt.
 
-# Debian's Emscripten 3.1.6: its libc++ has the Coroutines TS only, and a sequence awaiting
-# another through symmetric transfer needs tail calls.
-add_compile_options(-Wno-deprecated-experimental-coroutine -mtail-call)
-add_link_options(-mtail-call)
+# Debian's Emscripten 3.1.6: its libc++ has the Coroutines TS only.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+# Built for size, after the build type's -O3 (the last -O wins), and linked so too (wasm-opt).
+include(${CMAKE_CURRENT_LIST_DIR}/code_flags.cmake)
+add_compile_options(${VORLIX_WEB_CODE_FLAGS})
+add_link_options(${VORLIX_WEB_CODE_FLAGS})
 # Debian's Python, which has fontTools (python3-fonttools) whatever python3 comes first on PATH.
 find_program(VORLIX_BUILD_PYTHON python3 HINTS /usr/bin NO_DEFAULT_PATH)
 if(NOT VORLIX_BUILD_PYTHON)

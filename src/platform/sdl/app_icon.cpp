@@ -9,12 +9,19 @@ SDL_Surface* MakeAppIcon(int size) {
 }
 
 bool SetAppIcon(SDL_Window* window) {
+#ifdef __EMSCRIPTEN__
+    // A page shows the icons of its manifest; SDL's browser window has none of its own, and
+    // rasterising one would only delay the first frame.
+    (void)window;
+    return false;
+#else
     if (!window) return false;
     SDL_Surface* icon = MakeAppIcon();
     if (!icon) return false;
     SDL_SetWindowIcon(window, icon);  // SDL keeps a copy
     SDL_FreeSurface(icon);
     return true;
+#endif
 }
 
 }  // namespace vx::sdl

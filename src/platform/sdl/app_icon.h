@@ -14,7 +14,7 @@ inline constexpr int kAppIconSize = 128;
 SDL_Surface* MakeAppIcon(int size = kAppIconSize);
 
 // Gives `window` the game's icon; false when there is none to give (the window keeps the
-// system's).
+// system's) and in a browser page, whose icons are its manifest's.
 bool SetAppIcon(SDL_Window* window);
 
 }  // namespace vx::sdl

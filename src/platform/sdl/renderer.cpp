@@ -200,8 +200,9 @@ void Renderer::AddQuad(const Texture& t, SDL_Rect src, const Placement& p, float
 
 void Renderer::AddImage(const Image& image, const Placement& p, float alpha, bool dimmed) {
     if (!image.enabled) return;
-    const Texture* t =
-        image.sprite.empty() ? &sprites_.White() : sprites_.Get(image.sprite, p.w, p.h, frame_);
+    const Texture* t = image.sprite.empty()
+                           ? &sprites_.White()
+                           : sprites_.Get(image.sprite, p.w, p.h, frame_, /*stretched=*/true);
     if (!t || !*t) return;
     AddQuad(*t, {}, p, -p.w * 0.5f, -p.h * 0.5f, p.w, p.h, Shade(image.color, alpha, dimmed));
 }

@@ -23,14 +23,27 @@ namespace {
 constexpr long long kKeepFrames = 120;
 constexpr size_t kBudgetBytes = size_t(24) << 20;
 
-// A surface of the picture's pixels, in the textures' order; for the renderer's thread.
-SDL_Surface* SurfaceOf(const art::Picture& p) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.w, p.h, 32, SDL_PIXELFORMAT_ARGB8888);
+// A surface of the pictures' pixels stacked top to bottom, in the textures' order (null when
+// their widths differ); for the renderer's thread.
+SDL_Surface* SurfaceOf(const std::vector<const art::Picture*>& bands) {
+    if (bands.empty()) return nullptr;
+    int h = 0;
+    for (const art::Picture* b : bands) {
+        if (b->w != bands[0]->w) return nullptr;
+        h += b->h;
+    }
+    const int w = bands[0]->w;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
-    for (int y = 0; y < p.h; ++y)
-        std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch),
-                    p.argb.data() + size_t(y) * size_t(p.w), size_t(p.w) * 4);
+    int y = 0;
+    for (const art::Picture* b : bands)
+        for (int row = 0; row < b->h; ++row, ++y)
+            std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch),
+                        b->argb.data() + size_t(row) * size_t(w), size_t(w) * 4);
     return s;
+}
+SDL_Surface* SurfaceOf(const art::Picture& p) {
+    return SurfaceOf(std::vector<const art::Picture*>{&p});
 }
 }  // namespace
 
@@ -103,12 +116,13 @@ SDL_Surface* SpriteCache::Rasterised(const std::string& name, int w, int h) {
     return nullptr;
 }
 
-const Texture* SpriteCache::Get(const std::string& name, float w, float h, long long frame) {
+const Texture* SpriteCache::Get(const std::string& name, float w, float h, long long frame,
+                                bool stretched) {
     if (name.empty() || w < 0.5f || h < 0.5f) return nullptr;
     const int rw = std::min(RasterSize(w), maxSize_), rh = std::min(RasterSize(h), maxSize_);
     Source& src = SourceOf(name);
     for (const auto& e : src.sizes)
-        if (e->w == rw && e->h == rh) {
+        if (e->w == rw && e->h == rh && e->stretched == stretched) {
             e->lastUsed = frame;
             return e->texture ? &e->texture : nullptr;
         }
@@ -116,20 +130,29 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
     Entry& e = *src.sizes.emplace_back(std::make_unique<Entry>());
     e.w = rw;
     e.h = rh;
+    e.stretched = stretched;
     e.lastUsed = frame;
     e.queued = true;
-    Job job{&e, name, rw, rh, {}, {}};
+    // Bigger than the window both ways, a picture is a screen's backdrop (its soft gradient
+    // and faint shapes): at half the pixel density, stretched, it draws alike for a quarter of
+    // the rasterising.
+    int view[2] = {0, 0};
+    SDL_GetRendererOutputSize(renderer_, &view[0], &view[1]);
+    const bool backdrop = stretched && view[0] > 0 && view[1] > 0 && rw > view[0] && rh > view[1];
+    const int tw = backdrop ? std::max(1, rw / 2) : rw, th = backdrop ? std::max(1, rh / 2) : rh;
+    Job job{&e, name, tw, th, {}, {}};
+    job.probe = stretched && size_t(tw) * size_t(th) > kProbeFrom;
     // A big picture is cut in bands of rows, rasterised side by side.
-    const std::vector<art::Rows> bands = art::Bands(rw, rh);
+    const std::vector<art::Rows> bands = art::Bands(tw, th);
     for (size_t b = 0; b < bands.size() && bands.size() > 1; ++b) {
-        std::string part = art::Stretched(src.svg, rw, rh, bands[b].top, bands[b].rows);
+        std::string part = art::Stretched(src.svg, tw, th, bands[b].top, bands[b].rows);
         if (part.empty()) {
             job.bands.clear();
             break;
         }
         job.bands.push_back({std::move(part), bands[b].top, bands[b].rows, {}});
     }
-    if (job.bands.empty()) job.bands.push_back({art::Stretched(src.svg, rw, rh), 0, rh, {}});
+    if (job.bands.empty()) job.bands.push_back({art::Stretched(src.svg, tw, th), 0, th, {}});
     queue_.push_back(std::move(job));
     return nullptr;
 }
@@ -157,20 +180,52 @@ void SpriteCache::Rasterise(const media::Image& img, Band& band, int w, std::str
         band.picture = art::Resized(band.picture, w, band.rows);
 }
 
+void SpriteCache::Probe(const media::Image& img, Job& job) {
+    Band band{art::Stretched(sources_[job.name].svg, kProbeSide, kProbeSide), 0, kProbeSide, {}};
+    std::string error;
+    Rasterise(img, band, kProbeSide, error);
+    // Antialiased edges make any shape show in the pixels it crosses: a flat raster is flat art.
+    if (!error.empty() || !art::Uniform(band.picture)) return;
+    job.bands.clear();
+    job.bands.push_back(std::move(band));
+    job.w = job.h = kProbeSide;
+    job.rasterised = true;
+}
+
 bool SpriteCache::RasteriseQueued() {
     if (queue_.empty()) return false;
     std::vector<Job> jobs = std::move(queue_);
     queue_.clear();
+    const char* why = "";
+    const media::Image* img = media::image(&why);
+    if (img)
+        for (auto& job : jobs)
+            if (job.probe) Probe(*img, job);
+    for (size_t first = 0; first < jobs.size();) {
+        size_t last = first, pixels = 0;
+        while (last < jobs.size() &&
+               (last == first || pixels + jobs[last].Pixels() <= kBatchPixels))
+            pixels += jobs[last++].Pixels();
+        RasteriseBatch(img, why, jobs, first, last);
+        first = last;
+    }
+    return true;
+}
+
+void SpriteCache::RasteriseBatch(const media::Image* img, const char* why, std::vector<Job>& jobs,
+                                 size_t first, size_t last) {
     struct Unit {
         Job* job;
         Band* band;
     };
     std::vector<Unit> units;
-    for (auto& job : jobs)
-        for (auto& band : job.bands) units.push_back({&job, &band});
+    size_t held = 0;
+    for (size_t j = first; j < last; ++j) {
+        held += size_t(jobs[j].w) * size_t(jobs[j].h) * 4;
+        if (!jobs[j].rasterised)
+            for (auto& band : jobs[j].bands) units.push_back({&jobs[j], &band});
+    }
     std::vector<std::string> errors(units.size());
-    const char* why = "";
-    const media::Image* img = media::image(&why);
     std::atomic<size_t> next{img ? 0 : units.size()};
     if (!img)
         for (auto& e : errors) e = std::string("SDL2_image could not be loaded: ") + why;
@@ -197,31 +252,44 @@ bool SpriteCache::RasteriseQueued() {
 #endif
     for (size_t i = 0; i < units.size(); ++i)
         if (!errors[i].empty() && units[i].job->error.empty()) units[i].job->error = errors[i];
-    for (auto& job : jobs) {
-        Entry& e = *job.entry;
-        e.queued = false;
-        std::vector<art::Picture> pictures;
-        for (auto& band : job.bands) pictures.push_back(std::move(band.picture));
-        const art::Picture whole = art::Stacked(pictures);
-        SDL_Surface* surface = job.error.empty() ? SurfaceOf(whole) : nullptr;
-        if (!surface) {
-            if (job.error.empty()) job.error = SDL_GetError();
-            Log::Error("sprite '" + job.name + "': art file " +
-                       Resources::PathOf("art/" + job.name + ".svg").string() +
-                       " is not readable SVG (" + job.error + ")");
-            sources_[job.name].missing = true;
-            continue;
-        }
-        e.texture = Texture::Upload(renderer_, {surface, whole.opaque});
-        ++rasterised_;
-        bytes_ += e.texture.bytes();
+    // Each picture is let go once its texture is made.
+    for (size_t j = first; j < last; ++j) {
+        const size_t bytes = size_t(jobs[j].w) * size_t(jobs[j].h) * 4;
+        heldAtOnce_ = std::max(heldAtOnce_, held + (jobs[j].rasterised ? 0 : bytes));
+        MakeTexture(jobs[j]);
+        held -= bytes;
     }
-    return true;
 }
 
-const Texture* SpriteCache::GetNow(const std::string& name, float w, float h, long long frame) {
-    if (const Texture* t = Get(name, w, h, frame)) return t;
-    return RasteriseQueued() ? Get(name, w, h, frame) : nullptr;
+void SpriteCache::MakeTexture(Job& job) {
+    Entry& e = *job.entry;
+    e.queued = false;
+    std::vector<const art::Picture*> pictures;
+    bool opaque = true;
+    for (const auto& band : job.bands) {
+        pictures.push_back(&band.picture);
+        opaque = opaque && band.picture.opaque;
+    }
+    SDL_Surface* surface = job.error.empty() ? SurfaceOf(pictures) : nullptr;
+    job.bands.clear();
+    job.bands.shrink_to_fit();
+    if (!surface) {
+        if (job.error.empty()) job.error = SDL_GetError();
+        Log::Error("sprite '" + job.name + "': art file " +
+                   Resources::PathOf("art/" + job.name + ".svg").string() +
+                   " is not readable SVG (" + job.error + ")");
+        sources_[job.name].missing = true;
+        return;
+    }
+    e.texture = Texture::Upload(renderer_, {surface, opaque});
+    ++rasterised_;
+    bytes_ += e.texture.bytes();
+}
+
+const Texture* SpriteCache::GetNow(const std::string& name, float w, float h, long long frame,
+                                   bool stretched) {
+    if (const Texture* t = Get(name, w, h, frame, stretched)) return t;
+    return RasteriseQueued() ? Get(name, w, h, frame, stretched) : nullptr;
 }
 
 void SpriteCache::Evict(long long frame) {

@@ -4,6 +4,12 @@
 // being drawn. The art is stretched to the object's rectangle, as an image element does, but
 // in the vector data, so the raster is sharp and draws pixel for pixel (svg_art.h).
 //
+// A big picture of one flat colour (a shade over the screen), drawn stretched, is rasterised
+// small: it draws the same. One bigger than the window both ways (a screen's background) is
+// rasterised at half the pixel density. Queued sizes are rasterised in batches of a bounded
+// number of pixels, each turned into textures before the next, so that a screen of big
+// pictures is never held whole.
+//
 // Rasterising runs on worker threads, which call SDL_image alone and put its pixels in order
 // themselves; surfaces and textures are made on the renderer's thread. The pixel formats
 // SDL_image's rasters share are held from construction, so that no worker is the one that
@@ -33,13 +39,17 @@ class SpriteCache {
 
     // The sprite rasterised for drawing at about `w` × `h` pixels; null when its file is
     // missing or not readable SVG (logged once, naming the path), and null for a size not
-    // rasterised yet, which is queued for RasteriseQueued.
-    const Texture* Get(const std::string& name, float w, float h, long long frame);
+    // rasterised yet, which is queued for RasteriseQueued. `stretched`: the caller draws the
+    // texture stretched to `w` × `h` whatever its size (an image, not a raw image's tile), so
+    // flat art and a backdrop may be rasterised smaller (above).
+    const Texture* Get(const std::string& name, float w, float h, long long frame,
+                       bool stretched = false);
     // Rasterises what Get queued, on as many threads as there are cores; false when nothing
     // was queued.
     bool RasteriseQueued();
     // Get, rasterising at once what it would queue.
-    const Texture* GetNow(const std::string& name, float w, float h, long long frame);
+    const Texture* GetNow(const std::string& name, float w, float h, long long frame,
+                          bool stretched = false);
     // A white pixel, stretched for images without a sprite.
     const Texture& White() const { return white_; }
 
@@ -55,11 +65,22 @@ class SpriteCache {
     static SDL_Surface* Rasterised(const std::string& name, int w, int h);
     size_t rasterised() const { return rasterised_; }
     size_t bytes() const { return bytes_; }
+    // The most bytes of pixels rasterising has held at once: the pictures of a batch and the
+    // surface being made of one of them.
+    size_t heldAtOnce() const { return heldAtOnce_; }
+
+    // Pictures of more pixels than this are first rasterised kProbeSide square, and kept so
+    // when that is one flat colour.
+    static constexpr size_t kProbeFrom = size_t(1) << 20;
+    static constexpr int kProbeSide = 32;
+    // A batch holds at most this many pixels, or one picture when that alone holds more.
+    static constexpr size_t kBatchPixels = size_t(4) << 20;
 
   private:
     // One drawn size of a sprite.
     struct Entry {
         int w = 0, h = 0;
+        bool stretched = false;
         Texture texture;
         long long lastUsed = 0;
         bool queued = false;
@@ -82,12 +103,21 @@ class SpriteCache {
         int w = 0, h = 0;
         std::vector<Band> bands;
         std::string error;
+        bool probe = false;       // big: first tried small (kProbeSide)
+        bool rasterised = false;  // its bands hold their pictures already
+        size_t Pixels() const { return rasterised ? 0 : size_t(w) * size_t(h); }
     };
     Source& SourceOf(const std::string& name);
     // The text of the art file of `name`; empty (logged) when missing or not SVG.
     static std::string ReadArt(const std::string& name);
     // One band rasterised to `w` × its rows; safe on a worker thread.
     static void Rasterise(const media::Image& img, Band& band, int w, std::string& error);
+    // The job's picture small, kept as its only band when it is one flat colour.
+    void Probe(const media::Image& img, Job& job);
+    // Jobs [first, last) rasterised on every core, then made textures.
+    void RasteriseBatch(const media::Image* img, const char* why, std::vector<Job>& jobs,
+                        size_t first, size_t last);
+    void MakeTexture(Job& job);
 
     SDL_Renderer* renderer_;
     SDL_PixelFormat* heldFormats_[2] = {};
@@ -97,6 +127,7 @@ class SpriteCache {
     std::vector<Job> queue_;
     size_t rasterised_ = 0;
     size_t bytes_ = 0;
+    size_t heldAtOnce_ = 0;
     long long lastEviction_ = 0;
 };
 

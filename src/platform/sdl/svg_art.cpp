@@ -183,4 +183,10 @@ Picture Stacked(const std::vector<Picture>& bands) {
     return out;
 }
 
+bool Uniform(const Picture& p) {
+    if (p.argb.empty()) return false;
+    return std::all_of(p.argb.begin(), p.argb.end(),
+                       [first = p.argb[0]](std::uint32_t v) { return v == first; });
+}
+
 }  // namespace vx::sdl::art

@@ -54,4 +54,7 @@ Picture Resized(const Picture& p, int w, int h);
 // Bands of one width stacked top to bottom into one picture (empty when their widths differ).
 Picture Stacked(const std::vector<Picture>& bands);
 
+// Every pixel of `p` the same (false for an empty picture).
+bool Uniform(const Picture& p);
+
 }  // namespace vx::sdl::art

@@ -168,6 +168,104 @@ TEST(SpriteSvg, BigPicturesRasteriseInBandsWithoutSeams) {
     EXPECT_EQ(win->renderer().sprites().rasterised(), 1u);
 }
 
+// A big picture of one flat colour is rasterised small (it stretches to the same picture);
+// one with any shape in it, however thin, is rasterised whole, as is a small one.
+TEST(SpriteSvg, OnlyBigFlatArtIsRasterisedSmall) {
+    smoke::UseTestEnvironment();
+    vx::sdl::WindowOptions o;
+    o.width = 1600;  // the pictures fit it: no backdrops
+    o.height = 1600;
+    std::string error;
+    auto win = vx::sdl::GameWindow::Open(o, error);
+    ASSERT_TRUE(win) << error;
+    auto& sprites = win->renderer().sprites();
+    struct Case {
+        const char* name;
+        int w, h;
+        int rasterW, rasterH;
+    };
+    constexpr int kSmall = SpriteCache::kProbeSide;
+    const Case cases[] = {
+        {"test_red", 3000, 1500, kSmall, kSmall},    // flat
+        {"test_white", 1200, 1200, kSmall, kSmall},  // flat, just past the probe's threshold
+        {"test_red", 900, 900, 900, 900},            // flat but small: no probe
+        {"test_rows", 1200, 1200, 1200, 1200},       // three colours
+        {"test_hairline", 1100, 1100, 1100, 1100},   // a line thinner than a probe's pixel
+    };
+    long long frame = 0;
+    for (const Case& c : cases) {
+        const vx::sdl::Texture* t =
+            sprites.GetNow(c.name, float(c.w), float(c.h), ++frame, /*stretched=*/true);
+        ASSERT_NE(t, nullptr) << c.name;
+        EXPECT_EQ(t->width(), c.rasterW) << c.name << " at " << c.w << " x " << c.h;
+        EXPECT_EQ(t->height(), c.rasterH) << c.name << " at " << c.w << " x " << c.h;
+        // A raw image's tile is drawn at its texture's size: always rasterised whole.
+        const vx::sdl::Texture* tile = sprites.GetNow(c.name, float(c.w), float(c.h), ++frame);
+        ASSERT_NE(tile, nullptr) << c.name;
+        EXPECT_EQ(tile->width(), c.w) << c.name << " as a tile";
+    }
+}
+
+// A picture bigger than the window both ways (a screen's background) is rasterised at half
+// the density; one that fits the window either way is rasterised at its drawn size.
+TEST(SpriteSvg, OnlyPicturesBeyondTheWindowBothWaysAreRasterisedAtHalfDensity) {
+    smoke::UseTestEnvironment();
+    vx::sdl::WindowOptions o;
+    o.width = 200;
+    o.height = 200;
+    std::string error;
+    auto win = vx::sdl::GameWindow::Open(o, error);
+    ASSERT_TRUE(win) << error;
+    int vw = 0, vh = 0;
+    SDL_GetRendererOutputSize(win->renderer().sdl(), &vw, &vh);
+    auto& sprites = win->renderer().sprites();
+    struct Case {
+        int w, h;
+        int rasterW, rasterH;
+    };
+    const Case cases[] = {
+        {vw + 101, vh + 61, (vw + 101) / 2, (vh + 61) / 2},  // beyond both ways
+        {vw + 100, vh, vw + 100, vh},                        // as high as the window
+        {vw, vh + 100, vw, vh + 100},                        // as wide as the window
+    };
+    long long frame = 0;
+    for (const Case& c : cases) {
+        const vx::sdl::Texture* t =
+            sprites.GetNow("test_rows", float(c.w), float(c.h), ++frame, /*stretched=*/true);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width(), c.rasterW) << c.w << " x " << c.h << " in " << vw << " x " << vh;
+        EXPECT_EQ(t->height(), c.rasterH) << c.w << " x " << c.h << " in " << vw << " x " << vh;
+        const vx::sdl::Texture* tile = sprites.GetNow("test_rows", float(c.w), float(c.h), ++frame);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->width(), c.w) << "a tile of " << c.w << " x " << c.h;
+    }
+}
+
+// Big pictures queued together are made textures a batch at a time: never all at once.
+TEST(SpriteSvg, QueuedBigPicturesAreHeldABatchAtATime) {
+    smoke::UseTestEnvironment();
+    vx::sdl::WindowOptions o;
+    o.width = 1600;  // the pictures fit it: no backdrops
+    o.height = 1600;
+    std::string error;
+    auto win = vx::sdl::GameWindow::Open(o, error);
+    ASSERT_TRUE(win) << error;
+    auto& sprites = win->renderer().sprites();
+    constexpr int kSide = 1500;  // more than half a batch each: one a batch
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(sprites.Get("test_rows", float(kSide + i), float(kSide), 1), nullptr);
+    ASSERT_TRUE(sprites.RasteriseQueued());
+    for (int i = 0; i < 4; ++i) {
+        const vx::sdl::Texture* t = sprites.Get("test_rows", float(kSide + i), float(kSide), 2);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->width(), kSide + i);
+    }
+    // One picture and the surface made of it, not the four.
+    const size_t one = size_t(kSide + 3) * kSide * 4;
+    EXPECT_GE(sprites.heldAtOnce(), one);
+    EXPECT_LE(sprites.heldAtOnce(), 2 * one);
+}
+
 TEST(SpriteSvg, UnreadableArtIsLoggedOnceAndDrawsNothing) {
     smoke::UseTestEnvironment();
     vx::sdl::WindowOptions o;
