@@ -24,6 +24,7 @@ import { checkBadRoomInAddress, checkOnlineMatch } from './online.mjs';
 import { checkHeapAfterMatches } from './memory.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './serve.mjs';
+import { phoneContext } from './phone.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const ROOT = resolve(HERE, '../..');
@@ -243,12 +244,7 @@ async function main() {
     executablePath: chromiumPath(),
     args: BROWSER_ARGS,
   });
-  const context = await browser.newContext({
-    viewport: { width: PHONE.width, height: PHONE.height },
-    deviceScaleFactor: PHONE.deviceScaleFactor,
-    isMobile: true,
-    hasTouch: true,
-  });
+  const context = await browser.newContext(phoneContext(PHONE));
   // Nothing leaves this machine: pages elsewhere (the store) are answered here.
   await context.route((u) => !u.href.startsWith(url), (route) =>
     route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>elsewhere</title>' }));

@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { serve } from './serve.mjs';
+import { phoneContext } from './phone.mjs';
 
 // Targets of a first visit.
 const MAX_WIRE_BYTES = 600 * 1000;
@@ -23,12 +24,7 @@ const LOADS = 5; // the first-frame figure is the median of this many loads
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function newPhone(t) {
-  const context = await t.browser.newContext({
-    viewport: { width: t.phone.width, height: t.phone.height },
-    deviceScaleFactor: t.phone.deviceScaleFactor,
-    isMobile: true,
-    hasTouch: true,
-  });
+  const context = await t.browser.newContext(phoneContext(t.phone));
   const page = await context.newPage();
   await page.bringToFront(); // headless Chromium runs the frames of the page in front only
   const log = { errors: [], timeline: new t.Timeline() };
@@ -62,12 +58,7 @@ export async function checkInstallable(t) {
   const { url, close } = await countingServer(t.pageDir);
   // A profile of its own: Chromium installs nothing from an incognito context.
   const profile = mkdtempSync(join(tmpdir(), 'vorlix-profile-'));
-  const context = await t.launchPersistent(profile, {
-    viewport: { width: t.phone.width, height: t.phone.height },
-    deviceScaleFactor: t.phone.deviceScaleFactor,
-    isMobile: true,
-    hasTouch: true,
-  });
+  const context = await t.launchPersistent(profile, phoneContext(t.phone));
   const page = context.pages()[0] || await context.newPage();
   const cdp = await context.newCDPSession(page);
   try {

@@ -6,14 +6,11 @@
 // `t` is what browser_test.mjs hands over: { browser, url, phone, check, note, Timeline,
 // toViewport, firstFrameDrawn, points: { MENU_SETTINGS, SPANISH, SETTINGS_SOUND_OFF } }.
 
+import { phoneContext } from './phone.mjs';
+
 // A fresh phone context and a page in it, with the page's console kept.
 async function phonePage(t, { initScript } = {}) {
-  const context = await t.browser.newContext({
-    viewport: { width: t.phone.width, height: t.phone.height },
-    deviceScaleFactor: t.phone.deviceScaleFactor,
-    isMobile: true,
-    hasTouch: true,
-  });
+  const context = await t.browser.newContext(phoneContext(t.phone));
   if (initScript) await context.addInitScript(initScript);
   const page = await context.newPage();
   // Headless Chromium runs the frames of the page in front only.

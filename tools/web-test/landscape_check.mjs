@@ -8,6 +8,8 @@
 // against the computer from the match screen the address asks for, and reports through
 // `check`; `screenshot`, when given, is a file for the landscape picture.
 
+import { phoneContext } from './phone.mjs';
+
 // Where the board's cells are, in world units (origin at the canvas's centre, y up), in the
 // portrait layout of src/screens/juego_vorlix.cpp: column c and row r (row 0 at the bottom).
 const CELL = (c, r) => ({ x: -427 + 142.333 * c, y: -408.4 + 139.486 * r });
@@ -32,13 +34,9 @@ function cellOnScreen(c, r, w, h) {
 }
 
 export async function checkLandscape({ browser, url, check, note, seed, phone, screenshot }) {
-  const side = { width: phone.height, height: phone.width };
-  const context = await browser.newContext({
-    viewport: side,
-    deviceScaleFactor: phone.deviceScaleFactor,
-    isMobile: true,
-    hasTouch: true,
-  });
+  const turned = phoneContext(phone, { sideways: true });
+  const side = turned.viewport;
+  const context = await browser.newContext(turned);
   await context.route((u) => !u.href.startsWith(url), (route) =>
     route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><title>elsewhere</title>' }));
   const page = await context.newPage();

@@ -4,6 +4,8 @@
 //
 // `t` is what browser_test.mjs hands over (see keeping.mjs), with `figures`.
 
+import { phoneContext } from './phone.mjs';
+
 const MATCHES = 8;
 const MAX_HEAP_BYTES = 96 * 1024 * 1024;
 
@@ -36,12 +38,7 @@ async function playFourInColumns(page, timeline, from) {
 }
 
 export async function checkHeapAfterMatches(t) {
-  const context = await t.browser.newContext({
-    viewport: { width: t.phone.width, height: t.phone.height },
-    deviceScaleFactor: t.phone.deviceScaleFactor,
-    isMobile: true,
-    hasTouch: true,
-  });
+  const context = await t.browser.newContext(phoneContext(t.phone));
   let played = 0;
   const timeline = new t.Timeline();
   try {

@@ -13,6 +13,7 @@ import { existsSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { phoneContext } from './phone.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 // The desktop build's program, whose `vorlix serve` is the server (./test --web builds it).
@@ -113,12 +114,7 @@ function startProxy(serverPort) {
 // A phone of its own (a fresh context: no storage, no service worker shared) with its console
 // kept and the timeline read from it.
 async function phone(t, name) {
-  const context = await t.browser.newContext({
-    viewport: { width: t.phone.width, height: t.phone.height },
-    deviceScaleFactor: t.phone.deviceScaleFactor,
-    isMobile: true,
-    hasTouch: true,
-  });
+  const context = await t.browser.newContext(phoneContext(t.phone));
   const page = await context.newPage();
   const p = { name, context, page, errors: [], timeline: new t.Timeline(), mark: 0, sockets: [] };
   page.on('websocket', (w) => p.sockets.push(w));
