@@ -168,16 +168,23 @@ TEST(SpriteSvg, BigPicturesRasteriseInBandsWithoutSeams) {
     EXPECT_EQ(win->renderer().sprites().rasterised(), 1u);
 }
 
-// A big picture of one flat colour is rasterised small (it stretches to the same picture);
-// one with any shape in it, however thin, is rasterised whole, as is a small one.
-TEST(SpriteSvg, OnlyBigFlatArtIsRasterisedSmall) {
+// A window the tests' big pictures fit, so that none is taken for a screen's background.
+std::unique_ptr<vx::sdl::GameWindow> WindowThePicturesFit() {
     smoke::UseTestEnvironment();
     vx::sdl::WindowOptions o;
-    o.width = 1600;  // the pictures fit it: no backdrops
+    o.width = 1600;
     o.height = 1600;
     std::string error;
     auto win = vx::sdl::GameWindow::Open(o, error);
-    ASSERT_TRUE(win) << error;
+    EXPECT_TRUE(win) << error;
+    return win;
+}
+
+// A big picture of one flat colour is rasterised small (it stretches to the same picture);
+// one with any shape in it, however thin, is rasterised whole, as is a small one.
+TEST(SpriteSvg, OnlyBigFlatArtIsRasterisedSmall) {
+    auto win = WindowThePicturesFit();
+    ASSERT_TRUE(win);
     auto& sprites = win->renderer().sprites();
     struct Case {
         const char* name;
@@ -243,13 +250,8 @@ TEST(SpriteSvg, OnlyPicturesBeyondTheWindowBothWaysAreRasterisedAtHalfDensity) {
 
 // Big pictures queued together are made textures a batch at a time: never all at once.
 TEST(SpriteSvg, QueuedBigPicturesAreHeldABatchAtATime) {
-    smoke::UseTestEnvironment();
-    vx::sdl::WindowOptions o;
-    o.width = 1600;  // the pictures fit it: no backdrops
-    o.height = 1600;
-    std::string error;
-    auto win = vx::sdl::GameWindow::Open(o, error);
-    ASSERT_TRUE(win) << error;
+    auto win = WindowThePicturesFit();
+    ASSERT_TRUE(win);
     auto& sprites = win->renderer().sprites();
     constexpr int kSide = 1500;  // more than half a batch each: one a batch
     for (int i = 0; i < 4; ++i)
