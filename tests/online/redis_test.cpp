@@ -314,22 +314,9 @@ void PlayOne(TwoServers& run, Session& a, Session& b, std::mt19937& rng, reglas:
     if (++run.sent[mover.seat() - 1] > 15)
         std::this_thread::sleep_for(std::chrono::milliseconds(110));
     mover.Play(kind, columns[rng() % columns.size()]);
-    std::vector<Message> seenA, seenB;
-    ASSERT_TRUE(Pump(a, b,
-                     [&] {
-                         for (Message& m : a.TakeMoves()) seenA.push_back(m);
-                         for (Message& m : b.TakeMoves()) seenB.push_back(m);
-                         return !seenA.empty() && !seenB.empty();
-                     }))
-        << "no move relayed: " << mover.refusal() << " phases " << int(a.phase()) << int(b.phase())
-        << " ended " << a.ended() << "|" << b.ended() << " moves " << seenA.size() << seenB.size();
-    ASSERT_EQ(seenA.size(), 1u);
-    ASSERT_EQ(Write(seenA[0]), Write(seenB[0]));
-    const Message& m = seenA[0];
-    const reglas::Resultado r = reglas::Aplicar(model, {reglas::Jugada(m.action), m.col, m.by});
-    ASSERT_TRUE(r.valida);
-    model = r.estado;
-    EXPECT_EQ(m.board, BoardText(model));
+    Message m;
+    reglas::Resultado r;
+    ASSERT_NO_FATAL_FAILURE(test::OneMoveRelayed(a, b, mover, model, m, r));
     const auto stored = run.Stored(a.code());
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->board, model);

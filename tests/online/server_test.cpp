@@ -83,23 +83,10 @@ void PlayMatch(Session& a, Session& b, std::mt19937& rng,
         Session& mover = a.turn() == a.seat() ? a : b;
         ASSERT_EQ(mover.turn(), mover.seat());
         PlayATurn(mover, rng);
-        std::vector<Message> seenA, seenB;
-        ASSERT_TRUE(Pump(a, b,
-                         [&] {
-                             for (Message& m : a.TakeMoves()) seenA.push_back(m);
-                             for (Message& m : b.TakeMoves()) seenB.push_back(m);
-                             return !seenA.empty() && !seenB.empty();
-                         }))
-            << "no move relayed after " << moves << " moves: " << mover.refusal() << " phases "
-            << int(a.phase()) << int(b.phase()) << " ended " << a.ended() << "|" << b.ended()
-            << " cards " << mover.cards() << " board " << BoardText(mover.board());
-        ASSERT_EQ(seenA.size(), 1u);
-        ASSERT_EQ(Write(seenA[0]), Write(seenB[0]));
-        const Message& m = seenA[0];
-        const reglas::Resultado r = reglas::Aplicar(model, {reglas::Jugada(m.action), m.col, m.by});
-        ASSERT_TRUE(r.valida);
-        model = r.estado;
-        EXPECT_EQ(m.board, BoardText(model));
+        SCOPED_TRACE("after " + std::to_string(moves) + " moves");
+        Message m;
+        reglas::Resultado r;
+        ASSERT_NO_FATAL_FAILURE(test::OneMoveRelayed(a, b, mover, model, m, r));
         EXPECT_EQ(m.events, EventsText(r.eventos));
         EXPECT_EQ(m.result, reglas::Comprobar4Raya(model));
         EXPECT_EQ(a.board(), b.board());

@@ -58,28 +58,25 @@ async function openSettings(t, page, log) {
 // is made and then the test waits only for its frame (or its trace line): nothing is hidden
 // first, as a player who pulls to reload does not hide the page.
 export async function checkReloadKeepsChoices(t) {
+  // A tap on a button of the settings window, made once its press is in the timeline.
+  const settingsTap = (point, button) => async (page, log) => {
+    await openSettings(t, page, log);
+    const from = log.timeline.events.length;
+    await tap(t, page, point);
+    await log.timeline.next((e) => e.ev === 'button' && e.name === button, from, 5000, `the ${button} button`);
+  };
   const changes = [
     {
       what: 'choosing a language',
       address: '?screen=Menu&trace=-',
       entry: 's idioma ES\n',
-      async make(page, log) {
-        await openSettings(t, page, log);
-        const from = log.timeline.events.length;
-        await tap(t, page, t.points.SPANISH);
-        await log.timeline.next((e) => e.ev === 'button' && e.name === 'language', from, 5000, 'the language button');
-      },
+      make: settingsTap(t.points.SPANISH, 'language'),
     },
     {
       what: 'the sound switch',
       address: '?screen=Menu&trace=-',
       entry: 'i audio_on 0\n',
-      async make(page, log) {
-        await openSettings(t, page, log);
-        const from = log.timeline.events.length;
-        await tap(t, page, t.points.SETTINGS_SOUND_OFF);
-        await log.timeline.next((e) => e.ev === 'button' && e.name === 'sound', from, 5000, 'the sound button');
-      },
+      make: settingsTap(t.points.SETTINGS_SOUND_OFF, 'sound'),
     },
     {
       // The first crazy match opens on the tutorial: its next button four times to the last

@@ -15,6 +15,20 @@ namespace {
 
 using vx::sdl::SpriteCache;
 
+// A square window of `side` pixels in the test environment; none when it cannot open.
+std::unique_ptr<vx::sdl::GameWindow> SquareWindow(int side) {
+    smoke::UseTestEnvironment();
+    vx::sdl::WindowOptions o;
+    o.width = side;
+    o.height = side;
+    std::string error;
+    auto win = vx::sdl::GameWindow::Open(o, error);
+    EXPECT_TRUE(win) << error;
+    return win;
+}
+// The tests' big pictures fit it, so that none is taken for a screen's background.
+constexpr int kBigWindow = 1600;
+
 TEST(SpriteSvg, StretchesTheRootToTheDrawnSize) {
     struct Case {
         const char* svg;
@@ -125,13 +139,8 @@ TEST(SpriteSvg, PixelsAreReorderedStretchedAndStackedExactly) {
 }
 
 TEST(SpriteSvg, RasterIsTheDrawnSizeAndFillsIt) {
-    smoke::UseTestEnvironment();
-    vx::sdl::WindowOptions o;
-    o.width = 200;
-    o.height = 200;
-    std::string error;
-    auto win = vx::sdl::GameWindow::Open(o, error);
-    ASSERT_TRUE(win) << error;
+    auto win = SquareWindow(200);
+    ASSERT_TRUE(win);
     auto& sprites = win->renderer().sprites();
     // A square drawn as a wide bar: rasterised stretched, not letterboxed.
     const vx::sdl::Texture* t = sprites.GetNow("test_red", 300.4f, 20.6f, 1);
@@ -168,22 +177,10 @@ TEST(SpriteSvg, BigPicturesRasteriseInBandsWithoutSeams) {
     EXPECT_EQ(win->renderer().sprites().rasterised(), 1u);
 }
 
-// A window the tests' big pictures fit, so that none is taken for a screen's background.
-std::unique_ptr<vx::sdl::GameWindow> WindowThePicturesFit() {
-    smoke::UseTestEnvironment();
-    vx::sdl::WindowOptions o;
-    o.width = 1600;
-    o.height = 1600;
-    std::string error;
-    auto win = vx::sdl::GameWindow::Open(o, error);
-    EXPECT_TRUE(win) << error;
-    return win;
-}
-
 // A big picture of one flat colour is rasterised small (it stretches to the same picture);
 // one with any shape in it, however thin, is rasterised whole, as is a small one.
 TEST(SpriteSvg, OnlyBigFlatArtIsRasterisedSmall) {
-    auto win = WindowThePicturesFit();
+    auto win = SquareWindow(kBigWindow);
     ASSERT_TRUE(win);
     auto& sprites = win->renderer().sprites();
     struct Case {
@@ -216,13 +213,8 @@ TEST(SpriteSvg, OnlyBigFlatArtIsRasterisedSmall) {
 // A picture bigger than the window both ways (a screen's background) is rasterised at half
 // the density; one that fits the window either way is rasterised at its drawn size.
 TEST(SpriteSvg, OnlyPicturesBeyondTheWindowBothWaysAreRasterisedAtHalfDensity) {
-    smoke::UseTestEnvironment();
-    vx::sdl::WindowOptions o;
-    o.width = 200;
-    o.height = 200;
-    std::string error;
-    auto win = vx::sdl::GameWindow::Open(o, error);
-    ASSERT_TRUE(win) << error;
+    auto win = SquareWindow(200);
+    ASSERT_TRUE(win);
     int vw = 0, vh = 0;
     SDL_GetRendererOutputSize(win->renderer().sdl(), &vw, &vh);
     auto& sprites = win->renderer().sprites();
@@ -250,7 +242,7 @@ TEST(SpriteSvg, OnlyPicturesBeyondTheWindowBothWaysAreRasterisedAtHalfDensity) {
 
 // Big pictures queued together are made textures a batch at a time: never all at once.
 TEST(SpriteSvg, QueuedBigPicturesAreHeldABatchAtATime) {
-    auto win = WindowThePicturesFit();
+    auto win = SquareWindow(kBigWindow);
     ASSERT_TRUE(win);
     auto& sprites = win->renderer().sprites();
     constexpr int kSide = 1500;  // more than half a batch each: one a batch
