@@ -27,12 +27,22 @@ std::string Said(Kind kind, std::function<void(Message&)> fill = {}) {
     return Write(m);
 }
 
-TEST(Session, ADroppedConnectionIsTakenUpAgainWithBackoffForAMinute) {
+// A session on a fake link, with the game time at which the link was opened each time.
+struct OnAFakeLink {
     std::vector<double> opens;
     double clock = 0;
-    auto owned = std::make_unique<FakeLink>(&opens, &clock);
-    FakeLink& link = *owned;
-    Session s(std::move(owned), "ws://127.0.0.1:1");
+    FakeLink& link;
+    Session session;
+    OnAFakeLink() : OnAFakeLink(std::make_unique<FakeLink>(&opens, &clock)) {}
+
+  private:
+    explicit OnAFakeLink(std::unique_ptr<FakeLink> owned)
+        : link(*owned), session(std::move(owned), "ws://127.0.0.1:1") {}
+};
+
+TEST(Session, ADroppedConnectionIsTakenUpAgainWithBackoffForAMinute) {
+    OnAFakeLink fake;
+    auto& [opens, clock, link, s] = fake;
     s.Create(false);
     link.pending = {{LinkEvent::Type::Opened, ""},
                     {LinkEvent::Type::Text, Said(Kind::Room, [](Message& m) {
@@ -58,11 +68,8 @@ TEST(Session, ADroppedConnectionIsTakenUpAgainWithBackoffForAMinute) {
 }
 
 TEST(Session, AReopenedConnectionResumesTheSeatWithItsToken) {
-    std::vector<double> opens;
-    double clock = 0;
-    auto owned = std::make_unique<FakeLink>(&opens, &clock);
-    FakeLink& link = *owned;
-    Session s(std::move(owned), "ws://127.0.0.1:1");
+    OnAFakeLink fake;
+    auto& [opens, clock, link, s] = fake;
     s.Join("AB23CD");
     link.pending = {{LinkEvent::Type::Opened, ""},
                     {LinkEvent::Type::Text, Said(Kind::Room,
@@ -86,11 +93,8 @@ TEST(Session, AReopenedConnectionResumesTheSeatWithItsToken) {
 }
 
 TEST(Session, AWrongCodeEndsWithItsReason) {
-    std::vector<double> opens;
-    double clock = 0;
-    auto owned = std::make_unique<FakeLink>(&opens, &clock);
-    FakeLink& link = *owned;
-    Session s(std::move(owned), "ws://127.0.0.1:1");
+    OnAFakeLink fake;
+    auto& [opens, clock, link, s] = fake;
     s.Join("ZZZZZZ");
     link.pending = {
         {LinkEvent::Type::Opened, ""},
