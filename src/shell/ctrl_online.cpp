@@ -50,13 +50,17 @@ void Ctrl_Online::ClickCrear() {
     Activar(goSinServidor, !s);  // a build without a connection of its own
 }
 
-void Ctrl_Online::ClickUnirse() {
-    Pulsado("online_join");
-    SonarClick();
+void Ctrl_Online::Dejar(vx::Object* panel) {
     JuegoOnline::Terminar();
     escrito_.clear();
     uniendo_ = false;
-    Mostrar(vUnirse.get());
+    Mostrar(panel);
+}
+
+void Ctrl_Online::ClickUnirse() {
+    Pulsado("online_join");
+    SonarClick();
+    Dejar(vUnirse.get());
 }
 
 void Ctrl_Online::Escribir(char letra) {
@@ -91,10 +95,7 @@ void Ctrl_Online::ClickBorrar() {
 void Ctrl_Online::ClickCancelar() {
     Pulsado("online_cancel");
     SonarClick();
-    JuegoOnline::Terminar();
-    escrito_.clear();
-    uniendo_ = false;
-    Mostrar(vEleccion.get());
+    Dejar(vEleccion.get());
 }
 
 void Ctrl_Online::ClickVolver() {

@@ -50,6 +50,8 @@ class Ctrl_Online : public vx::Component {
 
   private:
     void Mostrar(vx::Object* panel);
+    // Leaves the room being made or joined (if any) and the code typed, and shows `panel`.
+    void Dejar(vx::Object* panel);
     void Escribir(char letra);
     void Unirse();  // with the whole code typed
     bool Tecla(const vx::KeyPress& tecla);
