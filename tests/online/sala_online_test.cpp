@@ -153,7 +153,12 @@ TEST_F(SalaOnline, TheFriendsCodeTypedOnTheLettersAndKeysJoinsTheirRoom) {
     other->Create(false);
     ASSERT_TRUE(Pump(other.get(), [&] { return other->phase() == Session::Phase::Waiting; }));
     const std::string code = other->code();
+    // Letters typed and left with Cancel are gone when the join screen opens again.
     Tap("EleccionOnline", "BotUnirse");
+    Tap("UnirseSala", "BotLetraZ");
+    Tap("UnirseSala", "BotCancelar");
+    Tap("EleccionOnline", "BotUnirse");
+    EXPECT_EQ(Ctrl().escrito(), "");
     // A slip first, erased again.
     Tap("UnirseSala", "BotLetraZ");
     Tap("UnirseSala", "BotBorrar");
