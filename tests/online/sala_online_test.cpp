@@ -379,10 +379,7 @@ struct PartidaOnline : SalaOnline {
         h.Step();
     }
     int FreeColumn() {
-        const reglas::Estado b = Game().ctrlCaja->ObtEstado();
-        std::vector<int> free;
-        for (int x = 0; x < reglas::kColumnas; ++x)
-            if (b.FilaLibre(x) >= 0) free.push_back(x);
+        const std::vector<int> free = online::test::ColumnasLibres(Game().ctrlCaja->ObtEstado());
         return free[rng() % free.size()];
     }
     // Plays to the end: `mine` chooses this device's columns. Each turn waits for the screen
