@@ -1,6 +1,7 @@
 #include "ai/ia4raya.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 
 #include "core/log.h"
@@ -213,6 +214,108 @@ IA4Raya::Coordenadas IA4Raya::LineaDiagonalAscendente(const MatrizInt& m, int iD
     return lineas::DiagonalAscendente(m.columnas(), m.filas(), iDiagonal);
 }
 
+namespace {
+
+// A line read once for its scores: each cell's value, whether it is the lowest empty cell of
+// its column, and the run of equal pieces that ends and the one that starts at it. The scores
+// below are read from it instead of from the board, cell by cell, again for each of them.
+class LineaLeida {
+  public:
+    template <class Libre>
+    LineaLeida(const MatrizInt& m, const Coordenadas& linea, Libre filaLibre) : n_(linea.size()) {
+        if (n_ > pila_.size()) {
+            monton_.resize(n_);
+            c_ = monton_.data();
+        }
+        for (size_t i = 0; i < n_; ++i) {
+            const auto [x, y] = linea[i];
+            Celda& c = c_[i];
+            c.valor = m(x, y);
+            c.fila = y;
+            c.alcanzable = c.valor == 0 && filaLibre(x) == y;
+            c.antes =
+                c.valor == 0 ? 0 : (i > 0 && c_[i - 1].valor == c.valor ? c_[i - 1].antes : 0) + 1;
+        }
+        for (size_t i = n_; i-- > 0;) {
+            Celda& c = c_[i];
+            c.despues =
+                c.valor == 0
+                    ? 0
+                    : (i + 1 < n_ && c_[i + 1].valor == c.valor ? c_[i + 1].despues : 0) + 1;
+        }
+    }
+
+    // The pieces of each player, those of the bottom row twice: the second player's less the
+    // first's.
+    int Presencia() const {
+        int presencia = 0;
+        for (size_t i = 0; i < n_; ++i) {
+            const int peso = c_[i].fila == 0 ? 2 : 1;
+            if (c_[i].valor == 1) presencia -= peso;
+            if (c_[i].valor == 2) presencia += peso;
+        }
+        return presencia;
+    }
+
+    // The owner (1 or 2) of the first four in a row, or -1; a piece of another value counts
+    // as the first player's, as the board's scan has it.
+    int DuenoDeCuatro() const {
+        for (size_t i = 0; i < n_; ++i)
+            if (c_[i].antes >= 4) return c_[i].valor == 2 ? 2 : 1;
+        return -1;
+    }
+
+    // CuantasFichasCompletanParaJugador1 on a line with no four: a piece put in a reachable
+    // empty cell can then only make a four through that cell, with the player's runs right
+    // before and right after it.
+    int CompletanSinCuatro(int jugador) const {
+        int cuenta = 0;
+        for (size_t i = 0; i < n_; ++i) {
+            if (!c_[i].alcanzable) continue;
+            const int izquierda = i > 0 && c_[i - 1].valor == jugador ? c_[i - 1].antes : 0;
+            const int derecha = i + 1 < n_ && c_[i + 1].valor == jugador ? c_[i + 1].despues : 0;
+            if (izquierda + 1 + derecha >= 4) ++cuenta;
+        }
+        return cuenta;
+    }
+
+    // CuantasFichasCompletanParaJugador2.
+    int Completan2(int jugador, bool tieneQueSerAlcanzable) const {
+        int racha = 0;
+        bool hueco = false;
+        int cuenta = 0;
+        for (size_t i = 0; i < n_; ++i) {
+            const Celda& c = c_[i];
+            const bool sigue = c.valor == jugador ||
+                               (c.valor == 0 && !hueco && (!tieneQueSerAlcanzable || c.alcanzable));
+            if (sigue) {
+                if (++racha > 2) ++cuenta;
+                if (c.valor == 0) hueco = true;
+            } else {
+                // The cell that broke the run does not start a new one.
+                racha = 0;
+                hueco = false;
+            }
+        }
+        return cuenta;
+    }
+
+  private:
+    struct Celda {  // every field written by the constructor
+        int valor;
+        int fila;
+        bool alcanzable;
+        int antes;
+        int despues;
+    };
+    size_t n_;
+    std::array<Celda, 16> pila_;  // a line of the usual boards; a longer one goes below
+    std::vector<Celda> monton_;
+    Celda* c_ = pila_.data();
+};
+
+}  // namespace
+
 int IA4Raya::HayJugadorCon4Seguidas(const MatrizInt& m, const Coordenadas& lCoordenadas) const {
     // The first four found decides.
     return DuenoDeCuatro(lCoordenadas, [&](Casilla c) { return m(c.x, c.y); });
@@ -232,46 +335,44 @@ int IA4Raya::CuantasFichasCompletanParaJugador1(const MatrizInt& m, const Coorde
 
 int IA4Raya::CuantasFichasCompletanParaJugador2(const MatrizInt& m, const Coordenadas& lCoordenadas,
                                                 int iJugador, bool tieneQueSerAlcanzable) const {
-    int racha = 0;
-    bool hueco = false;
-    int cuenta = 0;
-    for (const auto& [x, y] : lCoordenadas) {
-        const int v = m(x, y);
-        const bool sigue =
-            v == iJugador ||
-            (v == 0 && !hueco && (!tieneQueSerAlcanzable || BuscarPosLibreColumna(m, x) == y));
-        if (sigue) {
-            if (++racha > 2) ++cuenta;
-            if (v == 0) hueco = true;
-        } else {
-            // The cell that broke the run does not start a new one.
-            racha = 0;
-            hueco = false;
-        }
-    }
-    return cuenta;
+    const LineaLeida linea(m, lCoordenadas, [&](int x) { return BuscarPosLibreColumna(m, x); });
+    return linea.Completan2(iJugador, tieneQueSerAlcanzable);
 }
+
+namespace {
+
+// A line's score for each player to move (CalcularHP1ListaCoordeandas), filaLibre(x) giving
+// BuscarPosLibreColumna of column x. What the score reads does not depend on whose turn it is,
+// only its weights do, so both are had from one reading.
+template <class Libre>
+std::array<int, 2> PuntuarLinea(const MatrizInt& m, const Coordenadas& lCoordenadas,
+                                Libre filaLibre) {
+    if (lCoordenadas.size() < 4) return {0, 0};
+    // The line is read once; the scores are those of HayJugadorCon4Seguidas and of the
+    // CuantasFichasCompletan operations, read from it.
+    const LineaLeida linea(m, lCoordenadas, filaLibre);
+    const int w = linea.DuenoDeCuatro();
+    if (w == 1) return {-ia::kValorCuatro, -ia::kValorCuatro};
+    if (w == 2) return {ia::kValorCuatro, ia::kValorCuatro};
+    const int presencia = linea.Presencia();
+    const int a1 =
+        ia::kPesoFalta1 * linea.CompletanSinCuatro(1) + ia::kPesoFalta2 * linea.Completan2(1, true);
+    const int a2 =
+        ia::kPesoFalta1 * linea.CompletanSinCuatro(2) + ia::kPesoFalta2 * linea.Completan2(2, true);
+    // The threats of the player to move count three times.
+    return {presencia + a2 - 3 * a1, presencia + 3 * a2 - a1};
+}
+
+int Del(const std::array<int, 2>& valores, int iTurnoJugador) {
+    return valores[iTurnoJugador == 1 ? 0 : 1];
+}
+
+}  // namespace
 
 int IA4Raya::CalcularHP1ListaCoordeandas(const MatrizInt& m, const Coordenadas& lCoordenadas,
                                          int iTurnoJugador) const {
-    if (lCoordenadas.size() < 4) return 0;
-    const int w = HayJugadorCon4Seguidas(m, lCoordenadas);
-    if (w == 1) return -vH4EnRaya;
-    if (w == 2) return vH4EnRaya;
-    int presencia = 0;
-    for (const auto& [x, y] : lCoordenadas) {
-        const int peso = y == 0 ? 2 : 1;  // bottom-row pieces count double
-        if (m(x, y) == 1) presencia -= peso;
-        if (m(x, y) == 2) presencia += peso;
-    }
-    const int c1 = CuantasFichasCompletanParaJugador1(m, lCoordenadas, 1);
-    const int c2 = CuantasFichasCompletanParaJugador1(m, lCoordenadas, 2);
-    const int d1 = CuantasFichasCompletanParaJugador2(m, lCoordenadas, 1, true);
-    const int d2 = CuantasFichasCompletanParaJugador2(m, lCoordenadas, 2, true);
-    // The threats of the player to move count three times.
-    const int k1 = iTurnoJugador == 1 ? 3 : 1;
-    const int k2 = iTurnoJugador == 1 ? 1 : 3;
-    return presencia + k2 * (vHfalta1 * c2 + vHfalta2 * d2) - k1 * (vHfalta1 * c1 + vHfalta2 * d1);
+    return Del(PuntuarLinea(m, lCoordenadas, [&](int x) { return BuscarPosLibreColumna(m, x); }),
+               iTurnoJugador);
 }
 
 int IA4Raya::ComprobarVerticalAmenazas(const MatrizInt& m, int iVertical, int iTurnoJugador) const {
@@ -303,15 +404,34 @@ int IA4Raya::HeuristicaParaEstadoJug2(const MatrizInt& mPosicionesEstado, int iT
 
 int IA4Raya::EvaluarLineaPorLinea(const MatrizInt& m, int iTurnoJugador, bool debug) const {
     static constexpr const char* kPrefijos[] = {"v:", "h:", "dd:", "da:"};
-    if (debug) vx::Log::Line("|| Debug:HeuristicaParaEstadoJug2||");
+    if (!debug) return Del(EvaluarLineaPorLineaAmbos(m), iTurnoJugador);
+    vx::Log::Line("|| Debug:HeuristicaParaEstadoJug2||");
     int total = 0;
     for (const LineaDeTablero& l : LineasDe(m.columnas(), m.filas())) {
         const int v = CalcularHP1ListaCoordeandas(m, l.casillas, iTurnoJugador);
-        if (debug)
-            vx::Log::Line(std::string("|| Debug:HeuristicaParaEstadoJug2|| -> ") +
-                          kPrefijos[int(l.direccion)] + std::to_string(l.indice) + " ->" +
-                          std::to_string(v));
+        vx::Log::Line(std::string("|| Debug:HeuristicaParaEstadoJug2|| -> ") +
+                      kPrefijos[int(l.direccion)] + std::to_string(l.indice) + " ->" +
+                      std::to_string(v));
         total += v;
+    }
+    return total;
+}
+
+std::array<int, 2> IA4Raya::EvaluarLineaPorLineaAmbos(const MatrizInt& m) const {
+    // Each column's lowest empty row, found once for all the lines.
+    std::array<int, 16> pila;
+    std::vector<int> monton;
+    int* libre = pila.data();
+    if (size_t(m.columnas()) > pila.size()) {
+        monton.resize(size_t(m.columnas()));
+        libre = monton.data();
+    }
+    for (int x = 0; x < m.columnas(); ++x) libre[x] = BuscarPosLibreColumna(m, x);
+    std::array<int, 2> total{0, 0};
+    for (const LineaDeTablero& l : LineasDe(m.columnas(), m.filas())) {
+        const auto v = PuntuarLinea(m, l.casillas, [&](int x) { return libre[x]; });
+        total[0] += v[0];
+        total[1] += v[1];
     }
     return total;
 }

@@ -79,6 +79,9 @@ class IA4Raya {
     // The slow reference implementation of the evaluation: every line built and scored by the
     // operations below, on a board of any size. The bitboard evaluation must give the same value.
     int EvaluarLineaPorLinea(const MatrizInt& m, int iTurnoJugador, bool debug = false) const;
+    // EvaluarLineaPorLinea with the first and with the second player to move, from one reading
+    // of the board.
+    std::array<int, 2> EvaluarLineaPorLineaAmbos(const MatrizInt& m) const;
     int ComprobarVerticalAmenazas(const MatrizInt& m, int iVertical, int iTurnoJugador) const;
     int ComprobarHorizontallAmenazas(const MatrizInt& m, int iHorizontal, int iTurnoJugador) const;
     int ComprobarDiagonalDescendenteAmenazas(const MatrizInt& m, int iDiagonal,

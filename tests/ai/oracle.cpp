@@ -113,7 +113,13 @@ Movimiento ObtMinHMov(const std::vector<Movimiento>& l) {
 
 int Referencia::EvaluarEnLaBusqueda(const MatrizInt& m, int t) {
     ++evaluaciones_;
-    return juego_.EvaluarLineaPorLinea(m, t);
+    std::string clave(size_t(m.columnas() * m.filas()) + 1, char(m.filas()));
+    for (int x = 0; x < m.columnas(); ++x)
+        for (int y = 0; y < m.filas(); ++y) clave[size_t(x * m.filas() + y)] = char(m(x, y));
+    if (evaluados_.size() > 200'000) evaluados_.clear();  // a bound on a long run's memory
+    auto [it, nuevo] = evaluados_.try_emplace(std::move(clave));
+    if (nuevo) it->second = juego_.EvaluarLineaPorLineaAmbos(m);
+    return it->second[t == 1 ? 0 : 1];
 }
 
 int Referencia::CalcularHValor(Movimiento mov, int p, int turno, std::vector<TipoTurno> l,

@@ -8,6 +8,8 @@
 // shortcut and tie draws, and the move choice. Nothing here is used by the game.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ai/ia4raya.h"
@@ -58,6 +60,10 @@ class Referencia final : public vorlix::ia::Rival {
 
     vorlix::IA4Raya juego_;  // for the game's line-by-line evaluation
     int64_t evaluaciones_ = 0;
+    // The evaluation of each board seen, for both players to move: the search meets most of
+    // its boards again, with the other turn or in another order of the same moves. Its key is
+    // the board's cells, one byte each.
+    std::unordered_map<std::string, std::array<int, 2>> evaluados_;
 };
 
 }  // namespace oracle
