@@ -140,7 +140,7 @@ int Ejecutar(const std::vector<std::string>& argumentos, const vx::cli::Options&
     return 0;
 }
 
-int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
+int RunAi(const std::vector<std::string>& args, const vx::cli::Options& options) {
     vx::Log::SetEcho(false);  // the search's candidate line is for the game's log
     try {
         return Ejecutar(args, options);
@@ -150,9 +150,9 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
     }
 }
 
-static vx::cli::Registrar reg{
+static vx::cli::Registrar regAi{
     {"ai",
      "ai eval|candidates|move BOARD ...  the computer opponent on a board (vorlix ai: details)",
-     Run, "--seed"}};
+     RunAi, "--seed"}};
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
+int RunBench(const std::vector<std::string>& args, const vx::cli::Options&) {
     vx::cli::ParsedArgs leidos;
     std::optional<std::string> error = vx::cli::ParseArgs(args, {}, leidos);
     if (!error && !leidos.rest().empty())
@@ -29,7 +29,7 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
     return 0;
 }
 
-static vx::cli::Registrar reg{
-    {"bench", "bench   the computer opponent's benchmark suite: signature and time", Run, ""}};
+static vx::cli::Registrar regBench{
+    {"bench", "bench   the computer opponent's benchmark suite: signature and time", RunBench, ""}};
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: vorlix serve [--port P] [--bind ADDRESS] [--page DIR] [--redis redis://HOST:PORT[/DB]]";
 
-int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
+int RunServe(const std::vector<std::string>& args, const vx::cli::Options&) {
     vx::cli::ParsedArgs given;
     using K = vx::cli::OptionSpec::Kind;
     std::optional<std::string> error =
@@ -63,8 +63,8 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
 #endif
 }
 
-static vx::cli::Registrar reg{
+static vx::cli::Registrar regServe{
     {"serve", "serve [--port P] [--bind ADDRESS] [--page DIR] [--redis URL]   the online server",
-     Run, ""}};
+     RunServe, ""}};
 
 }  // namespace

@@ -34,7 +34,7 @@ class CarpetaTemporal {
     std::filesystem::path path_;
 };
 
-int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
+int RunSimulate(const std::vector<std::string>& args, const vx::cli::Options& options) {
     vx::cli::SimulateConfig config;
     if (const auto error = vx::cli::ParseSimulateArgs(args, config)) {
         std::cerr << "vorlix simulate: " << *error << "\n"
@@ -91,11 +91,11 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options& options) {
     return perdido ? 2 : 0;
 }
 
-static vx::cli::Registrar reg{
+static vx::cli::Registrar regSimulate{
     {"simulate",
      "simulate [--matches N] [--rules classic|crazy] [--opponent cpu|2p] [--policy "
      "random|greedy|level:N] [--cpu-level M] [--match K] [--jump on|off] [--trace FILE]   "
      "whole matches headless, invariants checked",
-     Run, "--seed --data-dir --assets"}};
+     RunSimulate, "--seed --data-dir --assets"}};
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
+int RunTexts(const std::vector<std::string>& args, const vx::cli::Options&) {
     vx::cli::ParsedArgs leidos;
     std::optional<std::string> error = vx::cli::ParseArgs(args, {}, leidos);
     const std::vector<std::string>& rest = leidos.rest();
@@ -40,6 +40,7 @@ int Run(const std::vector<std::string>& args, const vx::cli::Options&) {
     return 0;
 }
 
-static vx::cli::Registrar reg{{"texts", "texts dump FILE   print a texts file as JSON", Run, ""}};
+static vx::cli::Registrar regTexts{
+    {"texts", "texts dump FILE   print a texts file as JSON", RunTexts, ""}};
 
 }  // namespace

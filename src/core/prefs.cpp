@@ -43,14 +43,14 @@ namespace vx {
 namespace {
 namespace fs = std::filesystem;
 using Value = std::variant<int, std::string>;
-using Values = std::map<std::string, Value, std::less<>>;
+using StoredValues = std::map<std::string, Value, std::less<>>;
 using Keys = std::set<std::string, std::less<>>;
 constexpr std::string_view kHeader = "vorlix-prefs 1";
 // Copies of damaged files kept beside the file at most; past them a damaged file stays.
 constexpr int kMaxDamagedCopies = 20;
 
-Values g_values;
-fs::path g_file;
+StoredValues g_values;
+fs::path g_prefsFile;
 // The file exists but could not be read: it is left as it is.
 bool g_unreadable = false;
 // What this copy of the game changed since it read the file or last saved: the keys set or
@@ -166,7 +166,7 @@ struct ParseReport {
 };
 
 // Reads every line that reads correctly into `out`.
-ParseReport Parse(std::string_view text, Values& out) {
+ParseReport Parse(std::string_view text, StoredValues& out) {
     ParseReport report;
     const auto bad = [&](int line, std::string why) {
         if (++report.dropped == 1) {
@@ -210,7 +210,7 @@ ParseReport Parse(std::string_view text, Values& out) {
     return report;
 }
 
-std::string Serialise(const Values& values) {
+std::string Serialise(const StoredValues& values) {
     std::string text = std::string(kHeader) + "\n";
     for (const auto& [k, v] : values) {
         if (const int* i = std::get_if<int>(&v))
@@ -223,7 +223,7 @@ std::string Serialise(const Values& values) {
 
 // Copy `n` (from 1) of a damaged file: "<file>.damaged", "<file>.damaged.2", ...
 fs::path DamagedCopy(int n) {
-    return fs::path(g_file.string() + ".damaged" + (n > 1 ? "." + std::to_string(n) : ""));
+    return fs::path(g_prefsFile.string() + ".damaged" + (n > 1 ? "." + std::to_string(n) : ""));
 }
 
 fs::path Folder(const fs::path& file) {
@@ -558,8 +558,8 @@ fs::path FreeDamagedCopy() {
 // The file cannot be read: one line, and it is left alone from now on.
 void Unreadable(const FileRead& read, const char* outcome) {
     g_unreadable = true;
-    const std::string text =
-        "preferences file " + g_file.string() + " cannot be read (" + read.why + "); " + outcome;
+    const std::string text = "preferences file " + g_prefsFile.string() + " cannot be read (" +
+                             read.why + "); " + outcome;
     if (read.result == ReadResult::Foreign)
         Log::Warning(text);
     else
@@ -567,7 +567,7 @@ void Unreadable(const FileRead& read, const char* outcome) {
 }
 
 // What the file holds, `stored`, with this copy's changes put over it.
-Values Merged(Values stored) {
+StoredValues Merged(StoredValues stored) {
     if (g_changes.all) stored.clear();
     for (const std::string& key : g_changes.keys) {
         const auto mine = g_values.find(key);
@@ -584,7 +584,7 @@ void Load() {
     g_unreadable = false;
     g_changes = {};
     g_written = {};
-    const FileRead read = ReadFile(g_file);
+    const FileRead read = ReadFile(g_prefsFile);
     if (read.result == ReadResult::Missing) return;  // a first run: defaults
     if (read.result != ReadResult::Read) {
         Unreadable(read, "playing with the defaults and leaving the file as it is");
@@ -593,14 +593,14 @@ void Load() {
     const ParseReport report = Parse(read.text, g_values);
     if (!report.twice.empty())
         Log::Warning(
-            "preferences file " + g_file.string() + " names the key " + Quote(report.firstTwice) +
-            " more than once" +
+            "preferences file " + g_prefsFile.string() + " names the key " +
+            Quote(report.firstTwice) + " more than once" +
             (report.twice.size() > 1
                  ? " (and " + Count(int(report.twice.size() - 1), "other key", "other keys") + ")"
                  : std::string()) +
             "; the last value is kept");
     if (report.dropped == 0) return;
-    Log::Error("preferences file " + g_file.string() + " is damaged: line " +
+    Log::Error("preferences file " + g_prefsFile.string() + " is damaged: line " +
                std::to_string(report.firstBad) + " does not read (" + report.why + "); kept " +
                Count(report.entries, "entry", "entries") + ", dropped " +
                Count(report.dropped, "line", "lines") + "; a copy is kept as " +
@@ -643,31 +643,31 @@ void Prefs::DeleteAll() {
 }
 
 bool Prefs::Save() {
-    if (g_file.empty()) return true;
+    if (g_prefsFile.empty()) return true;
     if (g_unreadable) return false;
     if (Storage::HasPrefsKeeper()) {
-        Storage::KeepPrefs(g_file);
+        Storage::KeepPrefs(g_prefsFile);
         return true;
     }
     return SaveToFile();
 }
 
 bool Prefs::SaveToFile() {
-    if (g_file.empty()) return true;
+    if (g_prefsFile.empty()) return true;
     if (g_unreadable) return false;
-    const fs::path folder = Folder(g_file);
+    const fs::path folder = Folder(g_prefsFile);
     std::error_code ec;
     fs::create_directories(folder, ec);
     const FolderLock lock(folder);
-    RemoveLeftoverTemporaries(folder, g_file.filename().string(), lock.held());
+    RemoveLeftoverTemporaries(folder, g_prefsFile.filename().string(), lock.held());
     // Read again: another copy of the game may have saved since.
-    const FileRead read = ReadFile(g_file);
-    Values stored;
+    const FileRead read = ReadFile(g_prefsFile);
+    StoredValues stored;
     if (read.result == ReadResult::Read) {
         const ParseReport report = Parse(read.text, stored);
         std::string why;
         if (report.dropped > 0 && !KeepDamagedCopy(read.text, read.mode, lock, why)) {
-            Log::Error("could not keep the damaged preferences file " + g_file.string() +
+            Log::Error("could not keep the damaged preferences file " + g_prefsFile.string() +
                        " as a copy (" + why + "); it is not replaced");
             return false;
         }
@@ -675,16 +675,16 @@ bool Prefs::SaveToFile() {
         Unreadable(read, "it is left as it is and the preferences are not saved");
         return false;
     }
-    Values merged = Merged(std::move(stored));
+    StoredValues merged = Merged(std::move(stored));
     std::string why;
-    if (!WriteReplacing(g_file, Serialise(merged), read.mode, lock, why)) {
-        Log::Error("could not write preferences file " + g_file.string() + " (" + why + ")");
+    if (!WriteReplacing(g_prefsFile, Serialise(merged), read.mode, lock, why)) {
+        Log::Error("could not write preferences file " + g_prefsFile.string() + " (" + why + ")");
         return false;
     }
     g_values = std::move(merged);
     g_written = std::move(g_changes);
     g_changes = {};
-    Storage::Written(g_file);
+    Storage::Written(g_prefsFile);
     return true;
 }
 
@@ -703,7 +703,7 @@ bool Prefs::Unsaved() {
 }
 
 std::string Prefs::UnsavedText() {
-    Values unsettled;
+    StoredValues unsettled;
     for (const Keys* keys : {&g_written.keys, &g_changes.keys})
         for (const std::string& key : *keys)
             if (auto it = g_values.find(key); it != g_values.end())
@@ -712,7 +712,7 @@ std::string Prefs::UnsavedText() {
 }
 
 int Prefs::TakeChanges(std::string_view text) {
-    Values taken;
+    StoredValues taken;
     Parse(text, taken);
     for (auto& [key, value] : taken) {
         Changed(key);
@@ -722,12 +722,12 @@ int Prefs::TakeChanges(std::string_view text) {
 }
 
 void Prefs::UseFile(const std::filesystem::path& file) {
-    g_file = file;
+    g_prefsFile = file;
     Load();
 }
 
 void Prefs::UseMemory() {
-    g_file.clear();
+    g_prefsFile.clear();
     g_values.clear();
     g_unreadable = false;
     g_changes = {};
@@ -735,7 +735,7 @@ void Prefs::UseMemory() {
 }
 
 std::filesystem::path Prefs::File() {
-    return g_file;
+    return g_prefsFile;
 }
 
 }  // namespace vx

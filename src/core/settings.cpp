@@ -9,7 +9,7 @@
 
 namespace vx {
 namespace {
-std::map<std::string, std::string>& Values() {
+std::map<std::string, std::string>& SettingValues() {
     static std::map<std::string, std::string> values;
     return values;
 }
@@ -22,17 +22,17 @@ const SettingInfo* Settings::Find(std::string_view key) {
 }
 
 std::string Settings::Get(const std::string& key, const std::string& fallback) {
-    auto it = Values().find(key);
-    return it == Values().end() ? fallback : it->second;
+    auto it = SettingValues().find(key);
+    return it == SettingValues().end() ? fallback : it->second;
 }
 bool Settings::Has(const std::string& key) {
-    return Values().count(key) > 0;
+    return SettingValues().count(key) > 0;
 }
 void Settings::Set(const std::string& key, const std::string& value) {
-    Values()[key] = value;
+    SettingValues()[key] = value;
 }
 void Settings::Clear() {
-    Values().clear();
+    SettingValues().clear();
 }
 
 bool Settings::Load(const std::filesystem::path& file) {
@@ -60,7 +60,7 @@ void Settings::LoadText(std::string_view text, std::string_view fileName) {
                        (known->folder ? " names a folder to write in" : " names a file to write") +
                        "; it is taken from the command line only");
         } else {
-            Values()[key] = std::string(line.value);
+            SettingValues()[key] = std::string(line.value);
         }
         return true;
     });

@@ -15,8 +15,8 @@ namespace {
 Engine* g_current = nullptr;
 // Set by the UI code at start-up; constant-initialised, so the order of start-up does not matter.
 constinit Engine::TapTargets g_tapTargets{};
-using FocusKeys = bool (*)(Engine&, const KeyPress&);
-constinit FocusKeys g_focusKeys = nullptr;
+using FocusKeysHandler = bool (*)(Engine&, const KeyPress&);
+constinit FocusKeysHandler g_focusKeys = nullptr;
 // Game time compares with a little slack, so that 60 frames of 1/60 s make one second.
 constexpr double kTimeSlack = 1e-6;
 

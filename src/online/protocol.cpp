@@ -205,6 +205,13 @@ class Reader {
 
 }  // namespace
 
+Message Refusal(std::string reason) {
+    Message m;
+    m.kind = Kind::Refused;
+    m.reason = std::move(reason);
+    return m;
+}
+
 std::string_view KindName(Kind kind) {
     return InfoOf(kind).name;
 }

@@ -62,6 +62,9 @@ std::string Write(const Message& message);
 
 std::string_view KindName(Kind kind);
 
+// A `Refused` message with its reason.
+Message Refusal(std::string reason);
+
 // The board and the queue as the messages carry them.
 std::string BoardText(const reglas::Estado& estado);
 std::optional<reglas::Estado> BoardFromText(std::string_view text);

@@ -12,13 +12,6 @@ namespace vorlix::online {
 
 namespace {
 
-Message Refusal(std::string reason) {
-    Message m;
-    m.kind = Kind::Refused;
-    m.reason = std::move(reason);
-    return m;
-}
-
 Message FriendSays(std::string state, int seconds = 0) {
     Message m;
     m.kind = Kind::Friend;

@@ -600,7 +600,7 @@ void ConstruirJuegoVorlix(vx::Engine& e) {
 }
 
 namespace {
-[[maybe_unused]] const bool kRegistrada =
+[[maybe_unused]] const bool kJuegoRegistrado =
     (vx::Engine::RegisterScreen(kPantallaJuego, ConstruirJuegoVorlix), true);
 }  // namespace
 

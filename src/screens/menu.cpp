@@ -358,7 +358,7 @@ void ConstruirMenu(vx::Engine& e) {
 }
 
 namespace {
-[[maybe_unused]] const bool kRegistrada =
+[[maybe_unused]] const bool kMenuRegistrado =
     (vx::Engine::RegisterScreen(kPantallaMenu, ConstruirMenu), true);
 }  // namespace
 

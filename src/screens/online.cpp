@@ -114,7 +114,7 @@ void ConstruirOnline(vx::Engine& e) {
 }
 
 namespace {
-[[maybe_unused]] const bool kRegistrada =
+[[maybe_unused]] const bool kOnlineRegistrado =
     (vx::Engine::RegisterScreen(kPantallaOnline, ConstruirOnline), true);
 }  // namespace
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kFichasY = -250;
 constexpr float kFichasDesde = 1100;  // above the top edge
-constexpr float kFichaTam = 170;
+constexpr float kFichaSplashTam = 170;
 
 // 0 .. 1, easing out with a small overshoot.
 float SalidaConRebote(float u) {
@@ -79,10 +79,12 @@ void ConstruirSplash(vx::Engine& e) {
     vx::Object& fichas = e.Create("Fichas", &splash);
     for (int i = 0; i < 4; ++i) {
         vx::Image& f = ui::Imagen(e, "Ficha" + std::to_string(i), &fichas, "ficha_roja",
-                                  {kFichaTam, kFichaTam}, {-270 + 180 * float(i), kFichasDesde, 0});
-        ui::Imagen(e, "Cara", &f.object(), "cara_normal", {kFichaTam * 0.72f, kFichaTam * 0.72f});
+                                  {kFichaSplashTam, kFichaSplashTam},
+                                  {-270 + 180 * float(i), kFichasDesde, 0});
+        ui::Imagen(e, "Cara", &f.object(), "cara_normal",
+                   {kFichaSplashTam * 0.72f, kFichaSplashTam * 0.72f});
         vx::Image& marca = ui::Imagen(e, "Marca", &f.object(), "marca_ganador",
-                                      {kFichaTam * 1.3f, kFichaTam * 1.3f});
+                                      {kFichaSplashTam * 1.3f, kFichaSplashTam * 1.3f});
         marca.object().SetActive(false);
         f.object().SetActive(false);
     }
@@ -97,7 +99,7 @@ void ConstruirSplash(vx::Engine& e) {
 }
 
 namespace {
-[[maybe_unused]] const bool kRegistrada =
+[[maybe_unused]] const bool kSplashRegistrado =
     (vx::Engine::RegisterScreen(kPantallaSplash, ConstruirSplash), true);
 }  // namespace
 

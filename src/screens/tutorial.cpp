@@ -21,7 +21,7 @@ constexpr float kTextoY = -300;
 constexpr vx::Vec2 kTextoTam{860, 400};
 constexpr float kBotonesY = -690;
 constexpr float kBotonesX = 310;
-constexpr vx::Vec2 kBotonTam{180, 150};
+constexpr vx::Vec2 kBotonPasoTam{180, 150};
 constexpr vx::Vec3 kCerrarPos{410, 712, 0};
 constexpr float kCerrarTam = 130;
 
@@ -78,10 +78,10 @@ vx::Object& CrearVentanaTutorial(vx::Engine& e, vx::Object* parent) {
             ++i;
         }
 
-        vx::Object& ant = Boton(e, "BotAnt", &panel, "button", kBotonTam,
+        vx::Object& ant = Boton(e, "BotAnt", &panel, "button", kBotonPasoTam,
                                 enPanel(kBotonesY) + vx::Vec3{-kBotonesX, 0, 0});
         ui::Icono(e, ant, "icono_anterior", {90, 90});
-        vx::Object& sig = Boton(e, "BotSig", &panel, "button", kBotonTam,
+        vx::Object& sig = Boton(e, "BotSig", &panel, "button", kBotonPasoTam,
                                 enPanel(kBotonesY) + vx::Vec3{kBotonesX, 0, 0});
         ui::Icono(e, sig, "icono_siguiente", {90, 90});
         vx::Object& cerrar = Boton(e, "BotCerrar", &panel, "button_close", {kCerrarTam, kCerrarTam},

@@ -11,16 +11,12 @@
 #include "core/trace.h"
 #include "services/firebase_manager.h"
 #include "shell/juego_online.h"
+#include "shell/pulsado.h"
 
 namespace vorlix {
 namespace {
 void Evento(const char* parametro, const char* valor) {
     FirebaseManager::Instance->FirebaseEvent("vorlix", parametro, valor);
-}
-
-// The timeline's record of a press, before anything the button does.
-void Pulsado(const char* boton) {
-    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Button{boton});
 }
 }  // namespace
 

@@ -5,16 +5,13 @@
 #include "app/audio_manager.h"
 #include "app/game_manager.h"
 #include "app/screen_names.h"
-#include "core/trace.h"
 #include "shell/juego_online.h"
+#include "shell/pulsado.h"
 
 namespace vorlix {
 namespace {
 using Phase = online::Session::Phase;
 
-void Pulsado(const char* boton) {
-    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Button{boton});
-}
 void SonarClick() {
     if (AudioManager::Instance) AudioManager::Instance->PlayClick(1.0f);
 }

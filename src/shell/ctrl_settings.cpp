@@ -6,18 +6,11 @@
 #include "core/log.h"
 #include "core/prefs.h"
 #include "core/settings.h"
-#include "core/trace.h"
 #include "engine/device.h"
 #include "services/store_page.h"
+#include "shell/pulsado.h"
 
 namespace vorlix {
-namespace {
-// The timeline's record of a press, before anything the button does.
-void Pulsado(const char* boton, int indice = -1) {
-    if (vx::Trace::On()) vx::Trace::Emit(vx::ev::Button{boton, indice});
-}
-}  // namespace
-
 void Ctrl_Settings::Awake() {
     moreGamesAndroid =
         vx::Settings::Get("more_games_url", "https://vorlix.example/store/apps/dev?id=Vorlix");

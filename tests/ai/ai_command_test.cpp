@@ -9,6 +9,7 @@
 #include "ai/ia4raya.h"
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
+#include "ai/tableros.h"
 #include "board/texto_tablero.h"
 #include "cli/command.h"
 #include "core/log.h"
@@ -39,8 +40,8 @@ Resultado Ejecutar(const std::string& orden, const std::vector<std::string>& arg
     return {codigo, out.str(), err.str()};
 }
 
-const std::string kVacio = "......./......./......./......./......./.......";
-const std::string kGana2 = "......./......./......./......./......1/222..11";
+using pruebas_ia::kGana2;
+using pruebas_ia::kVacio;
 
 TEST(AiCommand, EvalPrintsTheEvaluationForTheGivenPlayer) {
     EXPECT_EQ(Ejecutar("ai", {"eval", kVacio, "1"}).salida, "0\n");
@@ -115,7 +116,7 @@ TEST(AiCommand, MalformedInputIsRejectedWithAReason) {
         {{"eval", kVacio, "3"}, 2, "turn '3'"},
         {{"eval", kVacio, "1x"}, 2, "turn '1x'"},
         {{"eval", "......./......./......./......./.......", "1"}, 2, "six rows"},
-        {{"eval", kVacio + "/", "1"}, 2, "six rows"},
+        {{"eval", std::string(kVacio) + "/", "1"}, 2, "six rows"},
         {{"eval", "......./......./......./......./......./......", "1"},
          2,
          "expected seven cells"},

@@ -8,7 +8,7 @@
 #include "ai/oracle.h"
 #include "ai/posiciones.h"
 #include "ai/rival.h"
-#include "board/texto_tablero.h"
+#include "ai/tableros.h"
 #include "core/log.h"
 #include "core/random.h"
 
@@ -21,12 +21,8 @@ using vorlix::TipoTurno;
 
 constexpr TipoTurno N = TipoTurno::normal;
 
-MatrizInt Tablero(const char* texto) {
-    return vorlix::TableroDeTexto(texto);
-}
-std::string Texto(const MatrizInt& m) {
-    return vorlix::TextoDeTablero(m);
-}
+using pruebas_ia::Tablero;
+using pruebas_ia::Texto;
 
 enum class Linea { Tablero, Vertical, Horizontal, Descendente, Ascendente };
 
@@ -60,9 +56,8 @@ std::vector<int> ValoresDelLog(const vx::Log::Capture& log) {
     return v;
 }
 
-const char* const kVacio = "......./......./......./......./......./.......";
-// Player 2 can win in column 3; player 1 has three in column 6.
-const char* const kGana2 = "......./......./......./......./......1/222..11";
+using pruebas_ia::kGana2;
+using pruebas_ia::kVacio;
 // Player 1 threatens column 3.
 const char* const kAmenaza1 = "......./......./......./......./......2/111...2";
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "ai/ctrl_ia4raya.h"
+#include "ai/tableros.h"
 #include "app/pref_keys.h"
-#include "board/texto_tablero.h"
 #include "core/log.h"
 #include "core/prefs.h"
 #include "core/random.h"
@@ -20,12 +20,8 @@ using vorlix::IA4Raya;
 using vorlix::MatrizInt;
 using vorlix::TipoTurno;
 
-MatrizInt Tablero(const char* texto) {
-    return vorlix::TableroDeTexto(texto);
-}
-std::string Texto(const MatrizInt& m) {
-    return vorlix::TextoDeTablero(m);
-}
+using pruebas_ia::Tablero;
+using pruebas_ia::Texto;
 
 class IA4RayaTest : public testing::Test {
   protected:

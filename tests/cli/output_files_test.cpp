@@ -18,11 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using vx::test::ProgramRun;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // One way of naming a file to write: the run that writes it, with the target as TARGET.
 struct Writer {
     const char* option;  // for the test's messages
@@ -114,7 +109,7 @@ TEST(WriteTargets, ANewFileOrARegularOneIsWritten) {
             SCOPED_TRACE(target);
             const auto r = vx::test::Run(RunOf(w, target, dir.path()));
             EXPECT_EQ(r.code, 0) << r.err;
-            const std::string written = ReadAll(dir / target);
+            const std::string written = vx::test::ReadBytes(dir / target);
             EXPECT_GT(written.size(), old.size());
             // The log is added to; a trace or a picture replaces what was there.
             EXPECT_EQ(written.rfind(old, 0) == 0,

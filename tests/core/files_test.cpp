@@ -88,11 +88,6 @@ TEST(ReadFileLimited, LimitsAreStatedInMegabytes) {
 
 // ---- OutputFile
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(OutputFile, OpensOnlyARegularFileOrANewOneAndSaysWhyNot) {
     vx::test::ScratchFolder dir("output");
     std::ofstream(dir / "old.txt") << "old\n";
@@ -130,11 +125,11 @@ TEST(OutputFile, OpensOnlyARegularFileOrANewOneAndSaysWhyNot) {
         // Looking first changes nothing and says what opening would.
         const bool existed = fs::exists(c.path);
         const bool regular = fs::is_regular_file(c.path);
-        const std::string before = regular ? ReadAll(c.path) : "";
+        const std::string before = regular ? vx::test::ReadBytes(c.path) : "";
         EXPECT_EQ(vx::OutputFile::CheckWritable(c.path), c.error);
         EXPECT_EQ(fs::exists(c.path), existed);
         if (regular) {
-            EXPECT_EQ(ReadAll(c.path), before);
+            EXPECT_EQ(vx::test::ReadBytes(c.path), before);
         }
 
         vx::OutputFile f = vx::OutputFile::Open(c.path, c.mode);
@@ -143,7 +138,7 @@ TEST(OutputFile, OpensOnlyARegularFileOrANewOneAndSaysWhyNot) {
         EXPECT_EQ(f.Write("new\n"), c.after.has_value());
         EXPECT_EQ(f.Close(), c.after.has_value());
         if (c.after) {
-            EXPECT_EQ(ReadAll(c.path), *c.after);
+            EXPECT_EQ(vx::test::ReadBytes(c.path), *c.after);
         }
     }
     ::close(reader);
@@ -184,12 +179,12 @@ TEST(OutputFile, WritesWhatWasBufferedWhenFlushedOrClosed) {
     ASSERT_TRUE(f.Write("one\n"));
     EXPECT_EQ(fs::file_size(dir / "out.txt"), 0u);
     ASSERT_TRUE(f.Flush());
-    EXPECT_EQ(ReadAll(dir / "out.txt"), "one\n");
+    EXPECT_EQ(vx::test::ReadBytes(dir / "out.txt"), "one\n");
     ASSERT_TRUE(f.Write("two\n"));
     vx::OutputFile moved = std::move(f);
     EXPECT_FALSE(f.isOpen());
     EXPECT_TRUE(moved.Close());
-    EXPECT_EQ(ReadAll(dir / "out.txt"), "one\ntwo\n");
+    EXPECT_EQ(vx::test::ReadBytes(dir / "out.txt"), "one\ntwo\n");
 }
 
 }  // namespace

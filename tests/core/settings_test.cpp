@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::set<std::string> KnownKeys() {
     std::set<std::string> keys;
     for (const auto& s : vx::Settings::kKnown) keys.insert(std::string(s.key));
@@ -60,7 +55,7 @@ TEST(SettingsList, NamesEveryKeyTheCodeAndTheShippedFileUse) {
         const auto ext = e.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
         if (e.path().filename() == "settings.cpp") continue;  // the definitions
-        for (const std::string& key : ReadKeys(ReadAll(e.path()))) {
+        for (const std::string& key : ReadKeys(vx::test::ReadBytes(e.path()))) {
             EXPECT_FALSE(key.empty())
                 << e.path() << ": a setting read with a key that is not a plain text";
             if (!key.empty()) readKeys.insert(key);
@@ -72,7 +67,7 @@ TEST(SettingsList, NamesEveryKeyTheCodeAndTheShippedFileUse) {
     for (const auto& k : known) EXPECT_TRUE(readKeys.count(k)) << k << " is listed but never read";
 
     // The shipped file's keys, examples in comments included ("# key = value").
-    std::istringstream ini(ReadAll(VORLIX_SOURCE_DIR "/assets/settings.ini"));
+    std::istringstream ini(vx::test::ReadBytes(VORLIX_SOURCE_DIR "/assets/settings.ini"));
     int found = 0;
     for (std::string line; std::getline(ini, line);) {
         size_t p = line.find_first_not_of("# ");
@@ -207,7 +202,7 @@ TEST(SettingsFile, FilesToWriteComeFromTheCommandLineOnly) {
     }
     vx::Log::Line("a line for the file");
     vx::Log::SetFile({});
-    EXPECT_NE(ReadAll(fromLine).find("a line for the file"), std::string::npos);
+    EXPECT_NE(vx::test::ReadBytes(fromLine).find("a line for the file"), std::string::npos);
     EXPECT_FALSE(fs::exists(fromFile));
     vx::Settings::Clear();
     vx::Prefs::UseMemory();

@@ -17,7 +17,6 @@ namespace {
 
 using namespace prueba;
 
-constexpr double kFrame = 1.0 / 60.0;
 // Height of the bottom row's centre in the board's coordinates.
 constexpr float kFila0 = -71;
 using Celdas = std::set<std::pair<int, int>>;

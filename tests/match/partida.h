@@ -23,6 +23,9 @@
 
 namespace vorlix::prueba {
 
+// One frame of game time at sixty frames a second.
+inline constexpr double kFrame = 1.0 / 60.0;
+
 // Integers in the preferences store, by key.
 using Preferencias = std::vector<std::pair<std::string, int>>;
 

@@ -18,7 +18,7 @@ namespace {
 
 using prueba::Partida;
 
-constexpr double kFrame = 1.0 / 60.0;
+using prueba::kFrame;
 constexpr const char* kLineaFin = "Debug ->-SIIIII hay 4 linea";
 
 struct CasoResultado {

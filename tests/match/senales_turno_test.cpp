@@ -19,7 +19,6 @@ namespace {
 
 using namespace prueba;
 
-constexpr double kFrame = 1.0 / 60.0;
 // Half the width of the reference canvas: what lies beyond is off a 9:16 screen.
 constexpr float kMedioAncho = 540;
 

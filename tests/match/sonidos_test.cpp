@@ -15,7 +15,7 @@ namespace {
 
 using prueba::Partida;
 
-constexpr double kFrame = 1.0 / 60.0;
+using prueba::kFrame;
 
 // The clips started at game time t (within a frame's rounding), music left out.
 std::vector<std::string> SonidosEn(const vx::Headless& h, double t) {

@@ -11,7 +11,7 @@ namespace {
 using prueba::CasillaVisible;
 using prueba::Partida;
 
-constexpr double kFrame = 1.0 / 60.0;
+using prueba::kFrame;
 
 TEST(Turno, TwoPlayerMatchFromFirstTouchToFourInARowKeepsTheTimeline) {
     Partida p(2, 50);

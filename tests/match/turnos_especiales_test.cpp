@@ -14,8 +14,6 @@ namespace {
 
 using namespace prueba;
 
-constexpr double kFrame = 1.0 / 60.0;
-
 // Player 2's bottom pieces stand in columns 1, 2 and 5.
 const Columnas kTablero = {"1", "2", "21", "", "12", "2", ""};
 

@@ -15,7 +15,7 @@ namespace {
 using prueba::Partida;
 using prueba::SinTutorial;
 
-constexpr double kFrame = 1.0 / 60.0;
+using prueba::kFrame;
 
 // The x of queue slot i (1..9), and of the current, leaving and entering places.
 float Hueco(int i) {

@@ -20,23 +20,23 @@ namespace {
 using prueba::Partida;
 
 // A rectangle in world units.
-struct Rect {
+struct Area {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool Cruza(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-    bool Dentro(const Rect& o) const {
+    bool Cruza(const Area& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool Dentro(const Area& o) const {
         return x0 >= o.x0 && x1 <= o.x1 && y0 >= o.y0 && y1 <= o.y1;
     }
 };
-std::ostream& operator<<(std::ostream& os, const Rect& r) {
+std::ostream& operator<<(std::ostream& os, const Area& r) {
     return os << "[" << r.x0 << ", " << r.y0 << " .. " << r.x1 << ", " << r.y1 << "]";
 }
 
-Rect Centrado(vx::Vec3 centro, vx::Vec2 tam) {
+Area Centrado(vx::Vec3 centro, vx::Vec2 tam) {
     return {centro.x - tam.x / 2, centro.y - tam.y / 2, centro.x + tam.x / 2, centro.y + tam.y / 2};
 }
 
 // The rectangle an object's picture, text or button fills on screen.
-Rect RectDe(const vx::Object& o) {
+Area RectDe(const vx::Object& o) {
     const float s = std::abs(o.WorldScale());
     return Centrado(o.position(), {o.size.x * s, o.size.y * s});
 }
@@ -44,7 +44,7 @@ Rect RectDe(const vx::Object& o) {
 // One drawn part of a window.
 struct Parte {
     std::string nombre;
-    Rect rect;
+    Area rect;
 };
 
 // What a window draws: every shown object with a picture, a text or a button. Its backdrop
@@ -94,13 +94,13 @@ class VentanasFin : public ::testing::TestWithParam<Pantalla> {
         p->h.Step();
     }
     // The visible world around the camera.
-    Rect Visible() const {
+    Area Visible() const {
         const vx::Camera& cam = p->engine().camera();
         const vx::Vec2 half = cam.VisibleHalfSize();
         return Centrado(cam.position, {half.x * 2, half.y * 2});
     }
     // The rectangle of one cell of the board: a whole step of the grid, around its centre.
-    Rect Celda(Casilla c) const {
+    Area Celda(Casilla c) const {
         const vx::Object& caja = p->caja->object();
         const float s = caja.WorldScale();
         const vx::Vec3 centro = caja.position() + p->caja->CentroCasilla(c) * s;
@@ -117,7 +117,7 @@ class VentanasFin : public ::testing::TestWithParam<Pantalla> {
         const std::vector<Parte> deRate = Partes(rate);
         EXPECT_GE(partes.size(), 4u);  // panel, result text, replay and home with their icons
         EXPECT_GE(deRate.size(), 4u);
-        const Rect texto = RectDe(p->game->txtGanador->object());
+        const Area texto = RectDe(p->game->txtGanador->object());
         for (const Parte& r : deRate) {
             EXPECT_FALSE(r.rect.Cruza(texto)) << r.nombre << " " << r.rect << " over the result";
             for (const Parte& f : partes)
@@ -162,7 +162,7 @@ TEST_P(VentanasFin, NoCellOfAnyLineLiesUnderEitherWindow) {
             if (linea.size() < 4) return;
             ++lineasVistas;
             for (const Casilla c : linea) {
-                const Rect celda = Celda(c);
+                const Area celda = Celda(c);
                 EXPECT_TRUE(celda.Dentro(Visible())) << "cell (" << c.x << "," << c.y << ")";
                 for (const Parte& parte : partes)
                     EXPECT_FALSE(celda.Cruza(parte.rect))
@@ -185,7 +185,7 @@ TEST_P(VentanasFin, TheMarkedPiecesOfAPlayedWinStayInSight) {
     ASSERT_EQ(marcadas.size(), 4u);
     for (const auto& f : marcadas) {
         ASSERT_TRUE(f);
-        const Rect ficha = RectDe(f->object());
+        const Area ficha = RectDe(f->object());
         EXPECT_TRUE(ficha.Dentro(Visible()));
         for (const Parte& parte : partes)
             EXPECT_FALSE(ficha.Cruza(parte.rect))

@@ -96,13 +96,6 @@ bool CodeText(std::string_view code) {
     return true;
 }
 
-Message Refusal(std::string reason) {
-    Message m;
-    m.kind = Kind::Refused;
-    m.reason = std::move(reason);
-    return m;
-}
-
 }  // namespace
 
 RedisRooms::RedisRooms(RedisAddress address, Limits limits, RandomBytes random)
