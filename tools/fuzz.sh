@@ -18,8 +18,9 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(texts prefs settings board art protocol)
 build=build/fuzz
 # -O1 with line tables: a fuzzer's reports need the file and line of each frame, and the
-# build takes half the time it does at -O2 with full debug information.
-cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+# build takes half the time it does at -O2 with full debug information; a unity build, as the
+# test presets, halves it again.
+cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_UNITY_BUILD=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build "$build" -j "$(vorlix_jobs)"
 run_target() {

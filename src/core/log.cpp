@@ -9,7 +9,7 @@
 namespace vx {
 namespace {
 // The analytics client may log from its worker thread, so writes are serialised.
-std::mutex g_mutex;
+std::mutex g_logMutex;
 Log::Capture* g_capture = nullptr;
 bool g_echo = true;
 bool g_verbose = false;
@@ -29,7 +29,7 @@ void Log::Warning(std::string_view text) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     const char* prefix = level == LogLevel::Error     ? "error: "
                          : level == LogLevel::Warning ? "warning: "
                                                       : "";
@@ -53,7 +53,7 @@ void Log::FileLost() {
 }
 
 std::string Log::SetFile(const std::filesystem::path& path) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     if (g_file.isOpen() && !g_file.Close() && !g_fileFailed) FileLost();
     g_file = OutputFile();
     if (path.empty()) return {};
@@ -64,27 +64,27 @@ std::string Log::SetFile(const std::filesystem::path& path) {
 }
 
 bool Log::FileFailed() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     return g_fileFailed;
 }
 
 void Log::SetEcho(bool on) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     g_echo = on;
 }
 
 void Log::SetVerbose(bool on) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     g_verbose = on;
 }
 
 bool Log::Verbose() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     return g_verbose;
 }
 
 Log::Capture::Capture() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     outer_ = g_capture;
     echo_ = g_echo;
     g_capture = this;
@@ -92,23 +92,23 @@ Log::Capture::Capture() {
 }
 
 Log::Capture::~Capture() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     g_capture = outer_;
     g_echo = echo_;
 }
 
 std::vector<LogLine> Log::Capture::lines() const {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     return lines_;
 }
 
 void Log::Capture::Clear() {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     lines_.clear();
 }
 
 std::vector<std::string> Log::Capture::texts() const {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     std::vector<std::string> out;
     for (const auto& l : lines_) out.push_back(l.text);
     return out;
@@ -119,7 +119,7 @@ bool Log::Capture::Contains(std::string_view fragment) const {
 }
 
 size_t Log::Capture::Count(std::string_view fragment) const {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_logMutex);
     size_t n = 0;
     for (const auto& l : lines_)
         if (l.text.find(fragment) != std::string::npos) ++n;

@@ -18,8 +18,8 @@ struct Registered {
     Trace::Observer observer;
 };
 
-// Everything below is read and written under g_mutex.
-std::mutex g_mutex;
+// Everything below is read and written under g_traceMutex.
+std::mutex g_traceMutex;
 std::vector<Registered> g_observers;
 int g_nextId = 1;
 int g_writerId = 0;  // the JSON writer's observer, 0 when none
@@ -134,7 +134,7 @@ std::string ToJson(const TraceEvent& event) {
 }
 
 int Trace::Observe(Observer observer) {
-    std::lock_guard guard(g_mutex);
+    std::lock_guard guard(g_traceMutex);
     // Times are read from the engine on the thread that listens; the game's own.
     if (g_observers.empty()) g_mainThread = std::this_thread::get_id();
     const int id = AddLocked(std::move(observer));
@@ -143,14 +143,14 @@ int Trace::Observe(Observer observer) {
 }
 
 void Trace::Forget(int id) {
-    std::lock_guard guard(g_mutex);
+    std::lock_guard guard(g_traceMutex);
     ForgetLocked(id);
     if (id == g_writerId) g_writerId = 0;
     on_.store(!g_observers.empty(), std::memory_order_release);
 }
 
 void Trace::Open(Sink sink) {
-    std::lock_guard guard(g_mutex);
+    std::lock_guard guard(g_traceMutex);
     if (g_writerId != 0) ForgetLocked(g_writerId);
     g_writerId = 0;
     if (sink) {
@@ -174,7 +174,7 @@ void Trace::SetClock(Clock clock) {
 
 void Trace::Emit(EventData data) {
     TraceEvent event{g_match.load(), 0.0, std::move(data)};
-    std::lock_guard guard(g_mutex);
+    std::lock_guard guard(g_traceMutex);
     if (g_observers.empty()) return;
     event.t = TimeOnScreen();
     for (const Registered& r : g_observers) r.observer(event);

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- the pull-out line
 
 // Player 2's bottom pieces stand in columns 1 and 4.
-const Columnas kTablero = {"1", "2", "", "1", "21", "", ""};
+const Columnas kTableroSenales = {"1", "2", "", "1", "21", "", ""};
 
 // Player 2's pull-out turn in a two-player match: the line comes with the buttons, 0.5 s into
 // the turn, and is not shown on the other special turns, nor when no piece can be pulled out.
@@ -120,10 +120,10 @@ TEST(AvisoSacar, ComesWithThePullOutButtonsOfAHumansTurnOnly) {
         Columnas tablero;
         bool aviso;
     };
-    for (const Caso& c :
-         {Caso{TipoTurno::sacar, kTablero, true},
-          Caso{TipoTurno::sacar, {"1", "", "", "1", "12", "", ""}, false},
-          Caso{TipoTurno::bomba, kTablero, false}, Caso{TipoTurno::normal, kTablero, false}}) {
+    for (const Caso& c : {Caso{TipoTurno::sacar, kTableroSenales, true},
+                          Caso{TipoTurno::sacar, {"1", "", "", "1", "12", "", ""}, false},
+                          Caso{TipoTurno::bomba, kTableroSenales, false},
+                          Caso{TipoTurno::normal, kTableroSenales, false}}) {
         SCOPED_TRACE(int(c.tipo));
         Partida p(2, 50, true, SinTutorial());
         p.h.StepSeconds(0.5);
@@ -148,7 +148,7 @@ TEST(AvisoSacar, ComesWithThePullOutButtonsOfAHumansTurnOnly) {
 TEST(AvisoSacar, SpeaksEveryLanguageOnOneReadableLine) {
     Partida p(2, 50, true, SinTutorial());
     p.h.StepSeconds(0.5);
-    Preparar(p, kTablero);
+    Preparar(p, kTableroSenales);
     DarTipo(p, 1, TipoTurno::sacar);
     const double aterriza = p.Jugar(6);
     p.AvanzarHasta(aterriza + 1.5);
@@ -253,8 +253,8 @@ TEST_P(Accion, PullOutButtonsAndTheLineLeaveTheMomentTheTurnsActionStarts) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, Accion,
     ::testing::Values(
-        CasoAccion{"AHumansPullOut", 2, kTablero, {1, 4}, 4, -1, false},
-        CasoAccion{"AHumansDropOnAPullOutTurn", 2, kTablero, {1, 4}, -1, 2, false},
+        CasoAccion{"AHumansPullOut", 2, kTableroSenales, {1, 4}, 4, -1, false},
+        CasoAccion{"AHumansDropOnAPullOutTurn", 2, kTableroSenales, {1, 4}, -1, 2, false},
         CasoAccion{"AHumansDropIntoAFullColumn",
                    2,
                    {"1", "2", "121212", "1", "21", "", ""},

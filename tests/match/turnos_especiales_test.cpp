@@ -15,7 +15,7 @@ namespace {
 using namespace prueba;
 
 // Player 2's bottom pieces stand in columns 1, 2 and 5.
-const Columnas kTablero = {"1", "2", "21", "", "12", "2", ""};
+const Columnas kTableroEspeciales = {"1", "2", "21", "", "12", "2", ""};
 
 struct CasoBotones {
     const char* nombre;
@@ -82,16 +82,16 @@ TEST_P(Botones, StandUnderTheMoversBottomPiecesOnAPullOutTurnOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Botones,
-    ::testing::Values(CasoBotones{"APullOutTurn", 2, TipoTurno::sacar, kTablero, {1, 2, 5}},
-                      CasoBotones{"ANormalTurn", 2, TipoTurno::normal, kTablero, {}},
-                      CasoBotones{"ABombTurn", 2, TipoTurno::bomba, kTablero, {}},
-                      CasoBotones{"APullOutTurnWithNoOwnPieceAtTheBottom",
-                                  2,
-                                  TipoTurno::sacar,
-                                  {"1", "", "12", "", "1", "", ""},
-                                  {}},
-                      CasoBotones{
-                          "TheComputersPullOutTurn", 1, TipoTurno::sacar, kTablero, {1, 2, 5}}),
+    ::testing::Values(
+        CasoBotones{"APullOutTurn", 2, TipoTurno::sacar, kTableroEspeciales, {1, 2, 5}},
+        CasoBotones{"ANormalTurn", 2, TipoTurno::normal, kTableroEspeciales, {}},
+        CasoBotones{"ABombTurn", 2, TipoTurno::bomba, kTableroEspeciales, {}},
+        CasoBotones{"APullOutTurnWithNoOwnPieceAtTheBottom",
+                    2,
+                    TipoTurno::sacar,
+                    {"1", "", "12", "", "1", "", ""},
+                    {}},
+        CasoBotones{"TheComputersPullOutTurn", 1, TipoTurno::sacar, kTableroEspeciales, {1, 2, 5}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // Even with a pull-out card, the classic rules show no button; forced off, none shows.

@@ -20,7 +20,7 @@ namespace vx::sdl {
 namespace {
 // A size not drawn for this many frames is freed; past the budget, anything not drawn in the
 // current frame is.
-constexpr long long kKeepFrames = 120;
+constexpr long long kKeepSpriteFrames = 120;
 constexpr size_t kBudgetBytes = size_t(24) << 20;
 
 // A surface of the pictures' pixels stacked top to bottom, in the textures' order (null when
@@ -299,7 +299,7 @@ void SpriteCache::Evict(long long frame) {
     for (auto& [name, src] : sources_)
         std::erase_if(src.sizes, [&](const std::unique_ptr<Entry>& e) {
             const long long idle = frame - e->lastUsed;
-            const bool drop = !e->queued && (idle > kKeepFrames || (overBudget && idle > 0));
+            const bool drop = !e->queued && (idle > kKeepSpriteFrames || (overBudget && idle > 0));
             if (drop) bytes_ -= e->texture.bytes();
             return drop;
         });

@@ -11,7 +11,7 @@ namespace vx::sdl {
 namespace {
 constexpr const char* kFontFile = "DejaVuSans.ttf";
 constexpr size_t kMaxFontSizes = 24;
-constexpr long long kKeepFrames = 120;
+constexpr long long kKeepTextFrames = 120;
 }  // namespace
 
 Fonts::~Fonts() {
@@ -142,7 +142,7 @@ void TextCache::Evict(long long frame) {
     if (frame - lastEviction_ < 60) return;
     lastEviction_ = frame;
     std::erase_if(entries_,
-                  [&](const auto& kv) { return frame - kv.second.lastUsed > kKeepFrames; });
+                  [&](const auto& kv) { return frame - kv.second.lastUsed > kKeepTextFrames; });
 }
 
 }  // namespace vx::sdl

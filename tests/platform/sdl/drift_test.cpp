@@ -13,7 +13,7 @@ namespace {
 using smoke::Near;
 using smoke::Picture;
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kDriftFrame = 1.0f / 60.0f;
 
 class Deriva : public ::testing::Test {
   protected:
@@ -41,7 +41,7 @@ class Deriva : public ::testing::Test {
     }
     void Frame() {
         ASSERT_TRUE(win->HandleEvents(engine));
-        win->Frame(engine, kFrame);
+        win->Frame(engine, kDriftFrame);
     }
     Picture Read() {
         SDL_Renderer* r = win->renderer().sdl();

@@ -13,12 +13,13 @@ using vx::sdl::LayOutText;
 using vx::sdl::TextBlock;
 
 // Every character is 10 pixels wide; lines are 20 pixels apart.
-float Measure(std::string_view s) {
+float MeasureByLetters(std::string_view s) {
     return float(s.size()) * 10.0f;
 }
 
 TextBlock LayOut(const std::string& markup, float width, TextAlign align = TextAlign::Left) {
-    return LayOutText(vx::ParseRichText(markup, vx::Color::White()), width, 20, align, Measure);
+    return LayOutText(vx::ParseRichText(markup, vx::Color::White()), width, 20, align,
+                      MeasureByLetters);
 }
 
 // The text of each line, pieces joined by '|'.
@@ -82,7 +83,7 @@ TEST(TextLayout, PlacesPiecesByAlignmentAndLine) {
 TEST(TextLayout, KeepsRunsApartForColoursAndLinks) {
     const auto runs = vx::ParseRichText("see <link=\"https://example.com/a\">the page</link> now",
                                         vx::Color::White());
-    const TextBlock b = LayOutText(runs, 1000, 20, TextAlign::Left, Measure);
+    const TextBlock b = LayOutText(runs, 1000, 20, TextAlign::Left, MeasureByLetters);
     ASSERT_EQ(b.pieces.size(), 3u);
     EXPECT_EQ(b.pieces[1].text, "the page");
     EXPECT_EQ(runs[b.pieces[1].run].link, "https://example.com/a");
@@ -93,7 +94,7 @@ TEST(TextLayout, KeepsRunsApartForColoursAndLinks) {
 TEST(TextLayout, WrapsInsideALinkIntoOnePiecePerLine) {
     const auto runs =
         vx::ParseRichText("<link=\"https://example.com/a\">one two</link>", vx::Color::White());
-    const TextBlock b = LayOutText(runs, 40, 20, TextAlign::Left, Measure);
+    const TextBlock b = LayOutText(runs, 40, 20, TextAlign::Left, MeasureByLetters);
     ASSERT_EQ(b.pieces.size(), 2u);
     EXPECT_EQ(b.pieces[0].text, "one");
     EXPECT_EQ(b.pieces[1].text, "two");
