@@ -19,8 +19,13 @@ set(VORLIX_EM_FLAGS -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror
 
 # vorlix_em_object(SRC OUT DEFINITIONS...): compiles SRC, sets OUT to the object file.
 function(vorlix_em_object src out)
-  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
-  set(obj ${VORLIX_EM_DIR}/${rel}.o)
+  cmake_path(IS_PREFIX VORLIX_EM_DIR ${src} generated)
+  if(generated)
+    set(obj ${src}.o)
+  else()
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    set(obj ${VORLIX_EM_DIR}/${rel}.o)
+  endif()
   get_filename_component(dir ${obj} DIRECTORY)
   file(MAKE_DIRECTORY ${dir})
   list(TRANSFORM ARGN PREPEND -D)
@@ -31,7 +36,9 @@ function(vorlix_em_object src out)
 endfunction()
 
 # vorlix_em_library(TARGET OUT): every source of TARGET, with its definitions, in an archive
-# (a check links what it uses); sets OUT to the archive.
+# (a check links what it uses); sets OUT to the archive. The sources are compiled as one file
+# that includes them all, as the unity builds of the test presets do: most of each file's
+# compile is the headers it shares with the others.
 function(vorlix_em_library target out)
   get_target_property(sources ${target} SOURCES)
   get_target_property(base ${target} SOURCE_DIR)
@@ -39,17 +46,19 @@ function(vorlix_em_library target out)
   if(NOT defs)
     set(defs "")
   endif()
-  set(objects "")
+  set(text "// Every source of ${target}, compiled as one for the em++ checks.\n")
   foreach(src IN LISTS sources)
     cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${base})
-    vorlix_em_object(${src} obj ${defs})
-    list(APPEND objects ${obj})
+    string(APPEND text "#include \"${src}\"\n")
   endforeach()
+  set(unity ${VORLIX_EM_DIR}/${target}_all.cpp)
+  file(CONFIGURE OUTPUT ${unity} CONTENT "${text}" @ONLY)  # rewritten only when it changes
+  vorlix_em_object(${unity} obj ${defs})
   set(archive ${VORLIX_EM_DIR}/lib${target}.a)
   add_custom_command(OUTPUT ${archive}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${archive}
-    COMMAND ${VORLIX_EMAR} rcs ${archive} ${objects}
-    DEPENDS ${objects} COMMENT "Archiving ${target} for em++" VERBATIM)
+    COMMAND ${VORLIX_EMAR} rcs ${archive} ${obj}
+    DEPENDS ${obj} COMMENT "Archiving ${target} for em++" VERBATIM)
   set(${out} ${archive} PARENT_SCOPE)
 endfunction()
 
