@@ -6,7 +6,7 @@
 
 namespace vx {
 namespace {
-Rng g_rng(0x5eed);
+Rng g_rng(Random::kStartSeed);
 std::deque<int> g_script;
 
 uint64_t SplitMix(uint64_t& x) {

@@ -14,6 +14,8 @@ class Random {
   public:
     static int Range(int min, int max);
     static void Seed(uint64_t seed);
+    // The seed a process starts with.
+    static constexpr uint64_t kStartSeed = 0x5eed;
     // Queue values for the next Range calls, in order.
     static void Script(std::initializer_list<int> values);
     static void ClearScript();

@@ -58,6 +58,9 @@ void SplitLocale(const std::string& locale, std::string& lang, std::string& coun
 void Device::SetLocale(const std::string& locale) {
     g_locale = locale;
 }
+void Device::UseEnvironmentLocale() {
+    g_locale.reset();
+}
 std::string Device::Locale() {
     return g_locale ? *g_locale : EnvLocale();
 }

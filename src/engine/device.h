@@ -18,6 +18,8 @@ class Device {
     // Sets the locale ("es_ES.UTF-8", "pt-BR"); by default it comes from the environment
     // (LC_ALL, LC_MESSAGES, LANG) or from the backend.
     static void SetLocale(const std::string& locale);
+    // Forgets a locale set by SetLocale: it comes from the environment again.
+    static void UseEnvironmentLocale();
     static std::string Locale();
 
     static std::string Version();

@@ -3,15 +3,17 @@
 // the test ends, also when it stops at a failed ASSERT:
 //
 //   vx::test::CleanGlobals clean;   no settings, the preferences in memory, the services'
-//                                   stand-ins made anew, no address opener; when it goes, the
-//                                   same again, and the assets folder and the device's locale
-//                                   as they were when it came
+//                                   stand-ins made anew, no address opener, the random source
+//                                   as a process starts it; when it goes, the same again, and
+//                                   the assets folder and the device's locale as they were
+//                                   when it came
 //
 // A member of a test fixture does the same for each of the fixture's tests.
 #include <filesystem>
 #include <string>
 
 #include "core/prefs.h"
+#include "core/random.h"
 #include "core/settings.h"
 #include "engine/device.h"
 #include "engine/resources.h"
@@ -36,6 +38,8 @@ class CleanGlobals {
         Prefs::UseMemory();
         Services::Reset();
         Device::SetOpener(nullptr);
+        Random::ClearScript();
+        Random::Seed(Random::kStartSeed);
     }
 
     std::filesystem::path root_;

@@ -684,6 +684,7 @@ TEST_F(SdlWindow, PlatformFactsComeFromSdlWhereTheEnvironmentHasNone) {
     setenv("XDG_DATA_HOME", dir.c_str(), 1);
     setenv("LANGUAGE", "pt_BR", 1);  // what SDL reports here
     setenv("LC_ALL", "es_ES.UTF-8", 1);
+    vx::Device::UseEnvironmentLocale();  // as in a new process: none taken from SDL yet
     vx::sdl::StartSdlPlatform();
     EXPECT_EQ(vx::Device::SystemLanguage(), "Spanish");  // the environment's locale stands
     unsetenv("LC_ALL");
