@@ -63,10 +63,12 @@ TEST_F(ShellScreens, TheGameStartsAtTheSplashUnlessAScreenIsNamed) {
                      ("vorlix-shell-" + std::to_string(::getpid())))
                         .string();
         vx::Log::Capture log;
+        const std::filesystem::path antes = vx::DataDir();
         EXPECT_EQ(vx::RunGame(o), 0);
         EXPECT_TRUE(log.Contains(std::string("frames of screen '") + c.primera + "'"));
         if (auto* local = dynamic_cast<vx::LocalAnalytics*>(&vx::Services::Analytics()))
             local->Join();
+        vx::SetDataDir(antes);  // the run's folder is gone: later tests write where they did
         std::filesystem::remove_all(o.dataDir);
     }
 }
