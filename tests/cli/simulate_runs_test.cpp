@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -98,9 +99,17 @@ TEST(SimulateRuns, AHeadlessMenuRunShowsTheConsentEventInItsSecondFrameEveryTime
     }
 }
 
+// The sanitizer build (VORLIX_SANITIZE, set by tests/CMakeLists.txt), where each match costs
+// many times as much, plays the first seed.
+#ifdef VORLIX_SANITIZE
+constexpr std::initializer_list<const char*> kJumpSeeds = {"1"};
+#else
+constexpr std::initializer_list<const char*> kJumpSeeds = {"1", "2", "3"};
+#endif
+
 TEST(SimulateRuns, TheTimeJumpChangesNoLineOfTheTrace) {
     for (const Mode& m : kModes)
-        for (const char* seed : {"1", "2", "3"}) {
+        for (const char* seed : kJumpSeeds) {
             const auto args = With(m.args, {"--matches", "8", "--seed", seed});
             EXPECT_EQ(Simulate(With(args, {"--jump", "on"})),
                       Simulate(With(args, {"--jump", "off"})))
