@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/log.h"
+#include "core/random.h"
 #include "platform/local/local_push.h"
 
 namespace {
@@ -51,6 +54,42 @@ TEST(CleanGlobals, ClearsWhatATestSetAndPutsTheAssetsFolderAndTheLocaleBack) {
     ExpectClean(opened);
     EXPECT_EQ(vx::Resources::Root(), "/assets/before");
     EXPECT_EQ(vx::Device::Locale(), "de_DE");
+}
+
+// The sanitizer builds run many tests in one process: the random source starts each test as
+// a new process starts it, whatever the tests before drew, seeded or scripted.
+TEST(CleanGlobals, StartsTheRandomSourceAsANewProcessDoes) {
+    const auto draws = [] {
+        std::vector<int> r;
+        for (int i = 0; i < 8; ++i) r.push_back(vx::Random::Range(0, 1000));
+        return r;
+    };
+    std::vector<int> first;
+    {
+        vx::test::CleanGlobals clean;
+        first = draws();
+        vx::Random::Script({7});  // left unused
+        vx::Random::Seed(99);
+    }
+    vx::Random::Range(0, 1000);
+    vx::test::CleanGlobals clean;
+    EXPECT_EQ(draws(), first);
+}
+
+// A locale set by a test or taken from SDL stays until it is forgotten.
+TEST(DeviceLocale, ALocaleSetIsForgottenForTheEnvironmentsOnRequest) {
+    vx::test::CleanGlobals clean;
+    const char* had = std::getenv("LC_ALL");
+    const std::string saved = had ? had : "";
+    setenv("LC_ALL", "es_ES.UTF-8", 1);
+    vx::Device::SetLocale("de_DE");
+    EXPECT_EQ(vx::Device::Locale(), "de_DE");
+    vx::Device::UseEnvironmentLocale();
+    EXPECT_EQ(vx::Device::Locale(), "es_ES.UTF-8");
+    if (had)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }
 
 }  // namespace
