@@ -154,6 +154,13 @@ struct BackButton : Component {
     void Awake() override;
 };
 
+// Marks an object that is hidden now and shown later at once, such as a menu's next choice:
+// while it is hidden, the window keeps the pictures and texts it would draw ready at the sizes
+// it would draw them, so that its first shown frames draw nothing new.
+struct KeepReady : Component {
+    Motion NextUpdate() const override { return Motion::Still; }
+};
+
 // Keeps an object filling what the window shows, whatever its shape: `Width` stretches it to
 // the visible width (bars, shelves, banners; never narrower than built), `Cover` scales it
 // with its proportions until it covers the whole visible area (backgrounds). The play area

@@ -75,6 +75,9 @@ vx::Sequence CambiarEleccion(vx::Ref<vx::Object> sale, vx::Ref<vx::Object> entra
 void CrearEleccionesMenu(vx::Engine& e, vx::Object& menu, Ctrl_Menu& ctrl) {
     vx::Object& reglas = e.Create("EleccionReglas", &menu);
     reglas.Add<vx::CanvasGroup>();
+    // Each choice is drawn ready while the other is shown: its first slide in is as smooth
+    // as the next.
+    reglas.Add<vx::KeepReady>();
     Ajustado(Etiqueta(e, "TxtElige", &reglas, text_codes::MENU_CHOOSE_RULES, {0, 270, 0},
                       {940, 100}, 64));
     BotonEleccion(e, "BotClasico", reglas, "boton_ancho", "icono_clasico", text_codes::MENU_CLASSIC,
@@ -84,6 +87,7 @@ void CrearEleccionesMenu(vx::Engine& e, vx::Object& menu, Ctrl_Menu& ctrl) {
 
     vx::Object& rival = e.Create("EleccionRival", &menu);
     rival.Add<vx::CanvasGroup>();
+    rival.Add<vx::KeepReady>();
     // Three opponents: the choice stands higher and its buttons closer than the rule set's.
     Ajustado(Etiqueta(e, "TxtElige", &rival, text_codes::MENU_CHOOSE_RIVAL, {0, 300, 0}, {940, 100},
                       64));

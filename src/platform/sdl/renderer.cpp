@@ -47,15 +47,10 @@ void Renderer::Frame(Engine& engine) {
     frame_ = engine.frame();
     SDL_GetRendererOutputSize(renderer_, &viewW_, &viewH_);
     std::swap(items_, previous_);
-    items_.clear();
-    for (const auto& root : engine.roots())
-        if (root->activeSelf() && !root->removed()) Collect(*root, 1.0f, false);
+    CollectAll(engine);
     // Sprites at sizes not seen before were queued: rasterised together, then listed.
-    if (sprites_.RasteriseQueued()) {
-        items_.clear();
-        for (const auto& root : engine.roots())
-            if (root->activeSelf() && !root->removed()) Collect(*root, 1.0f, false);
-    }
+    if (sprites_.RasteriseQueued()) CollectAll(engine);
+    PrepareHidden();
     AddFocusRing(engine);
 
     int w = 0, h = 0;
@@ -168,8 +163,46 @@ void Renderer::Collect(const Object& o, float alpha, bool dimmed) {
             }
         }
     }
-    for (const auto& child : o.children())
-        if (child->activeSelf() && !child->removed()) Collect(*child, alpha, dimmed);
+    for (const auto& child : o.children()) {
+        if (child->removed()) continue;
+        if (child->activeSelf())
+            Collect(*child, alpha, dimmed);
+        else if (child->Get<KeepReady>())
+            keptReady_.push_back(child.get());
+    }
+}
+
+void Renderer::CollectAll(const Engine& engine) {
+    items_.clear();
+    keptReady_.clear();
+    for (const auto& root : engine.roots()) {
+        if (root->removed()) continue;
+        if (root->activeSelf())
+            Collect(*root, 1.0f, false);
+        else if (root->Get<KeepReady>())
+            keptReady_.push_back(root.get());
+    }
+}
+
+void Renderer::PrepareHidden() {
+    if (keptReady_.empty()) {
+        keptSince_ = -1;
+        return;
+    }
+    if (keptSince_ < 0) keptSince_ = frame_;
+    // The frame that brings them shows at its own pace; they are made ready in a later one.
+    if (frame_ == keptSince_ || frame_ < nextPrepare_) return;
+    nextPrepare_ = frame_ + kPrepareEvery;
+    // Listed as they would be drawn, shown or not (the object's own components and its shown
+    // children), into a list of their own: the caches keep what the listing asked for.
+    std::swap(items_, unshown_);
+    for (int pass = 0; pass < 2; ++pass) {
+        items_.clear();
+        const std::vector<const Object*> kept = keptReady_;
+        for (const Object* o : kept) Collect(*o, 1.0f, false);
+        if (!sprites_.RasteriseQueued()) break;  // listed again once rasterised
+    }
+    std::swap(items_, unshown_);
 }
 
 void Renderer::AddQuad(const Texture& t, SDL_Rect src, const Placement& p, float ox, float oy,

@@ -80,7 +80,12 @@ class Renderer {
         float ppu;     // pixels per world unit
         float scale;   // world scale
     };
+    // This frame's list from every shown root (and the hidden KeepReady objects found).
+    void CollectAll(const Engine& engine);
     void Collect(const Object& o, float alpha, bool dimmed);
+    // What the hidden objects marked KeepReady would draw, rasterised and kept from eviction
+    // (at most once in kPrepareEvery frames, and not in the first frame they are seen).
+    void PrepareHidden();
     Placement Place(const Object& o) const;
     void AddQuad(const Texture& t, SDL_Rect src, const Placement& p, float ox, float oy, float w,
                  float h, SDL_Color c);
@@ -116,7 +121,11 @@ class Renderer {
     Engine* engine_ = nullptr;
     long long frame_ = 0;
     std::vector<DrawItem> items_, previous_;
-    std::vector<SDL_Rect> areas_;  // reused by each partial frame
+    std::vector<const Object*> keptReady_;  // this frame's hidden KeepReady objects
+    std::vector<DrawItem> unshown_;         // what they would draw, never drawn
+    long long keptSince_ = -1, nextPrepare_ = 0;
+    static constexpr long long kPrepareEvery = 30;  // within the caches' 120 frames of keeping
+    std::vector<SDL_Rect> areas_;                   // reused by each partial frame
     std::vector<Mosaic> mosaics_;
     int outputW_ = 0, outputH_ = 0;  // of the last frame drawn
     int viewW_ = 0, viewH_ = 0;      // of this frame

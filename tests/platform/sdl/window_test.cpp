@@ -439,6 +439,48 @@ TEST_F(SdlWindow, TheFocusRingIsDrawnAroundTheFocusedButtonOnlyAfterAKey) {
     EXPECT_EQ(ringItems(), 0);
 }
 
+// A hidden object marked KeepReady (a menu's next choice) has what it would draw rasterised
+// in the frame after the one that brings it, and kept while it stays hidden: once shown it
+// rasterises nothing. An unmarked hidden object costs nothing until it shows.
+TEST_F(SdlWindow, AHiddenObjectKeptReadyShowsWithoutRasterisingAnything) {
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
+    auto& r = win->renderer();
+    engine.Create("shown").size = {100, 100};
+    engine.Find("shown")->Add<vx::Image>().sprite = "test_red";
+    auto hidden = [&](const char* name, bool ready) -> vx::Object& {
+        vx::Object& o = engine.Create(name);
+        if (ready) o.Add<vx::KeepReady>();
+        vx::Object& picture = engine.Create("picture", &o);
+        picture.size = ready ? vx::Vec2{200, 120} : vx::Vec2{180, 100};
+        picture.Add<vx::Image>().sprite = "test_halves";
+        vx::Object& words = engine.Create("words", &o);
+        words.size = {300, 80};
+        words.Add<vx::Label>().text = ready ? "Ready" : "Later";
+        o.SetActive(false);
+        return o;
+    };
+    vx::Object& ready = hidden("ready", true);
+    vx::Object& later = hidden("later", false);
+    win.Run();
+    EXPECT_EQ(r.sprites().rasterised(), 1u);  // the first frame: what it shows, alone
+    EXPECT_EQ(r.texts().rasterised(), 0u);
+    win.Run();
+    EXPECT_EQ(r.sprites().rasterised(), 2u);
+    EXPECT_EQ(r.texts().rasterised(), 1u);
+    win.Run(300);  // long past the caches' keeping of what is not drawn
+    ready.SetActive(true);
+    win.Run();
+    EXPECT_TRUE(r.drewLastFrame());
+    EXPECT_EQ(r.sprites().rasterised(), 2u);
+    EXPECT_EQ(r.texts().rasterised(), 1u);
+    later.SetActive(true);
+    win.Run();
+    EXPECT_EQ(r.sprites().rasterised(), 3u);
+    EXPECT_EQ(r.texts().rasterised(), 2u);
+}
+
 TEST_F(SdlWindow, UnchangedFrameIsNotDrawnAgainAndTextRasterisesOncePerChange) {
     vx::test::AttachedWindow win(540, 960);
     ASSERT_TRUE(win) << win.error;
