@@ -52,6 +52,7 @@ class TextoAjustado : public vx::Component {
     float letra = 48;
     static constexpr float kAnchoLetra = 0.58f;  // average advance, in font sizes
 
+    void Awake() override { Update(); }  // fitted before it shows (its text may be there)
     void Update() override;
     vx::Motion NextUpdate() const override;
 
