@@ -331,12 +331,12 @@ async function main() {
       if (step.wait) await page.waitForTimeout(step.wait);
       // The menu at rest, then the first choice's slide, before the flow goes on.
       if (step.screen === 'Menu') await measureMenu(page, context, figures);
-      const drawnBefore = step.tap === MENU_CLASSIC ? await page.evaluate(() => Module._vorlix_web_frames_drawn()) : 0;
+      const pressedFrom = timeline.events.length;
       if (step.tap) {
         const p = toViewport(step.tap);
         await page.touchscreen.tap(p.x, p.y);
       }
-      if (step.tap === MENU_CLASSIC) await measureSlide(page, drawnBefore, figures);
+      if (step.tap === MENU_CLASSIC) await measureSlide(page, timeline, pressedFrom, figures);
     }
     if (figures.menuCpu > MAX_MENU_CPU)
       note(`target not met yet: the menu takes ${(100 * figures.menuCpu).toFixed(1)} % of the page's main thread ` +
@@ -724,9 +724,12 @@ async function measureAtRest(page, context, ms) {
   return m;
 }
 
-// The choice sliding in after a tap: the frames drawn over its 0.3 s, which a page keeping
-// the display's pace draws every one of.
-async function measureSlide(page, drawnBefore, figures) {
+// The choice sliding in after a tap: the frames drawn over its 0.3 s from the frame that took
+// the press (the timeline's button event; the tap's own way to the page is not the game's),
+// which a page keeping the display's pace draws every one of.
+async function measureSlide(page, timeline, from, figures) {
+  await timeline.next((e) => e.ev === 'button' && e.name === 'classic', from, 5000, 'the press of classic');
+  const drawnBefore = await page.evaluate(() => Module._vorlix_web_frames_drawn());
   await page.waitForTimeout(300);
   figures.slideDrawn = (await page.evaluate(() => Module._vorlix_web_frames_drawn())) - drawnBefore;
 }
