@@ -244,6 +244,8 @@ class LineaLeida {
                     : (i + 1 < n_ && c_[i + 1].valor == c.valor ? c_[i + 1].despues : 0) + 1;
         }
     }
+    LineaLeida(const LineaLeida&) = delete;  // it points into itself
+    LineaLeida& operator=(const LineaLeida&) = delete;
 
     // The pieces of each player, those of the bottom row twice: the second player's less the
     // first's.
