@@ -259,14 +259,6 @@ class LineaLeida {
         return presencia;
     }
 
-    // The owner (1 or 2) of the first four in a row, or -1; a piece of another value counts
-    // as the first player's, as the board's scan has it.
-    int DuenoDeCuatro() const {
-        for (size_t i = 0; i < n_; ++i)
-            if (c_[i].antes >= 4) return c_[i].valor == 2 ? 2 : 1;
-        return -1;
-    }
-
     // CuantasFichasCompletanParaJugador1 on a line with no four: a piece put in a reachable
     // empty cell can then only make a four through that cell, with the player's runs right
     // before and right after it.
@@ -350,12 +342,12 @@ template <class Libre>
 std::array<int, 2> PuntuarLinea(const MatrizInt& m, const Coordenadas& lCoordenadas,
                                 Libre filaLibre) {
     if (lCoordenadas.size() < 4) return {0, 0};
-    // The line is read once; the scores are those of HayJugadorCon4Seguidas and of the
-    // CuantasFichasCompletan operations, read from it.
-    const LineaLeida linea(m, lCoordenadas, filaLibre);
-    const int w = linea.DuenoDeCuatro();
+    // A four decides, found by the board's own scan (HayJugadorCon4Seguidas); otherwise the line
+    // is read once and the CuantasFichasCompletan operations' counts read from that.
+    const int w = DuenoDeCuatro(lCoordenadas, [&](Casilla c) { return m(c.x, c.y); });
     if (w == 1) return {-ia::kValorCuatro, -ia::kValorCuatro};
     if (w == 2) return {ia::kValorCuatro, ia::kValorCuatro};
+    const LineaLeida linea(m, lCoordenadas, filaLibre);
     const int presencia = linea.Presencia();
     const int a1 =
         ia::kPesoFalta1 * linea.CompletanSinCuatro(1) + ia::kPesoFalta2 * linea.Completan2(1, true);

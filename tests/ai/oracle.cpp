@@ -113,12 +113,14 @@ Movimiento ObtMinHMov(const std::vector<Movimiento>& l) {
 
 int Referencia::EvaluarEnLaBusqueda(const MatrizInt& m, int t) {
     ++evaluaciones_;
-    std::string clave(size_t(m.columnas() * m.filas()) + 1, char(m.filas()));
+    clave_.assign(size_t(m.columnas() * m.filas()) + 1, char(m.filas()));
     for (int x = 0; x < m.columnas(); ++x)
-        for (int y = 0; y < m.filas(); ++y) clave[size_t(x * m.filas() + y)] = char(m(x, y));
-    if (evaluados_.size() > 200'000) evaluados_.clear();  // a bound on a long run's memory
-    auto [it, nuevo] = evaluados_.try_emplace(std::move(clave));
-    if (nuevo) it->second = juego_.EvaluarLineaPorLineaAmbos(m);
+        for (int y = 0; y < m.filas(); ++y) clave_[size_t(x * m.filas() + y)] = char(m(x, y));
+    auto it = evaluados_.find(clave_);  // a key is copied only for a board not seen yet
+    if (it == evaluados_.end()) {
+        if (evaluados_.size() > 200'000) evaluados_.clear();  // a bound on a long run's memory
+        it = evaluados_.emplace(clave_, juego_.EvaluarLineaPorLineaAmbos(m)).first;
+    }
     return it->second[t == 1 ? 0 : 1];
 }
 

@@ -64,6 +64,7 @@ class Referencia final : public vorlix::ia::Rival {
     // its boards again, with the other turn or in another order of the same moves. Its key is
     // the board's cells, one byte each.
     std::unordered_map<std::string, std::array<int, 2>> evaluados_;
+    std::string clave_;  // the key of the board being evaluated
 };
 
 }  // namespace oracle

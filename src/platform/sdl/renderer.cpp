@@ -163,25 +163,21 @@ void Renderer::Collect(const Object& o, float alpha, bool dimmed) {
             }
         }
     }
-    for (const auto& child : o.children()) {
-        if (child->removed()) continue;
-        if (child->activeSelf())
-            Collect(*child, alpha, dimmed);
-        else if (child->Get<KeepReady>())
-            keptReady_.push_back(child.get());
-    }
+    for (const auto& child : o.children()) CollectShown(*child, alpha, dimmed);
+}
+
+void Renderer::CollectShown(const Object& o, float alpha, bool dimmed) {
+    if (o.removed()) return;
+    if (o.activeSelf())
+        Collect(o, alpha, dimmed);
+    else if (o.Get<KeepReady>())
+        keptReady_.push_back(&o);
 }
 
 void Renderer::CollectAll(const Engine& engine) {
     items_.clear();
     keptReady_.clear();
-    for (const auto& root : engine.roots()) {
-        if (root->removed()) continue;
-        if (root->activeSelf())
-            Collect(*root, 1.0f, false);
-        else if (root->Get<KeepReady>())
-            keptReady_.push_back(root.get());
-    }
+    for (const auto& root : engine.roots()) CollectShown(*root, 1.0f, false);
 }
 
 void Renderer::PrepareHidden() {
@@ -194,14 +190,12 @@ void Renderer::PrepareHidden() {
     if (frame_ == keptSince_ || frame_ < nextPrepare_) return;
     nextPrepare_ = frame_ + kPrepareEvery;
     // Listed as they would be drawn, shown or not (the object's own components and its shown
-    // children), into a list of their own: the caches keep what the listing asked for.
+    // children), into a list of their own: the caches keep what the listing asked for, and
+    // what it queued is rasterised now.
     std::swap(items_, unshown_);
-    for (int pass = 0; pass < 2; ++pass) {
-        items_.clear();
-        const std::vector<const Object*> kept = keptReady_;
-        for (const Object* o : kept) Collect(*o, 1.0f, false);
-        if (!sprites_.RasteriseQueued()) break;  // listed again once rasterised
-    }
+    items_.clear();
+    for (size_t i = 0, n = keptReady_.size(); i < n; ++i) Collect(*keptReady_[i], 1.0f, false);
+    sprites_.RasteriseQueued();
     std::swap(items_, unshown_);
 }
 

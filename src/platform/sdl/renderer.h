@@ -83,6 +83,8 @@ class Renderer {
     // This frame's list from every shown root (and the hidden KeepReady objects found).
     void CollectAll(const Engine& engine);
     void Collect(const Object& o, float alpha, bool dimmed);
+    // Collect for a shown object; a hidden one marked KeepReady is noted for PrepareHidden.
+    void CollectShown(const Object& o, float alpha, bool dimmed);
     // What the hidden objects marked KeepReady would draw, rasterised and kept from eviction
     // (at most once in kPrepareEvery frames, and not in the first frame they are seen).
     void PrepareHidden();
