@@ -312,11 +312,18 @@ async function main() {
     await page.waitForFunction(() => document.getElementById('loading').classList.contains('done'), null,
       { timeout: 5000 }).then(() => check(true, 'the loading indicator goes once the game shows'),
       () => check(false, 'the loading indicator goes once the game shows'));
+    // The audio context is made ahead, once the page is idle after its first frame (pre.js).
+    const contextAhead = await page.waitForFunction(() => Module.SDL2 && Module.SDL2.audioContext, null,
+      { timeout: 3000 }).then(() => true, () => false);
+    check(contextAhead, 'the audio context is made before the first gesture, once the page has drawn');
+    await page.waitForTimeout(300); // what it does at once, it has done
     const layout = await page.evaluate(() => {
       const c = document.getElementById('canvas');
       const meta = document.querySelector('meta[name=viewport]');
       return { css: [c.clientWidth, c.clientHeight], pixels: [c.width, c.height], meta: meta && meta.content,
-        noSound: !(Module.SDL2 && Module.SDL2.audioContext) };
+        // SDL's audio is not open, and the audio context the page makes ahead is not running.
+        noSound: !(Module.SDL2 && Module.SDL2.audio) &&
+          !(Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === 'running') };
     });
     check(layout.css[0] === PHONE.width && layout.css[1] === PHONE.height &&
       layout.pixels[0] === PHONE.width * PIXEL_RATIO && layout.pixels[1] === PHONE.height * PIXEL_RATIO,

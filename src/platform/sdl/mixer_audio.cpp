@@ -23,6 +23,12 @@ constexpr int kFirstChannels = 16;
 // as often as at 44100 Hz. A device that cannot may pick another rate; clips are converted.
 constexpr int kDeviceRate = 22050;
 constexpr int kDeviceSamples = 1024;  // per buffer: 46 ms at 22050 Hz
+// Every sound of the game is one channel and none is placed left or right, so the device is
+// asked for one: a clip plays as it is made, with no copy to two channels (in the browser that
+// copy of the menu's music was most of the cost of the first tap), and a block mixes half the
+// samples. The system spreads it over its speakers; a device that wants two gets them and
+// clips are converted.
+constexpr int kDeviceChannels = 1;
 constexpr int kMaxChannels = 256;
 
 // SDL keeps at most this many devices open, numbered from 2 (1 is its old single device).
@@ -124,7 +130,7 @@ OpenedDevice OpenDevice() {
     }
     // SDL_mixer does not say which device it opened: it is the one that was not open before.
     const std::vector<bool> before = OpenDevices();
-    if (mix->OpenAudio(kDeviceRate, MIX_DEFAULT_FORMAT, 2, kDeviceSamples) != 0) {
+    if (mix->OpenAudio(kDeviceRate, MIX_DEFAULT_FORMAT, kDeviceChannels, kDeviceSamples) != 0) {
         o.failure = std::string("no sound device (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return o;
@@ -136,6 +142,29 @@ OpenedDevice OpenDevice() {
     return o;
 }
 }  // namespace
+
+std::vector<Uint8> DeviceSamples(const AudioClip& clip, Uint16 format, int channels, int frequency,
+                                 std::string* failure) {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate, format, Uint8(channels),
+                          frequency) < 0) {
+        if (failure) *failure = SDL_GetError();
+        return {};
+    }
+    const auto* bytes = reinterpret_cast<const Uint8*>(clip.samples.data());
+    cvt.len = int(clip.samples.size() * sizeof(int16_t));
+    if (!cvt.needed) return {bytes, bytes + cvt.len};  // the device's own format: one copy
+    // Converted in place, in a buffer with room for what the conversion may write.
+    std::vector<Uint8> data(size_t(cvt.len) * size_t(std::max(1, cvt.len_mult)));
+    std::memcpy(data.data(), bytes, size_t(cvt.len));
+    cvt.buf = data.data();
+    if (SDL_ConvertAudio(&cvt) != 0) {
+        if (failure) *failure = SDL_GetError();
+        return {};
+    }
+    data.resize(size_t(cvt.len_cvt));
+    return data;
+}
 
 bool DeviceMayRest(bool background, std::span<const VoiceState> playing) {
     return background || std::all_of(playing.begin(), playing.end(),
@@ -200,23 +229,13 @@ Mix_Chunk* MixerAudio::ChunkOf(const Clip& clip) {
         converted_.erase(it);
     }
     if (clip->samples.empty() || clip->sampleRate <= 0) return nullptr;
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip->sampleRate, format_, Uint8(deviceChannels_),
-                          frequency_) < 0) {
-        Log::Error("audio: cannot convert clip '" + clip->name + "': " + SDL_GetError());
-        return nullptr;
-    }
     Converted c;
     c.clip = clip;
-    cvt.len = int(clip->samples.size() * sizeof(int16_t));
-    c.data.resize(size_t(cvt.len) * size_t(std::max(1, cvt.len_mult)));
-    std::memcpy(c.data.data(), clip->samples.data(), size_t(cvt.len));
-    if (cvt.needed) {
-        cvt.buf = c.data.data();
-        if (SDL_ConvertAudio(&cvt) != 0) return nullptr;
-        c.data.resize(size_t(cvt.len_cvt));
-    } else {
-        c.data.resize(size_t(cvt.len));
+    std::string failure;
+    c.data = DeviceSamples(*clip, format_, deviceChannels_, frequency_, &failure);
+    if (c.data.empty()) {  // too short to be heard once converted, or no way to convert it
+        if (!failure.empty()) Log::Error("audio: cannot convert clip '" + clip->name + "': " + failure);
+        return nullptr;
     }
     c.chunk = mix_.QuickLoad_RAW(c.data.data(), Uint32(c.data.size()));
     if (!c.chunk) return nullptr;

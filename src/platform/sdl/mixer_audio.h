@@ -35,6 +35,11 @@ struct VoiceState {
 // sound that ends by itself keeps it going too, so that it ends on time.
 bool DeviceMayRest(bool background, std::span<const VoiceState> playing);
 
+// A clip's samples (16-bit, one channel) as the device plays them: `channels` of `format` at
+// `frequency`. Empty, with SDL's reason in `failure`, when they cannot be converted.
+std::vector<Uint8> DeviceSamples(const AudioClip& clip, Uint16 format, int channels, int frequency,
+                                 std::string* failure = nullptr);
+
 class MixerAudio : public AudioBackend {
   public:
     // Opens the audio device; null (after one log line) when there is none, and the game

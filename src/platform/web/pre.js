@@ -348,26 +348,57 @@
     }
   }
 
+  // The page's audio context, made once (`SDL2.audioContext`, where SDL's audio looks for it);
+  // false when the browser could not make one and the game plays on silent.
+  function soundContextMade() {
+    if (noSound) return false;
+    var SDL2 = Module['SDL2'] = Module['SDL2'] || {};
+    if (SDL2.audioContext) return true;
+    // Made here rather than by SDL, so that a browser whose constructor throws (no sound
+    // device, a policy) leaves the game silent instead of failing the page.
+    try {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) throw new Error('no Web Audio');
+      SDL2.audioContext = soundContext(Context);
+    } catch (e) {
+      noSound = true;
+      console.warn('vorlix: this browser gives the page no sound (' + e + '); the game plays on silent');
+      return false;
+    }
+    // Nothing is to play before the visitor's first gesture: a browser that lets a new context
+    // run at once (an installed app, a site played often) has it wait like the others.
+    if (!gestured && SDL2.audioContext.state === 'running') SDL2.audioContext.suspend().catch(function () {});
+    return true;
+  }
+
+  // A browser's first audio context takes it a while to make (it opens the sound device for the
+  // page: 50 to 90 ms of the page's thread in Chromium), which made the visitor's first tap, the
+  // one that starts sound, stall the animation it began. So the context is made once the game
+  // has drawn its first frame, when the page is idle, and the first gesture only resumes it: a
+  // context made before any gesture starts suspended (the browser says so once in the console,
+  // as a warning), and runs from the gesture on.
+  var gestured = false;
+  var firstFrameShown = Module['vorlixFirstFrame'];
+  Module['vorlixFirstFrame'] = function () {
+    if (firstFrameShown) firstFrameShown.apply(this, arguments);
+    var later = window.requestIdleCallback || function (f) { return setTimeout(f, 200); };
+    later(function () {
+      if (!gestured) soundContextMade();
+    }, { timeout: 1000 });
+  };
+
   // Sound may start only inside a gesture's own event, so the program is called from here.
   var gestureEvents = ['touchend', 'mousedown', 'keydown', 'pointerup'];
   var noSound = false;
   function onGesture() {
     if (!running()) return;
-    // The audio context is made here rather than by SDL, so that a browser whose constructor
-    // throws (no sound device, a policy) leaves the game silent instead of failing the page.
-    var sound = noSound ? 0 : 1;
-    var SDL2 = Module['SDL2'] = Module['SDL2'] || {};
-    if (sound && !SDL2.audioContext) {
-      try {
-        var Context = window.AudioContext || window.webkitAudioContext;
-        if (!Context) throw new Error('no Web Audio');
-        SDL2.audioContext = soundContext(Context);
-        if (typeof autoResumeAudioContext === 'function') autoResumeAudioContext(SDL2.audioContext);
-      } catch (e) {
-        sound = 0;
-        noSound = true;
-        console.warn('vorlix: this browser gives the page no sound (' + e + '); the game plays on silent');
-      }
+    gestured = true;
+    var sound = soundContextMade() ? 1 : 0;
+    if (sound) {
+      var context = Module['SDL2'].audioContext;
+      if (typeof autoResumeAudioContext === 'function') autoResumeAudioContext(context);
+      if (context.state === 'suspended' && document.visibilityState !== 'hidden')
+        context.resume().catch(function () {});
     }
     if (!Module['_vorlix_web_gesture'](sound)) return;
     watchSoundEnds();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/headless/headless.h"
 #include "smoke_screen.h"
@@ -73,6 +74,33 @@ TEST_F(Mixer, AnEmptyClipIsAVoiceThatHasEnded) {
     EXPECT_NE(v, 0);
     EXPECT_FALSE(audio->IsPlaying(v));
     EXPECT_FALSE(audio->IsPlaying(audio->Play(nullptr, 1.0f, false)));
+}
+
+TEST(DeviceSamples, AClipAtTheDevicesOwnFormatIsCopiedAsItIsAndOthersAreConverted) {
+    const auto clip = Tone(22050, 0.1f);
+    const size_t n = clip->samples.size();
+    std::vector<int16_t> same(n);
+    const std::vector<Uint8> own = vx::sdl::DeviceSamples(*clip, AUDIO_S16SYS, 1, 22050);
+    ASSERT_EQ(own.size(), n * sizeof(int16_t));
+    std::memcpy(same.data(), own.data(), own.size());
+    EXPECT_EQ(same, clip->samples);
+
+    // Two channels: each sample twice, in both.
+    const std::vector<Uint8> two = vx::sdl::DeviceSamples(*clip, AUDIO_S16SYS, 2, 22050);
+    ASSERT_EQ(two.size(), 2 * n * sizeof(int16_t));
+    std::vector<int16_t> stereo(2 * n);
+    std::memcpy(stereo.data(), two.data(), two.size());
+    for (size_t i = 0; i < n; i += 97) {
+        EXPECT_NEAR(stereo[2 * i], clip->samples[i], 1) << i;
+        EXPECT_EQ(stereo[2 * i], stereo[2 * i + 1]) << i;
+    }
+    // Another rate and format: as long, in the device's samples.
+    const std::vector<Uint8> f32 = vx::sdl::DeviceSamples(*clip, AUDIO_F32SYS, 1, 44100);
+    EXPECT_NEAR(double(f32.size()), double(2 * n * sizeof(float)), 64.0);
+
+    std::string why;
+    EXPECT_TRUE(vx::sdl::DeviceSamples(*clip, 0x1234, 1, 22050, &why).empty());
+    EXPECT_FALSE(why.empty());
 }
 
 TEST(DeviceMayRest, WhenNothingPlayingWouldBeHeardOrInTheBackground) {
