@@ -89,7 +89,9 @@ class Component {
     virtual void Update() { noUpdate_ = true; }
     // True while its Update changes something from frame to frame that the drawing does not
     // show (a fade of sound, a count of frames): the window's loop then keeps running at the
-    // display rate instead of sleeping. Movement that is drawn keeps the loop awake by itself.
+    // display rate instead of sleeping. Movement that is drawn keeps the loop awake by itself,
+    // but not across a still moment: a component whose clock brings the next change after
+    // frames that changed nothing (with no timed sequence due then) says it is moving too.
     virtual bool Moving() const { return false; }
     // What the next Update would do (see Motion). Asked only of shown components with an
     // Update of their own, and only by a headless run deciding whether frames can be skipped:

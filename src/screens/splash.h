@@ -35,6 +35,9 @@ class AnimacionSplash : public vx::Component {
     float tMarcas = 1.45f;
 
     void Update() override;
+    // Its steps come by its own clock, with still moments between them (a piece lands, the
+    // next falls 50 ms later), so a window's loop must not sleep until it has moved on.
+    bool Moving() const override { return !salido_; }
 
   private:
     float t_ = 0;

@@ -9,9 +9,11 @@
 #include <set>
 #include <string>
 
+#include "app/pref_keys.h"
 #include "engine/ui.h"
 #include "match/partida.h"
 #include "screens/comportamientos_juego.h"
+#include "support/sleeping_loop.h"
 
 namespace vorlix {
 namespace {
@@ -166,6 +168,31 @@ TEST(JugadasDebug, PlaysTheScriptedColumnsThroughThePointer) {
     EXPECT_EQ(p.caja->mPosicionesEstado(3, 1), 2);
     EXPECT_EQ(p.caja->mPosicionesEstado(5, 0), 1);
     EXPECT_EQ(p.NumFichas(), 3);
+}
+
+// A window's loop sleeps while nothing moves; it must be awake for every step of a match: the
+// computer's turn, each drop and landing, the winning line, the end window and its loops.
+TEST(JuegoVorlix, ASleepingWindowLoopMissesNoStepOfAMatch) {
+    auto sinPerder = [](Partida& p, double segundos, const char* que) {
+        const std::vector<double> missed = vx::test::ChangesASleepingLoopMisses(p.h, segundos);
+        EXPECT_TRUE(missed.empty()) << que << ": " << missed.size() << " frames missed, the first at "
+                                    << (missed.empty() ? 0 : missed.front()) << " s";
+    };
+    {
+        Partida p(1, 60);  // the computer begins
+        sinPerder(p, 4.0, "the computer's first turn");
+    }
+    for (const bool loco : {false, true}) {
+        SCOPED_TRACE(loco ? "crazy" : "classic");
+        Partida p(2, 50, loco, {{std::string(PrefKeys::TutorialVisto), 1}});
+        for (int c : {1, 1, 2, 2, 3, 3, 4}) {  // player 1 along the bottom row
+            ASSERT_TRUE(p.EsperarTurnoHumano());
+            p.TocarColumna(c);
+            sinPerder(p, c == 4 ? 8.0 : 1.5, c == 4 ? "the win and its end window" : "a drop");
+        }
+        EXPECT_EQ(p.game->ObtGanador(), 1);
+        EXPECT_TRUE(p.game->vFin->activeInHierarchy());
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/local/local_analytics.h"
 #include "screens/piezas_ui.h"
 #include "shell/ctrl_menu.h"
+#include "support/sleeping_loop.h"
 #include "texts/set_text.h"
 
 namespace vorlix {
@@ -164,6 +165,20 @@ TEST_F(ShellScreens, AFittedLabelShrinksALongTextToItsWidthAndGrowsBackForAShort
         label->text = c.texto;
         h.Step();
         EXPECT_NEAR(label->fontSize, c.letra, 1e-3f) << c.texto;
+    }
+}
+
+// A window's loop sleeps while nothing moves: the splash and the menu animate by the clock with
+// pauses between their steps (a piece lands, the next falls a moment later), and the loop must
+// be awake for every step.
+TEST_F(ShellScreens, ASleepingWindowLoopMissesNoStepOfTheSplashOrTheMenu) {
+    for (const char* pantalla : {kPantallaSplash, kPantallaMenu}) {
+        SCOPED_TRACE(pantalla);
+        vx::Headless h;
+        h.engine().LoadScreen(pantalla);
+        const std::vector<double> missed = vx::test::ChangesASleepingLoopMisses(h, 4.0);
+        EXPECT_TRUE(missed.empty()) << missed.size() << " frames missed, the first at "
+                                    << (missed.empty() ? 0 : missed.front()) << " s";
     }
 }
 
