@@ -10,7 +10,6 @@
 // console (the page is opened with ?trace=-; an address can send it nowhere else) and its
 // frame counts through the page. It fails on any error in the page's console, which --log
 // copies to a file. It ends with the figures and one line "N passed, N failed".
-import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -22,6 +21,7 @@ import { checkAudioContextThatThrows, checkBadAddressValues, checkReloadKeepsCho
 import { checkFirstVisitFigures, checkInstallable, checkNewBuildTakesOver, checkOffline } from './installing.mjs';
 import { checkBadRoomInAddress, checkOnlineMatch } from './online.mjs';
 import { checkHeapAfterMatches } from './memory.mjs';
+import { BROWSER_ARGS, chromiumPath } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './serve.mjs';
 import { phoneContext } from './phone.mjs';
@@ -134,19 +134,6 @@ function check(ok, what, detail = '') {
 // A step reached, which is no check of its own (not reaching it fails the run).
 function note(what) {
   console.log(`     ${what}`);
-}
-
-// No calls home: this machine's network is closed, and the figures should not wait on it.
-const BROWSER_ARGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--no-first-run', '--disable-quic'];
-
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  try {
-    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
-  } catch {
-    throw new Error('chromium not found on PATH (install Debian\'s chromium, or set CHROMIUM)');
-  }
 }
 
 // The game's timeline lines, as they come out of the page's console, and the board they add
