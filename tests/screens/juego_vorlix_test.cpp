@@ -182,14 +182,21 @@ TEST(JuegoVorlix, ASleepingWindowLoopMissesNoStepOfAMatch) {
         Partida p(1, 60);  // the computer begins
         sinPerder(p, 4.0, "the computer's first turn");
     }
+    {
+        Partida p(2, 50, true);  // the first crazy match: its tutorial opens
+        sinPerder(p, 3.0, "the tutorial");
+        EXPECT_TRUE(p.game->vTutorial->activeInHierarchy());
+    }
     for (const bool loco : {false, true}) {
         SCOPED_TRACE(loco ? "crazy" : "classic");
         Partida p(2, 50, loco, {{std::string(PrefKeys::TutorialVisto), 1}});
         for (int c : {1, 1, 2, 2, 3, 3, 4}) {  // player 1 along the bottom row
+            if (p.game->ObtGanador() >= 0) break;
             ASSERT_TRUE(p.EsperarTurnoHumano());
             p.TocarColumna(c);
             sinPerder(p, c == 4 ? 8.0 : 1.5, c == 4 ? "the win and its end window" : "a drop");
         }
+        if (loco) continue;  // the crazy turns' cards may have taken pieces away
         EXPECT_EQ(p.game->ObtGanador(), 1);
         EXPECT_TRUE(p.game->vFin->activeInHierarchy());
     }

@@ -180,6 +180,20 @@ TEST_F(ShellScreens, ASleepingWindowLoopMissesNoStepOfTheSplashOrTheMenu) {
         EXPECT_TRUE(missed.empty()) << missed.size() << " frames missed, the first at "
                                     << (missed.empty() ? 0 : missed.front()) << " s";
     }
+    // The menu's buttons, each followed by what it opens: a choice sliding in, the settings
+    // panel, the consent window, and back.
+    vx::Headless h;
+    h.engine().LoadScreen(kPantallaMenu);
+    h.StepSeconds(1.0);
+    for (const char* boton : {"BotClasico", "BotVolver", "BotSettings", "BotCerrar", "BotLoco"}) {
+        SCOPED_TRACE(boton);
+        vx::Object* b = h.engine().Find(boton);
+        ASSERT_TRUE(b && b->activeInHierarchy());
+        b->Get<vx::Button>()->onClick();
+        const std::vector<double> missed = vx::test::ChangesASleepingLoopMisses(h, 2.0);
+        EXPECT_TRUE(missed.empty()) << missed.size() << " frames missed, the first at "
+                                    << (missed.empty() ? 0 : missed.front()) << " s";
+    }
 }
 
 }  // namespace
