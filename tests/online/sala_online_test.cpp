@@ -110,6 +110,16 @@ struct SalaOnline : ::testing::Test {
     std::unique_ptr<Session> Friend() {
         return std::make_unique<Session>(std::make_unique<online::BeastLink>(), address);
     }
+    // A friend on a device of their own whose classic room waits for this one (none when the
+    // room did not come, after a failure).
+    std::unique_ptr<Session> FriendsWaitingRoom() {
+        auto other = Friend();
+        other->Create(false);
+        const bool waiting =
+            Pump(other.get(), [&] { return other->phase() == Session::Phase::Waiting; });
+        EXPECT_TRUE(waiting) << "the friend's room";
+        return waiting ? std::move(other) : nullptr;
+    }
     std::string CodeShown() { return Obj("CrearSala", "TxtCodigo").Get<vx::Label>()->text; }
 };
 
@@ -149,9 +159,8 @@ TEST_F(SalaOnline, CancelEndsTheWaitingRoomSoItsCodeNoLongerJoins) {
 
 // The friend's room is joined by its code, typed with the letter buttons and the number keys.
 TEST_F(SalaOnline, TheFriendsCodeTypedOnTheLettersAndKeysJoinsTheirRoom) {
-    auto other = Friend();
-    other->Create(false);
-    ASSERT_TRUE(Pump(other.get(), [&] { return other->phase() == Session::Phase::Waiting; }));
+    auto other = FriendsWaitingRoom();
+    ASSERT_TRUE(other);
     const std::string code = other->code();
     // Letters typed and left with Cancel are gone when the join screen opens again.
     Tap("EleccionOnline", "BotUnirse");
@@ -185,9 +194,8 @@ TEST_F(SalaOnline, TheFriendsCodeTypedOnTheLettersAndKeysJoinsTheirRoom) {
 // On a keyboard: either case, the look-alikes the codes leave out type nothing, Backspace
 // erases, and the whole code waits for Enter, which joins even after Tab had the buttons.
 TEST_F(SalaOnline, TheFriendsCodeTypedOnAKeyboardJoinsWithEnter) {
-    auto other = Friend();
-    other->Create(false);
-    ASSERT_TRUE(Pump(other.get(), [&] { return other->phase() == Session::Phase::Waiting; }));
+    auto other = FriendsWaitingRoom();
+    ASSERT_TRUE(other);
     const std::string code = other->code();
     Tap("EleccionOnline", "BotUnirse");
     const struct {
@@ -294,9 +302,8 @@ TEST_F(SalaOnline, TheCreatedRoomShowsTheLinkThatJoinsItWhereTheBuildHasOne) {
 TEST_F(SalaOnline, ARunStartedWithARoomsCodeJoinsItFromTheMenuOnce) {
     for (const bool consentimiento : {false, true}) {
         SCOPED_TRACE(consentimiento ? "asked for consent first" : "no consent window");
-        auto other = Friend();
-        other->Create(false);
-        ASSERT_TRUE(Pump(other.get(), [&] { return other->phase() == Session::Phase::Waiting; }));
+        auto other = FriendsWaitingRoom();
+        ASSERT_TRUE(other);
         vx::Settings::Set("room", other->code());
         vx::Settings::Set("country", consentimiento ? "ES" : "US");
         vx::Prefs::SetInt(PrefKeys::GdprShown, 0);
