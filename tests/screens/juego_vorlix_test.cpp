@@ -175,8 +175,9 @@ TEST(JugadasDebug, PlaysTheScriptedColumnsThroughThePointer) {
 TEST(JuegoVorlix, ASleepingWindowLoopMissesNoStepOfAMatch) {
     auto sinPerder = [](Partida& p, double segundos, const char* que) {
         const std::vector<double> missed = vx::test::ChangesASleepingLoopMisses(p.h, segundos);
-        EXPECT_TRUE(missed.empty()) << que << ": " << missed.size() << " frames missed, the first at "
-                                    << (missed.empty() ? 0 : missed.front()) << " s";
+        EXPECT_TRUE(missed.empty())
+            << que << ": " << missed.size() << " frames missed, the first at "
+            << (missed.empty() ? 0 : missed.front()) << " s";
     };
     {
         Partida p(1, 60);  // the computer begins

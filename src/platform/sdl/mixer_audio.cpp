@@ -234,7 +234,8 @@ Mix_Chunk* MixerAudio::ChunkOf(const Clip& clip) {
     std::string failure;
     c.data = DeviceSamples(*clip, format_, deviceChannels_, frequency_, &failure);
     if (c.data.empty()) {  // too short to be heard once converted, or no way to convert it
-        if (!failure.empty()) Log::Error("audio: cannot convert clip '" + clip->name + "': " + failure);
+        if (!failure.empty())
+            Log::Error("audio: cannot convert clip '" + clip->name + "': " + failure);
         return nullptr;
     }
     c.chunk = mix_.QuickLoad_RAW(c.data.data(), Uint32(c.data.size()));
