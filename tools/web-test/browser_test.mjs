@@ -679,17 +679,24 @@ async function main() {
 // The page's main thread busy (the browser's own task time, from its performance metrics),
 // and the game's frames run and drawn, over `ms` of the page as it is.
 async function mainThreadOver(page, cdp, ms) {
-  const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics
-    .find((m) => m.name === 'TaskDuration').value;
+  // The main thread's busy time, and the part of it that ran the page's script (the game's
+  // code and the GL calls it makes); the rest is the browser's own (style, compositing, the
+  // canvas shown).
+  const seconds = async () => {
+    const metrics = (await cdp.send('Performance.getMetrics')).metrics;
+    const value = (name) => metrics.find((m) => m.name === name).value;
+    return [value('TaskDuration'), value('ScriptDuration')];
+  };
   const counts = () => page.evaluate(() => [Module._vorlix_web_frames(), Module._vorlix_web_frames_drawn()]);
   const before = await counts();
-  const busyBefore = await taskSeconds();
+  const [busyBefore, scriptBefore] = await seconds();
   const wallBefore = Date.now();
   await page.waitForTimeout(ms);
-  const busy = (await taskSeconds()) - busyBefore;
+  const [busyAfter, scriptAfter] = await seconds();
   const wall = (Date.now() - wallBefore) / 1000;
   const after = await counts();
-  return { share: busy / wall, run: (after[0] - before[0]) / wall, drawn: (after[1] - before[1]) / wall };
+  return { share: (busyAfter - busyBefore) / wall, script: (scriptAfter - scriptBefore) / wall,
+    run: (after[0] - before[0]) / wall, drawn: (after[1] - before[1]) / wall };
 }
 
 // The menu at rest: its share of the main thread and the frames it draws a second, then the
@@ -699,6 +706,7 @@ async function measureMenu(page, context, figures) {
   await page.waitForTimeout(MENU_SETTLE_MS); // the menu's first pictures, the music
   const m = await measureAtRest(page, context, MENU_MEASURE_MS);
   figures.menuCpu = m.share;
+  figures.menuScript = m.script;
   figures.menuDrawn = m.drawn;
   figures.menuRun = m.run;
   figures.displayFps = await page.evaluate(() => new Promise((ok) => {
@@ -738,11 +746,13 @@ function printFigures(figures) {
   if (figures.bytes) console.log(`  transferred: ${figures.totalBytes} bytes (${Object.entries(figures.bytes).map(([k, v]) => `${k} ${v}`).join(', ')})`);
   if (figures.firstFrameMs) console.log(`  navigation to first frame: ${Math.round(figures.firstFrameMs)} ms (after a reload: ${Math.round(figures.reloadFirstFrameMs || 0)} ms)`);
   if (figures.menuCpu !== undefined) console.log(`  the menu at rest: ${(100 * figures.menuCpu).toFixed(1)} % of the ` +
-    `main thread (at most ${100 * MAX_MENU_CPU} %), ${figures.menuDrawn.toFixed(1)} frames drawn a second (the drift's ` +
+    `main thread (at most ${100 * MAX_MENU_CPU} %; the page's script ${(100 * figures.menuScript).toFixed(1)} %), ` +
+    `${figures.menuDrawn.toFixed(1)} frames drawn a second (the drift's ` +
     `steps), ${figures.menuRun.toFixed(1)} run; its choice sliding in: ${figures.slideDrawn} frames drawn in 0.3 s; ` +
     `the display ${Math.round(figures.displayFps)} frames a second`);
   if (figures.end) console.log(`  the end of the match, its windows shown: ${(100 * figures.end.share).toFixed(1)} % ` +
-    `of the main thread, ${figures.end.drawn.toFixed(1)} frames drawn a second, ${figures.end.run.toFixed(1)} run`);
+    `of the main thread (the page's script ${(100 * figures.end.script).toFixed(1)} %), ` +
+    `${figures.end.drawn.toFixed(1)} frames drawn a second, ${figures.end.run.toFixed(1)} run`);
   if (figures.idleFrames !== undefined) console.log(`  waiting for a tap: ${figures.idleFrames} frames, ` +
     `${figures.idleDrawn} drawn, ${(100 * figures.idleCpu).toFixed(1)} % of the main thread`);
 }
