@@ -37,7 +37,8 @@ Renderer::Renderer(SDL_Renderer* renderer, Fonts& fonts)
     : renderer_(renderer), sprites_(renderer), texts_(renderer, fonts) {
     SDL_RendererInfo info{};
     const bool known = SDL_GetRendererInfo(renderer, &info) == 0;
-    keepsPicture_ = known && (info.flags & SDL_RENDERER_SOFTWARE);
+    software_ = known && (info.flags & SDL_RENDERER_SOFTWARE);
+    keepsPicture_ = software_;
     // The renderer's own format first: a copy in it needs no conversion of each pixel.
     if (known && info.num_texture_formats > 0) nativeFormat_ = info.texture_formats[0];
 }
@@ -62,7 +63,7 @@ void Renderer::Frame(Engine& engine) {
         outputH_ = h;
         // A small change on a picture that is still there: redraw around it only.
         if (keepsPicture_ && !invalid_ && !resized && ChangedAreas(areas_) &&
-            AreaOf(areas_) * 2 < (long long)w * h) {
+            AreaOf(areas_) * 2 < (long long)w * h && (!software_ || PartialIsCheaper())) {
             for (const SDL_Rect& area : areas_) Draw(&area);
             ++partialFrames_;
         } else {
@@ -202,6 +203,14 @@ void Renderer::PrepareHidden() {
 void Renderer::AddQuad(const Texture& t, SDL_Rect src, const Placement& p, float ox, float oy,
                        float w, float h, SDL_Color c) {
     if (c.a == 0 || w <= 0 || h <= 0) return;
+    if (const std::optional<SDL_Color> flat = t.flat()) {
+        // One colour all over: a plain rectangle of it, shaded as the texture would be.
+        auto mod = [](Uint8 a, Uint8 b) { return Uint8((unsigned(a) * b + 127) / 255); };
+        c = {mod(flat->r, c.r), mod(flat->g, c.g), mod(flat->b, c.b), mod(flat->a, c.a)};
+        if (c.a == 0) return;
+        AddQuad(sprites_.White(), {}, p, ox, oy, w, h, c);
+        return;
+    }
     if (src.w <= 0) src = {0, 0, t.width(), t.height()};
     DrawItem d;
     d.texture = t.id();
@@ -520,6 +529,31 @@ bool Renderer::ChangedAreas(std::vector<SDL_Rect>& areas) const {
         }
     }
     return !areas.empty();
+}
+
+// SDL's software renderer stretches a scaled picture whole into a picture of its own before
+// it copies the part inside the clip, so each place of a partial frame that a scaled picture
+// touches (a screen's background, drawn at half density) pays for all of it: the win's
+// confetti, some thirty places, cost ten times a whole frame. Pixels written, counted so.
+bool Renderer::PartialIsCheaper() const {
+    const SDL_Rect screen{0, 0, outputW_, outputH_};
+    auto pixels = [](const SDL_Rect& r) { return (long long)r.w * r.h; };
+    auto cost = [&](const DrawItem& d, const SDL_Rect& clip) {
+        SDL_Rect b = Bounds(d);
+        const bool stretched =
+            d.angle == 0.0f && d.texture != sprites_.White().id() &&
+            (std::fabs(d.w - float(d.sw)) >= 1.0f || std::fabs(d.h - float(d.sh)) >= 1.0f);
+        if (!SDL_IntersectRect(&b, &clip, &b)) return 0LL;
+        if (!stretched) return pixels(b);
+        SDL_Rect whole = Bounds(d);
+        return SDL_IntersectRect(&whole, &screen, &whole) ? pixels(whole) : 0LL;
+    };
+    long long full = 0, partial = 0;
+    for (const DrawItem& d : items_) {
+        full += cost(d, screen);
+        for (const SDL_Rect& area : areas_) partial += cost(d, area);
+    }
+    return partial < full;
 }
 
 void Renderer::Draw(const SDL_Rect* area) {

@@ -4,7 +4,9 @@
 // quads in window pixels, and draws the list, unless it equals the previous frame's list, in
 // which case the window already shows it and nothing is drawn. On the software renderer,
 // whose picture stays in memory, a frame where a few items changed redraws only the part of
-// the window they cover.
+// the window they cover, when that writes fewer pixels than the whole window (a stretched
+// picture costs the software renderer all of itself in each place it touches). A picture of
+// one flat colour is drawn as a filled rectangle of it.
 //
 // While the keyboard is in use, a focus ring is drawn last, over everything: a light cyan band
 // around the focused object's rectangle with a dark band outside it, so that it shows on
@@ -113,6 +115,9 @@ class Renderer {
     // other (a few things moving far apart redraw little); false when the lists differ in
     // length (items came or went) or not at all.
     bool ChangedAreas(std::vector<SDL_Rect>& areas) const;
+    // On the software renderer: whether redrawing those areas writes fewer pixels than a
+    // whole frame does.
+    bool PartialIsCheaper() const;
     // Draws the list, or only the part of it inside `area`.
     void Draw(const SDL_Rect* area = nullptr);
     void DrawOne(const DrawItem& d);
@@ -133,6 +138,7 @@ class Renderer {
     int viewW_ = 0, viewH_ = 0;      // of this frame
     bool invalid_ = true;
     Uint32 nativeFormat_ = Uint32(SDL_PIXELFORMAT_ARGB8888);
+    bool software_ = false;      // SDL's software renderer
     bool keepsPicture_ = false;  // the target keeps its pixels from one frame to the next
     bool drew_ = false;
     long long framesDrawn_ = 0;

@@ -140,7 +140,7 @@ const Texture* SpriteCache::Get(const std::string& name, float w, float h, long 
     SDL_GetRendererOutputSize(renderer_, &view[0], &view[1]);
     const bool backdrop = stretched && view[0] > 0 && view[1] > 0 && rw > view[0] && rh > view[1];
     const int tw = backdrop ? std::max(1, rw / 2) : rw, th = backdrop ? std::max(1, rh / 2) : rh;
-    Job job{&e, name, tw, th, {}, {}};
+    Job job{&e, name, tw, th, {}, {}, false, false, std::nullopt};
     job.probe = stretched && size_t(tw) * size_t(th) > kProbeFrom;
     // A big picture is cut in bands of rows, rasterised side by side.
     const std::vector<art::Rows> bands = art::Bands(tw, th);
@@ -190,6 +190,7 @@ void SpriteCache::Probe(const media::Image& img, Job& job) {
     job.bands.push_back(std::move(band));
     job.w = job.h = kProbeSide;
     job.rasterised = true;
+    job.flat = job.bands.front().picture.argb.front();
 }
 
 bool SpriteCache::RasteriseQueued() {
@@ -282,6 +283,9 @@ void SpriteCache::MakeTexture(Job& job) {
         return;
     }
     e.texture = Texture::Upload(renderer_, {surface, opaque});
+    if (job.flat)
+        e.texture.SetFlat({Uint8(*job.flat >> 16), Uint8(*job.flat >> 8), Uint8(*job.flat),
+                           Uint8(*job.flat >> 24)});
     ++rasterised_;
     bytes_ += e.texture.bytes();
 }

@@ -63,7 +63,8 @@ Texture::Texture(Texture&& o) noexcept
       width_(o.width_),
       height_(o.height_),
       id_(o.id_),
-      opaque_(o.opaque_) {}
+      opaque_(o.opaque_),
+      flat_(o.flat_) {}
 
 Texture& Texture::operator=(Texture&& o) noexcept {
     if (this != &o) {
@@ -73,6 +74,7 @@ Texture& Texture::operator=(Texture&& o) noexcept {
         height_ = o.height_;
         id_ = o.id_;
         opaque_ = o.opaque_;
+        flat_ = o.flat_;
     }
     return *this;
 }

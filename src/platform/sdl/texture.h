@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace vx::sdl {
 
@@ -37,6 +38,11 @@ class Texture {
     uint64_t id() const { return id_; }
     // Every pixel fully opaque: drawn without blending when not faded.
     bool opaque() const { return opaque_; }
+    // The one colour of every pixel, for a picture known to be flat (a shade over the screen):
+    // drawn as a filled rectangle, which costs only the pixels it covers, where a stretched
+    // texture costs SDL's software renderer the whole of its destination.
+    std::optional<SDL_Color> flat() const { return flat_; }
+    void SetFlat(SDL_Color colour) { flat_ = colour; }
     // Bytes of pixel memory it holds (for the caches' budgets).
     size_t bytes() const { return size_t(width_) * size_t(height_) * 4; }
 
@@ -45,6 +51,7 @@ class Texture {
     int width_ = 0, height_ = 0;
     uint64_t id_ = 0;
     bool opaque_ = false;
+    std::optional<SDL_Color> flat_;
 };
 
 }  // namespace vx::sdl

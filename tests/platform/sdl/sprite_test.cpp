@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/log.h"
 #include "engine/engine.h"
@@ -203,6 +205,13 @@ TEST(SpriteSvg, OnlyBigFlatArtIsRasterisedSmall) {
         ASSERT_NE(t, nullptr) << c.name;
         EXPECT_EQ(t->width(), c.rasterW) << c.name << " at " << c.w << " x " << c.h;
         EXPECT_EQ(t->height(), c.rasterH) << c.name << " at " << c.w << " x " << c.h;
+        // Only the one rasterised small knows it is flat, and its colour.
+        EXPECT_EQ(t->flat().has_value(), c.rasterW == kSmall) << c.name << " at " << c.w;
+        if (t->flat() && std::string(c.name) == "test_red") {
+            const SDL_Color red = *t->flat();
+            EXPECT_EQ(std::vector<int>({red.r, red.g, red.b, red.a}),
+                      std::vector<int>({255, 0, 0, 255}));
+        }
         // A raw image's tile is drawn at its texture's size: always rasterised whole.
         const vx::sdl::Texture* tile = sprites.GetNow(c.name, float(c.w), float(c.h), ++frame);
         ASSERT_NE(tile, nullptr) << c.name;

@@ -610,6 +610,75 @@ TEST_F(SdlWindow, ImageWithoutSpriteIsAPlainColourOverWhatIsBelow) {
     EXPECT_TRUE(Near(pic.AtWorld({150, 0, 0}), 255, 0, 0));
 }
 
+// A shade over the whole screen is one flat colour: drawn as a filled rectangle of it, tinted
+// as the picture would be, not as a texture stretched far past the window.
+TEST_F(SdlWindow, AFlatPictureIsDrawnAsAFilledRectangleOfItsColour) {
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
+    auto& below = engine.Create("below");
+    below.size = {400, 400};
+    below.Add<vx::Image>().sprite = "test_white";
+    auto& shade = engine.Create("shade");
+    shade.size = {6000, 6000};
+    auto& image = shade.Add<vx::Image>();
+    image.sprite = "test_red";
+    image.color = {1, 1, 1, 0.5f};
+    win.Run(2);
+    const auto& list = win->renderer().drawList();
+    ASSERT_EQ(list.size(), 2u);
+    const vx::sdl::DrawItem& d = list.back();
+    EXPECT_EQ(d.texture, win->renderer().sprites().White().id());
+    EXPECT_EQ(std::vector<int>({d.r, d.g, d.b, d.a}), std::vector<int>({255, 0, 0, 128}));
+    EXPECT_GT(d.w, 2000);
+    const Picture pic = Read(*win);
+    EXPECT_TRUE(Near(pic.AtWorld({0, 0, 0}), 255, 127, 127));  // over the white square
+    EXPECT_TRUE(Near(pic.AtWorld({0, 600, 0}), 128, 0, 0));    // over the black window
+}
+
+// On the software renderer a stretched picture costs the whole of itself in every place of a
+// partial frame it touches: changes scattered over a stretched background redraw the window
+// once, a single change still only around itself; both show what a whole redraw shows.
+TEST_F(SdlWindow, ScatteredChangesOverAStretchedBackgroundRedrawTheWindowOnce) {
+    vx::test::AttachedWindow win(540, 960);
+    ASSERT_TRUE(win) << win.error;
+    vx::Engine& engine = win.engine;
+    auto& back = engine.Create("back");
+    back.size = {1400, 2200};  // beyond the window both ways: rasterised at half the density
+    back.Add<vx::Image>().sprite = "test_rows";
+    std::vector<vx::Image*> dots;
+    for (int i = 0; i < 24; ++i) {
+        auto& dot = engine.Create("dot" + std::to_string(i));
+        dot.size = {40, 40};
+        dot.localPosition = {-450 + 180.0f * float(i % 6), -800 + 400.0f * float(i / 6), 0};
+        dots.push_back(&dot.Add<vx::Image>());
+        dots.back()->sprite = "test_white";
+    }
+    auto& r = win->renderer();
+    win.Run(2);
+    struct Case {
+        const char* what;
+        size_t changed;
+        bool partial;
+    };
+    const Case cases[] = {{"all of them", dots.size(), false}, {"one", 1, true}};
+    float shade = 0.9f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t i = 0; i < c.changed; ++i) dots[i]->color = {shade, 0, 0, 1};
+        shade -= 0.2f;
+        const long long partial = r.partialFrames(), drawn = r.framesDrawn();
+        win.Run();
+        EXPECT_EQ(r.framesDrawn(), drawn + 1);
+        EXPECT_EQ(r.partialFrames(), partial + (c.partial ? 1 : 0));
+        const Picture part = Read(*win);
+        r.Invalidate();
+        win.Run();
+        const SDL_Point d = part.FirstDifference(Read(*win));
+        EXPECT_EQ(d.x, -1) << "differs at " << d.x << ", " << d.y;
+    }
+}
+
 TEST_F(SdlWindow, LandscapeWindowShowsTheWholeCanvas) {
     vx::test::AttachedWindow win(1000, 700);
     ASSERT_TRUE(win) << win.error;
