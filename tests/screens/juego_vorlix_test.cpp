@@ -174,10 +174,7 @@ TEST(JugadasDebug, PlaysTheScriptedColumnsThroughThePointer) {
 // computer's turn, each drop and landing, the winning line, the end window and its loops.
 TEST(JuegoVorlix, ASleepingWindowLoopMissesNoStepOfAMatch) {
     auto sinPerder = [](Partida& p, double segundos, const char* que) {
-        const std::vector<double> missed = vx::test::ChangesASleepingLoopMisses(p.h, segundos);
-        EXPECT_TRUE(missed.empty())
-            << que << ": " << missed.size() << " frames missed, the first at "
-            << (missed.empty() ? 0 : missed.front()) << " s";
+        EXPECT_TRUE(vx::test::SleepingLoopMissesNothing(p.h, segundos)) << que;
     };
     {
         Partida p(1, 60);  // the computer begins

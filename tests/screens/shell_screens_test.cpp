@@ -176,12 +176,10 @@ TEST_F(ShellScreens, ASleepingWindowLoopMissesNoStepOfTheSplashOrTheMenu) {
         SCOPED_TRACE(pantalla);
         vx::Headless h;
         h.engine().LoadScreen(pantalla);
-        const std::vector<double> missed = vx::test::ChangesASleepingLoopMisses(h, 4.0);
-        EXPECT_TRUE(missed.empty()) << missed.size() << " frames missed, the first at "
-                                    << (missed.empty() ? 0 : missed.front()) << " s";
+        EXPECT_TRUE(vx::test::SleepingLoopMissesNothing(h, 4.0));
     }
-    // The menu's buttons, each followed by what it opens: a choice sliding in, the settings
-    // panel, the consent window, and back.
+    // The menu's buttons, each followed by what it opens: a choice sliding in, back, the
+    // settings panel and its closing, the other rule set.
     vx::Headless h;
     h.engine().LoadScreen(kPantallaMenu);
     h.StepSeconds(1.0);
@@ -190,9 +188,7 @@ TEST_F(ShellScreens, ASleepingWindowLoopMissesNoStepOfTheSplashOrTheMenu) {
         vx::Object* b = h.engine().Find(boton);
         ASSERT_TRUE(b && b->activeInHierarchy());
         b->Get<vx::Button>()->onClick();
-        const std::vector<double> missed = vx::test::ChangesASleepingLoopMisses(h, 2.0);
-        EXPECT_TRUE(missed.empty()) << missed.size() << " frames missed, the first at "
-                                    << (missed.empty() ? 0 : missed.front()) << " s";
+        EXPECT_TRUE(vx::test::SleepingLoopMissesNothing(h, 2.0));
     }
 }
 

@@ -4,8 +4,9 @@
 // when the loop would have been asleep through it (nothing drawn, busy or due since it fell
 // asleep). A component whose Update changes the picture by the clock after a pause must say
 // so (Component::Moving) or be woken by a due time.
+#include <gtest/gtest.h>
+
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "engine/frame_pacing.h"
@@ -34,6 +35,14 @@ inline std::vector<double> ChangesASleepingLoopMisses(Headless& h, double second
         asleepUntil = wait > 0 ? e.time() + wait : kAwake;
     }
     return missed;
+}
+
+// The same as a test's verdict: success when nothing is missed, else how many and the first.
+inline ::testing::AssertionResult SleepingLoopMissesNothing(Headless& h, double seconds) {
+    const std::vector<double> missed = ChangesASleepingLoopMisses(h, seconds);
+    if (missed.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << missed.size() << " frames missed, the first at " << missed.front() << " s";
 }
 
 }  // namespace vx::test

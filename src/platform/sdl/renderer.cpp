@@ -469,6 +469,11 @@ void DrawTurned(SDL_Renderer* renderer, const DrawItem& d) {
     SDL_RenderGeometry(renderer, d.handle, v, 4, kIndices, 6);
 }
 
+// Copied at its own size: drawn within a pixel of its texture's size (DrawOne's quick copy).
+bool PixelForPixel(const DrawItem& d) {
+    return std::fabs(d.w - float(d.sw)) < 1.0f && std::fabs(d.h - float(d.sh)) < 1.0f;
+}
+
 // The pixels a quad may touch, with a pixel of margin for rounding and filtering.
 SDL_Rect Bounds(const DrawItem& d) {
     float x0 = d.x, y0 = d.y, x1 = d.x + d.w, y1 = d.y + d.h;
@@ -539,14 +544,13 @@ bool Renderer::PartialIsCheaper() const {
     const SDL_Rect screen{0, 0, outputW_, outputH_};
     auto pixels = [](const SDL_Rect& r) { return (long long)r.w * r.h; };
     auto cost = [&](const DrawItem& d, const SDL_Rect& clip) {
-        SDL_Rect b = Bounds(d);
+        const SDL_Rect whole = Bounds(d);
+        SDL_Rect part;
+        if (!SDL_IntersectRect(&whole, &clip, &part)) return 0LL;
         const bool stretched =
-            d.angle == 0.0f && d.texture != sprites_.White().id() &&
-            (std::fabs(d.w - float(d.sw)) >= 1.0f || std::fabs(d.h - float(d.sh)) >= 1.0f);
-        if (!SDL_IntersectRect(&b, &clip, &b)) return 0LL;
-        if (!stretched) return pixels(b);
-        SDL_Rect whole = Bounds(d);
-        return SDL_IntersectRect(&whole, &screen, &whole) ? pixels(whole) : 0LL;
+            d.angle == 0.0f && d.texture != sprites_.White().id() && !PixelForPixel(d);
+        if (!stretched) return pixels(part);
+        return SDL_IntersectRect(&whole, &screen, &part) ? pixels(part) : 0LL;
     };
     long long full = 0, partial = 0;
     for (const DrawItem& d : items_) {
@@ -598,8 +602,8 @@ void Renderer::DrawOne(const DrawItem& d) {
     SDL_SetTextureColorMod(d.handle, d.r, d.g, d.b);
     SDL_SetTextureAlphaMod(d.handle, d.a);
     const SDL_Rect src{d.sx, d.sy, d.sw, d.sh};
-    if (std::fabs(d.w - float(d.sw)) < 1.0f && std::fabs(d.h - float(d.sh)) < 1.0f) {
-        // Pixel for pixel: no scaling, the quick copy.
+    if (PixelForPixel(d)) {
+        // No scaling, the quick copy.
         const SDL_Rect dst{int(std::lround(d.x)), int(std::lround(d.y)), d.sw, d.sh};
         SDL_RenderCopy(renderer_, d.handle, &src, &dst);
     } else {

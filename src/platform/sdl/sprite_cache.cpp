@@ -190,7 +190,8 @@ void SpriteCache::Probe(const media::Image& img, Job& job) {
     job.bands.push_back(std::move(band));
     job.w = job.h = kProbeSide;
     job.rasterised = true;
-    job.flat = job.bands.front().picture.argb.front();
+    const std::uint32_t argb = job.bands.front().picture.argb.front();
+    job.flat = SDL_Color{Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)};
 }
 
 bool SpriteCache::RasteriseQueued() {
@@ -283,9 +284,7 @@ void SpriteCache::MakeTexture(Job& job) {
         return;
     }
     e.texture = Texture::Upload(renderer_, {surface, opaque});
-    if (job.flat)
-        e.texture.SetFlat({Uint8(*job.flat >> 16), Uint8(*job.flat >> 8), Uint8(*job.flat),
-                           Uint8(*job.flat >> 24)});
+    if (job.flat) e.texture.SetFlat(*job.flat);
     ++rasterised_;
     bytes_ += e.texture.bytes();
 }

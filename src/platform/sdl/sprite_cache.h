@@ -16,7 +16,6 @@
 // makes or frees them (SDL keeps them in one list for every thread).
 #include <SDL.h>
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,9 +104,9 @@ class SpriteCache {
         int w = 0, h = 0;
         std::vector<Band> bands;
         std::string error;
-        bool probe = false;                 // big: first tried small (kProbeSide)
-        bool rasterised = false;            // its bands hold their pictures already
-        std::optional<std::uint32_t> flat;  // 0xAARRGGBB: every pixel this colour
+        bool probe = false;             // big: first tried small (kProbeSide)
+        bool rasterised = false;        // its bands hold their pictures already
+        std::optional<SDL_Color> flat;  // every pixel this colour
         size_t Pixels() const { return rasterised ? 0 : size_t(w) * size_t(h); }
     };
     Source& SourceOf(const std::string& name);

@@ -395,10 +395,8 @@
     gestured = true;
     var sound = soundContextMade() ? 1 : 0;
     if (sound) {
-      var context = Module['SDL2'].audioContext;
-      if (typeof autoResumeAudioContext === 'function') autoResumeAudioContext(context);
-      if (context.state === 'suspended' && document.visibilityState !== 'hidden')
-        context.resume().catch(function () {});
+      if (typeof autoResumeAudioContext === 'function') autoResumeAudioContext(Module['SDL2'].audioContext);
+      wakeSound();  // a context made ahead waits suspended for this gesture
     }
     if (!Module['_vorlix_web_gesture'](sound)) return;
     watchSoundEnds();
